@@ -1,0 +1,32 @@
+#include "app/registry.h"
+#include "core/jindutiao.h"
+#include "core/mainmodule.h"
+#include "platform/fonts.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("墨鹭快递单"));
+    platform::installFontSubstitutes();
+    app::registerWindows();
+    if (!MainModule::Main())
+        return 1;
+    // For smoke tests: end once the main window has been shown.
+    if (qEnvironmentVariableIsSet("MOLU_EXIT_AFTER_SHOW")) {
+        auto *poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, &app, [] {
+            QWidget *w = JinDuTiao::mainWindow();
+            if (w && w->isVisible()) {
+                std::printf("main window shown: %s\n", w->windowTitle().toUtf8().constData());
+                std::fflush(stdout);
+                QApplication::exit(0);
+            }
+        });
+        poll->start(20);
+    }
+    return app.exec();
+}

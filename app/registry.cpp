@@ -1,0 +1,8 @@
+#include "app/registry.h"
+
+#include "core/windows.h"
+
+namespace app {
+void registerWindows() {
+}
+} // namespace app

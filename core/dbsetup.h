@@ -1,0 +1,27 @@
+#pragma once
+// The database step: creates db.mdb from data/ when missing, and brings an
+// existing one up to date without touching user rows.
+//
+// data/schema/*.sql   CREATE TABLE IF NOT EXISTS …, applied in file-name order.
+// data/rows/<table>.csv
+//                     shipped rows, first line the column names; a row is keyed
+//                     by "<table>/<first column's value>".
+// data/rows/*.sql     shipped rows as statements, each block opened by a line
+//                     "-- row: KEY"; {{initial_password_hash}} is bound to the hash
+//                     of the initial operator password setting.
+// A shipped row is inserted only if its key is not yet in the ledger table
+// sys_shipped_rows, so a row the user deleted or changed never comes back.
+#include <QString>
+
+namespace platform { class Database; }
+
+namespace core::dbsetup {
+
+// Directory with schema/ and rows/ (the source tree's data folder).
+QString dataDir();
+// Applies the schema and the shipped rows to an open database. Throws DbError.
+void apply(platform::Database &db, const QString &dataDirectory = dataDir());
+// Creates the file when missing (keyed with the database password), then apply().
+void prepare(const QString &dbPath, const QString &key, const QString &dataDirectory = dataDir());
+
+} // namespace core::dbsetup

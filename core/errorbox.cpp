@@ -1,0 +1,10 @@
+#include "core/errorbox.h"
+
+#include "platform/seams.h"
+
+namespace core {
+void showError(const QString &owner, const QString &routine, const QString &description) {
+    platform::msgbox(QStringLiteral("出错:%1，过程：%2,%3").arg(owner, routine, description), platform::MsgIcon::Critical,
+                     platform::MsgButtons::Ok, QStringLiteral("提示"));
+}
+} // namespace core

@@ -1,0 +1,27 @@
+#pragma once
+// Start-up and the one database connection of the run.
+#include "platform/db.h"
+
+#include <QString>
+#include <memory>
+
+namespace MainModule {
+
+extern std::unique_ptr<platform::Database> conn;
+extern QString MuBan_LuJing;   // template folder, with a trailing separator
+extern QString CaoZuoYuan_ID;  // signed-in operator; "1" is the administrator
+extern QString CaoZuoYuan_MC;
+
+// Replaces conn by a new, unopened connection object.
+bool dim_conn();
+// Opens db.mdb of the program folder with the database password; reports its
+// own failure ("出错:MainModule，过程：conn_access,…").
+bool conn_access();
+// The entry point: template folder, connection, start-up window. False when the
+// connection failed (the program then ends without a window).
+bool Main();
+
+// The shared connection; throws DbError when it is not open.
+platform::Database &db();
+
+} // namespace MainModule

@@ -1,0 +1,270 @@
+#include "platform/db.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+
+namespace platform {
+
+int RecordSet::columnIndex(const QString &name) const {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QVariant &RecordSet::value(int row, const QString &column) const {
+    int c = columnIndex(column);
+    if (c < 0)
+        throw DbError(QStringLiteral("在对应所需名称或序数的集合中，未找到项目。(%1)").arg(column));
+    if (row < 0 || row >= size())
+        throw DbError(QStringLiteral("BOF 或 EOF 中有一个是“真”，或者当前的记录已被删除，所需的操作要求一个当前的记录。"));
+    return rows[size_t(row)][size_t(c)];
+}
+
+QString RecordSet::text(int row, const QString &column) const {
+    const QVariant &v = value(row, column);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+Database::~Database() { close(); }
+
+void Database::fail(const QString &what) const {
+    QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
+    if (msg.isEmpty())
+        msg = what;
+    throw DbError(msg);
+}
+
+void Database::openWith(const QString &path, const QString &key, int flags) {
+    close();
+    sqlite3 *db = nullptr;
+    QByteArray p = path.toUtf8();
+    int rc = sqlite3_open_v2(p.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        if (rc == SQLITE_CANTOPEN && !QFileInfo::exists(path))
+            msg = QStringLiteral("找不到文件“%1”。(%2)").arg(path, msg);
+        sqlite3_close(db);
+        throw DbError(msg);
+    }
+    QByteArray k = key.toUtf8();
+    if (sqlite3_key(db, k.constData(), k.size()) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw DbError(msg);
+    }
+    // A wrong key only shows at the first read.
+    rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw DbError(msg);
+    }
+    sqlite3_busy_timeout(db, 35000);
+    sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    m_db = db;
+    m_path = path;
+}
+
+void Database::open(const QString &path, const QString &key) {
+    openWith(path, key, SQLITE_OPEN_READWRITE);
+}
+
+void Database::create(const QString &path, const QString &key) {
+    openWith(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void Database::close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+namespace {
+
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+void bindAll(sqlite3 *db, sqlite3_stmt *s, const QVariantList &params) {
+    int n = sqlite3_bind_parameter_count(s);
+    if (n != params.size())
+        throw DbError(QStringLiteral("参数个数不符：需要 %1 个，给了 %2 个").arg(n).arg(params.size()));
+    for (int i = 0; i < n; ++i) {
+        const QVariant &v = params[i];
+        int rc;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(s, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::Long:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(s, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(s, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(s, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *s, int c) {
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(s, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, c));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(s, c);
+        int n = sqlite3_column_bytes(s, c);
+        return QVariant(QByteArray(static_cast<const char *>(p), n));
+    }
+    default: {
+        const unsigned char *t = sqlite3_column_text(s, c);
+        int n = sqlite3_column_bytes(s, c);
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(t), n));
+    }
+    }
+}
+
+} // namespace
+
+RecordSet Database::query(const QString &sql, const QVariantList &params) {
+    if (!m_db)
+        throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
+    Stmt st;
+    QByteArray q = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, q.constData(), q.size(), &st.s, nullptr) != SQLITE_OK)
+        fail();
+    if (!st.s)
+        return {};
+    bindAll(m_db, st.s, params);
+    RecordSet rs;
+    int cols = sqlite3_column_count(st.s);
+    for (int c = 0; c < cols; ++c)
+        rs.columns << QString::fromUtf8(sqlite3_column_name(st.s, c));
+    for (;;) {
+        int rc = sqlite3_step(st.s);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail();
+        std::vector<QVariant> row;
+        row.reserve(size_t(cols));
+        for (int c = 0; c < cols; ++c)
+            row.push_back(columnValue(st.s, c));
+        rs.rows.push_back(std::move(row));
+    }
+    return rs;
+}
+
+int Database::exec(const QString &sql, const QVariantList &params) {
+    if (!m_db)
+        throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
+    Stmt st;
+    QByteArray q = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, q.constData(), q.size(), &st.s, nullptr) != SQLITE_OK)
+        fail();
+    if (!st.s)
+        return 0;
+    bindAll(m_db, st.s, params);
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+    return sqlite3_changes(m_db);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params) {
+    RecordSet rs = query(sql, params);
+    if (rs.empty() || rs.columns.isEmpty())
+        return QVariant(QMetaType(QMetaType::UnknownType));
+    return rs.rows[0][0];
+}
+
+void Database::execScript(const QString &sql) {
+    if (!m_db)
+        throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
+    QByteArray q = sql.toUtf8();
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, q.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(err ? err : "");
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+qint64 Database::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+void Database::begin() { exec(QStringLiteral("BEGIN")); }
+void Database::commit() { exec(QStringLiteral("COMMIT")); }
+void Database::rollback() {
+    if (inTransaction())
+        exec(QStringLiteral("ROLLBACK"));
+}
+bool Database::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+QStringList Database::tables() {
+    QStringList out;
+    RecordSet rs = query(QStringLiteral("select name from sqlite_master where type='table' order by name"));
+    for (auto &r : rs.rows)
+        out << r[0].toString();
+    return out;
+}
+
+QStringList Database::columns(const QString &table) {
+    QStringList out;
+    QString t = table;
+    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    RecordSet rs = query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(t));
+    for (auto &r : rs.rows)
+        out << r[1].toString();
+    return out;
+}
+
+bool Database::hasTable(const QString &table) {
+    return scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name=? collate nocase"),
+                  {table})
+               .toLongLong() > 0;
+}
+
+QString likeEscape(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+} // namespace platform

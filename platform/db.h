@@ -1,0 +1,105 @@
+#pragma once
+// Our database layer over SQLCipher: one keyed file, bound parameters only,
+// record sets read by column name with NULL kept apart from "".
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+// Carries the provider's own error text; callers show it as the description.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &description)
+        : std::runtime_error(description.toStdString()), m_description(description) {}
+    const QString &description() const { return m_description; }
+
+private:
+    QString m_description;
+};
+
+// A fully read result: client-side, like the record sets the windows work on.
+class RecordSet {
+public:
+    QStringList columns;
+    std::vector<std::vector<QVariant>> rows;
+
+    int size() const { return int(rows.size()); }
+    bool empty() const { return rows.empty(); }
+    int columnIndex(const QString &name) const; // -1 when absent (case-insensitive)
+    // Throws DbError for an unknown column, as a missing field would.
+    const QVariant &value(int row, const QString &column) const;
+    bool isNull(int row, const QString &column) const { return value(row, column).isNull(); }
+    // NULL reads as "", the way the windows put a field into a text box.
+    QString text(int row, const QString &column) const;
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing file only; the key is checked by reading the schema,
+    // so a wrong password or a file that is not a database fails here.
+    void open(const QString &path, const QString &key);
+    // Creates a new keyed file (the database step and tests only).
+    void create(const QString &path, const QString &key);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    // Returns the number of rows changed.
+    int exec(const QString &sql, const QVariantList &params = {});
+    RecordSet query(const QString &sql, const QVariantList &params = {});
+    // First column of the first row, or an invalid QVariant when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // Runs a script of several statements without parameters (schema files).
+    void execScript(const QString &sql);
+    qint64 lastInsertId() const;
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    QStringList tables();
+    QStringList columns(const QString &table);
+    bool hasTable(const QString &table);
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    void openWith(const QString &path, const QString &key, int flags);
+    [[noreturn]] void fail(const QString &what = {}) const;
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// Rolls back unless committed: writes that belong together.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    ~Transaction() {
+        if (!m_done) {
+            try { m_db.rollback(); } catch (...) {}
+        }
+    }
+    void commit() { m_db.commit(); m_done = true; }
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+// Escapes a user's text for LIKE ... ESCAPE '\', so "%" and "_" match themselves.
+QString likeEscape(const QString &text);
+
+} // namespace platform

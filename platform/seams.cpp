@@ -1,0 +1,97 @@
+#include "platform/seams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+MsgBoxAnswerer g_msg;
+FileDialogAnswerer g_file;
+ShellAnswerer g_shell;
+} // namespace
+
+void setMsgBoxAnswerer(MsgBoxAnswerer a) { g_msg = std::move(a); }
+void setFileDialogAnswerer(FileDialogAnswerer a) { g_file = std::move(a); }
+void setShellAnswerer(ShellAnswerer a) { g_shell = std::move(a); }
+
+MsgResult msgbox(const QString &text, MsgIcon icon, MsgButtons buttons, const QString &title) {
+    const QString t = title.isEmpty() ? kProgramTitle : title;
+    if (g_msg)
+        return g_msg({text, icon, buttons, t});
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(text);
+    box.setWindowTitle(t);
+    switch (icon) {
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::None: break;
+    }
+    QMessageBox::StandardButtons b;
+    switch (buttons) {
+    case MsgButtons::Ok: b = QMessageBox::Ok; break;
+    case MsgButtons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MsgButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
+    case MsgButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case MsgButtons::RetryCancel: b = QMessageBox::Retry | QMessageBox::Cancel; break;
+    case MsgButtons::AbortRetryIgnore: b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+    }
+    box.setStandardButtons(b);
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Retry: return MsgResult::Retry;
+    case QMessageBox::Abort: return MsgResult::Abort;
+    case QMessageBox::Ignore: return MsgResult::Ignore;
+    default: return MsgResult::Ok;
+    }
+}
+
+QString openFileName(const QString &caption, const QString &dir, const QString &filter) {
+    if (g_file)
+        return g_file({false, caption, dir, filter});
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+}
+
+QString saveFileName(const QString &caption, const QString &proposed, const QString &filter) {
+    if (g_file)
+        return g_file({true, caption, proposed, filter});
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposed, filter);
+}
+
+bool openUrl(const QString &url) {
+    if (g_shell)
+        return g_shell(url, {});
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+bool startProgram(const QString &path, const QStringList &args) {
+    if (g_shell)
+        return g_shell(path, args);
+    return QProcess::startDetached(path, args);
+}
+
+MsgBoxRecorder::MsgBoxRecorder() {
+    setMsgBoxAnswerer([this](const MsgBoxCall &c) {
+        calls.push_back(c);
+        return answer;
+    });
+}
+MsgBoxRecorder::~MsgBoxRecorder() { setMsgBoxAnswerer({}); }
+
+QStringList MsgBoxRecorder::texts() const {
+    QStringList out;
+    for (auto &c : calls)
+        out << c.text;
+    return out;
+}
+
+} // namespace platform

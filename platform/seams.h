@@ -1,0 +1,60 @@
+#pragma once
+// Every message box, file dialog and shell action goes through here, so tests
+// can answer them without a real dialog.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+inline const QString kProgramTitle = QStringLiteral("墨鹭快递单");
+
+struct MsgBoxCall {
+    QString text;
+    MsgIcon icon;
+    MsgButtons buttons;
+    QString title;
+};
+
+MsgResult msgbox(const QString &text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
+                 const QString &title = kProgramTitle);
+
+// File dialogs: return "" when cancelled.
+struct FileDialogCall {
+    bool save;
+    QString caption;
+    QString dir;      // proposed folder or full path
+    QString filter;
+};
+QString openFileName(const QString &caption, const QString &dir = {}, const QString &filter = {});
+QString saveFileName(const QString &caption, const QString &proposed = {}, const QString &filter = {});
+
+// Shell: open a web address, start a program. Return whether it started.
+bool openUrl(const QString &url);
+bool startProgram(const QString &path, const QStringList &args = {});
+
+// Test seams. Each answerer replaces the real dialog or action while set.
+using MsgBoxAnswerer = std::function<MsgResult(const MsgBoxCall &)>;
+using FileDialogAnswerer = std::function<QString(const FileDialogCall &)>;
+using ShellAnswerer = std::function<bool(const QString &what, const QStringList &args)>;
+void setMsgBoxAnswerer(MsgBoxAnswerer a);
+void setFileDialogAnswerer(FileDialogAnswerer a);
+void setShellAnswerer(ShellAnswerer a);
+
+// Records every box and answers with a fixed button (tests).
+struct MsgBoxRecorder {
+    std::vector<MsgBoxCall> calls;
+    MsgResult answer = MsgResult::Ok;
+    MsgBoxRecorder();
+    ~MsgBoxRecorder();
+    QStringList texts() const;
+};
+
+} // namespace platform

@@ -1,0 +1,27 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the build, the
+# program and the tests need, when any is missing.
+MOLU_PACKAGES="build-essential cmake ninja-build ccache pkg-config git
+ qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins libgl-dev
+ libsqlcipher-dev sqlcipher sqlite3 libsodium-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev zlib1g-dev
+ libgtest-dev libgmock-dev googletest libbenchmark-dev
+ fonts-arphic-uming fonts-wqy-zenhei poppler-utils cups-client libcups2-dev"
+
+molu_install_deps() {
+  local missing=""
+  for p in $MOLU_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing"
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends $missing
+}
+
+molu_build() {
+  local dir="${MOLU_BUILD_DIR:-build}"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}

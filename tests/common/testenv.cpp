@@ -1,0 +1,72 @@
+#include "tests/common/testenv.h"
+
+#include "core/dbsetup.h"
+#include "core/mainmodule.h"
+#include "core/settings.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace testenv {
+
+QString masterDatabase() {
+    static QTemporaryDir dir;
+    static QString file;
+    if (file.isEmpty()) {
+        file = QDir(dir.path()).filePath(QStringLiteral("db.mdb"));
+        core::dbsetup::prepare(file, core::settings::databasePassword());
+    }
+    return file;
+}
+
+Home::Home(bool withDatabase) {
+    qputenv("MOLU_HOME", m_dir.path().toLocal8Bit());
+    if (withDatabase)
+        QFile::copy(masterDatabase(), dbPath());
+}
+
+Home::~Home() {
+    if (MainModule::conn)
+        MainModule::conn->close();
+    qunsetenv("MOLU_HOME");
+}
+
+QString Home::path(const QString &relative) const {
+    return relative.isEmpty() ? m_dir.path() : QDir(m_dir.path()).filePath(relative);
+}
+
+std::unique_ptr<platform::Database> openDb(const QString &file) {
+    auto db = std::make_unique<platform::Database>();
+    db->open(file, core::settings::databasePassword());
+    return db;
+}
+
+QByteArray fileBytes(const QString &file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString &file, const QByteArray &bytes) {
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+} // namespace testenv
+
+void HomeTest::SetUp() {
+    home = std::make_unique<testenv::Home>();
+    boxes = std::make_unique<platform::MsgBoxRecorder>();
+    ASSERT_TRUE(MainModule::conn_access()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    MainModule::CaoZuoYuan_ID.clear();
+    MainModule::CaoZuoYuan_MC.clear();
+}
+
+void HomeTest::TearDown() {
+    boxes.reset();
+    if (MainModule::conn)
+        MainModule::conn->close();
+    home.reset();
+}

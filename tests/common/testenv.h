@@ -1,0 +1,46 @@
+#pragma once
+// Every test runs in a fresh program folder (MOLU_HOME) holding a fresh db.mdb.
+#include "platform/db.h"
+#include "platform/seams.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testenv {
+
+// A new program folder with a copy of a freshly built database; MOLU_HOME
+// points at it while the object lives.
+class Home {
+public:
+    explicit Home(bool withDatabase = true);
+    ~Home();
+    QString path(const QString &relative = {}) const;
+    QString dbPath() const { return path(QStringLiteral("db.mdb")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Path of a freshly built database shared by the process (read-only master).
+QString masterDatabase();
+
+// Opens a database file with the program's password.
+std::unique_ptr<platform::Database> openDb(const QString &file);
+
+// Reads a whole file's bytes.
+QByteArray fileBytes(const QString &file);
+void writeFile(const QString &file, const QByteArray &bytes);
+
+} // namespace testenv
+
+// A test with its own program folder and the shared connection open on it;
+// message boxes are recorded and answered with `boxes.answer`.
+class HomeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<testenv::Home> home;
+    std::unique_ptr<platform::MsgBoxRecorder> boxes;
+};

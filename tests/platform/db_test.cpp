@@ -1,0 +1,107 @@
+#include "platform/db.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::Database;
+using platform::DbError;
+
+namespace {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = QDir(dir.path()).filePath(QStringLiteral("t.mdb"));
+        db.create(file, QStringLiteral("secret"));
+        db.exec(QStringLiteral("create table t (id INTEGER, name TEXT, data BLOB)"));
+    }
+    QTemporaryDir dir;
+    QString file;
+    Database db;
+};
+
+TEST_F(DbTest, BoundValuesRoundTripWithNullApartFromEmpty) {
+    db.exec(QStringLiteral("insert into t values (?,?,?)"), {1, QStringLiteral("O'Brien"), QByteArray("\0\1x", 3)});
+    db.exec(QStringLiteral("insert into t values (?,?,?)"), {2, QString(""), QVariant()});
+    db.exec(QStringLiteral("insert into t (id) values (?)"), {3});
+    auto rs = db.query(QStringLiteral("select * from t order by id"));
+    ASSERT_EQ(rs.size(), 3);
+    EXPECT_EQ(rs.text(0, QStringLiteral("NAME")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(rs.value(0, QStringLiteral("data")).toByteArray(), QByteArray("\0\1x", 3));
+    EXPECT_FALSE(rs.isNull(1, QStringLiteral("name")));
+    EXPECT_EQ(rs.text(1, QStringLiteral("name")), QString(""));
+    EXPECT_TRUE(rs.isNull(2, QStringLiteral("name")));
+    EXPECT_EQ(rs.text(2, QStringLiteral("name")), QString());
+    EXPECT_THROW(rs.value(0, QStringLiteral("nosuch")), DbError);
+}
+
+TEST_F(DbTest, TransactionRollsBackUnlessCommitted) {
+    {
+        platform::Transaction tx(db);
+        db.exec(QStringLiteral("insert into t (id) values (1)"));
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t")).toInt(), 0);
+    {
+        platform::Transaction tx(db);
+        db.exec(QStringLiteral("insert into t (id) values (1)"));
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t")).toInt(), 1);
+}
+
+TEST_F(DbTest, OpenRefusesWrongKeyMissingFileAndGarbage) {
+    db.close();
+    Database other;
+    EXPECT_THROW(other.open(file, QStringLiteral("wrong")), DbError);
+    try {
+        other.open(file, QStringLiteral("wrong"));
+    } catch (const DbError &e) {
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("none.mdb"));
+    EXPECT_THROW(other.open(missing, QStringLiteral("secret")), DbError);
+    EXPECT_FALSE(QFile::exists(missing));
+    other.open(file, QStringLiteral("secret"));
+    EXPECT_TRUE(other.hasTable(QStringLiteral("T")));
+    EXPECT_EQ(other.columns(QStringLiteral("t")), QStringList({"id", "name", "data"}));
+}
+
+TEST_F(DbTest, SqlErrorCarriesProviderText) {
+    try {
+        db.exec(QStringLiteral("insert into nosuch values (1)"));
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("no such table")));
+    }
+}
+
+TEST(LikeEscape, WildcardsBecomeText) {
+    QTemporaryDir dir;
+    Database db;
+    db.create(QDir(dir.path()).filePath(QStringLiteral("l.mdb")), QStringLiteral("k"));
+    db.exec(QStringLiteral("create table a (s TEXT)"));
+    for (auto s : {"100%", "1000", "a_b", "axb"})
+        db.exec(QStringLiteral("insert into a values (?)"), {QString::fromUtf8(s)});
+    auto count = [&](const QString &needle) {
+        return db.scalar(QStringLiteral("select count(*) from a where s like ? escape '\\'"),
+                         {QLatin1Char('%') + platform::likeEscape(needle) + QLatin1Char('%')})
+            .toInt();
+    };
+    EXPECT_EQ(count(QStringLiteral("0%")), 1);
+    EXPECT_EQ(count(QStringLiteral("_")), 1);
+    EXPECT_EQ(count(QStringLiteral("")), 4);
+}
+
+TEST(Gbk, EncodeDecodeAndUnrepresentable) {
+    EXPECT_EQ(platform::gbk::encode(QStringLiteral("张三a")), QByteArray("\xD5\xC5\xC8\xFD" "a"));
+    EXPECT_EQ(platform::gbk::encode(QStringLiteral("a😀b")), QByteArray("a?b"));
+    EXPECT_EQ(platform::gbk::decode(QByteArray("\xD5\xC5\xC8\xFD" "a")), QStringLiteral("张三a"));
+    // GB18030 four-byte sequences are read too.
+    EXPECT_EQ(platform::gbk::decode(QByteArray("\x81\x30\x81\x30")), QString(QChar(0x80)));
+    // Cutting never splits a double-byte character.
+    EXPECT_EQ(platform::gbk::cutBytes(QByteArray("a\xD5\xC5\xC8\xFD"), 4), QByteArray("a\xD5\xC5"));
+}
+
+} // namespace
