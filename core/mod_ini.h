@@ -1,0 +1,16 @@
+#pragma once
+// The four settings files of the program folder. A read succeeds exactly when
+// the value is not empty; the value always replaces the caller's variable.
+#include <QString>
+
+namespace mod_ini {
+
+void write_update_ini(const QString &chengXuBanBenHao, const QString &shuJuKuBanBen);
+void write_printerset_ini(const QString &section, const QString &key, const QString &value);
+bool read_printerset_ini(const QString &section, const QString &key, QString &value);
+void write_KaiDanCS_ini(const QString &section, const QString &key, const QString &value);
+bool read_KaiDanCS_ini(const QString &section, const QString &key, QString &value);
+void write_PiLiangDaYin_ini(const QString &key, const QString &value);
+bool read_PiLiangDaYin_ini(const QString &key, QString &value);
+
+} // namespace mod_ini

@@ -1,0 +1,27 @@
+#pragma once
+// Small shared routines of MainModule: SQL text cleaning, new keys, numbers,
+// tagged text, screen size and CSV export.
+#include <QString>
+#include <QVariant>
+
+namespace MainModule {
+
+// Null → "", CR LF pairs removed, cut at the first NUL, trimmed (U+0020 only),
+// single quotes doubled; the argument receives the cleaned text too.
+// Values bound as parameters take clean_SqlStr_bound instead: the same
+// cleaning without the quote doubling.
+QString clean_SqlStr(QString &v);
+QString clean_SqlStr(QVariant &v);
+QString clean_SqlStr_copy(const QString &v);
+QString clean_SqlStr_bound(const QString &v);
+QString cut_Null(const QString &text);
+// Largest value of field in table, 0 for an empty table; reports its own failure.
+qint32 get_Max_id(const QString &field, const QString &table);
+bool isShuZi(const QString &text);
+QString get_ZhongJianStr(const QString &text, const QString &startMark, const QString &endMark);
+QString FormatShu(const QString &text, const QString &fmt);
+void get_PingMu(int &width, int &height);
+// Rows of the query as comma-separated GBK text, no header, no quoting.
+bool Db_to_csv(const QString &sql, const QString &file, const QVariantList &params = {});
+
+} // namespace MainModule
