@@ -23,5 +23,7 @@ QString initialOperatorPassword() { return fromEnv("MOLU_INITIAL_PASSWORD", MOLU
 QString webSiteHost() { return fromEnv("MOLU_WEB_HOST", "www.molu-kuaidi.cn"); }
 QString supportContact() { return fromEnv("MOLU_SUPPORT_CONTACT", "QQ 4008200000"); }
 QString updateServerRoot() { return fromEnv("MOLU_UPDATE_ROOT", "http://update.molu-kuaidi.cn/"); }
+QString supportChatAddress() { return fromEnv("MOLU_SUPPORT_CHAT_URL", "http://www.molu-kuaidi.cn/kdd/index.html"); }
+QString supportTelephone() { return fromEnv("MOLU_SUPPORT_PHONE", "400-820-0000"); }
 
 } // namespace core::settings

@@ -10,5 +10,7 @@ QString initialOperatorPassword(); // MOLU_INITIAL_PASSWORD
 QString webSiteHost();             // MOLU_WEB_HOST
 QString supportContact();          // MOLU_SUPPORT_CONTACT
 QString updateServerRoot();        // MOLU_UPDATE_ROOT
+QString supportChatAddress();      // MOLU_SUPPORT_CHAT_URL, the support chat opened from the main window
+QString supportTelephone();        // MOLU_SUPPORT_PHONE
 
 } // namespace core::settings

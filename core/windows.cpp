@@ -13,6 +13,8 @@ QHash<QString, Factory> &registry() {
 
 void add(const QString &name, Factory factory) { registry().insert(name, std::move(factory)); }
 bool has(const QString &name) { return registry().contains(name); }
+Factory factory(const QString &name) { return registry().value(name); }
+void remove(const QString &name) { registry().remove(name); }
 QWidget *create(const QString &name) {
     auto it = registry().constFind(name);
     return it == registry().constEnd() ? nullptr : (*it)();

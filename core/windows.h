@@ -11,6 +11,10 @@ namespace core::windows {
 using Factory = std::function<QWidget *()>;
 void add(const QString &name, Factory factory);
 bool has(const QString &name);
+// The registered factory (empty when none) and its removal; tests put a
+// stand-in in place for a while and restore what was there.
+Factory factory(const QString &name);
+void remove(const QString &name);
 // A new instance, or nullptr when no module has registered that window.
 QWidget *create(const QString &name);
 

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -13,11 +17,36 @@ namespace {
 MsgBoxAnswerer g_msg;
 FileDialogAnswerer g_file;
 ShellAnswerer g_shell;
+ModalAnswerer g_modal;
 } // namespace
 
 void setMsgBoxAnswerer(MsgBoxAnswerer a) { g_msg = std::move(a); }
 void setFileDialogAnswerer(FileDialogAnswerer a) { g_file = std::move(a); }
 void setShellAnswerer(ShellAnswerer a) { g_shell = std::move(a); }
+void setModalAnswerer(ModalAnswerer a) { g_modal = std::move(a); }
+
+int showModal(QWidget *w) {
+    if (!w)
+        return 0;
+    if (g_modal)
+        return g_modal(w);
+    if (auto *d = qobject_cast<QDialog *>(w))
+        return d->exec();
+    // A plain window: modal until it is hidden or destroyed.
+    QPointer<QWidget> guard(w);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    QEventLoop loop;
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    auto *watcher = new QTimer(&loop);
+    QObject::connect(watcher, &QTimer::timeout, &loop, [&] {
+        if (!guard || !guard->isVisible())
+            loop.quit();
+    });
+    watcher->start(50);
+    loop.exec();
+    return 0;
+}
 
 MsgResult msgbox(const QString &text, MsgIcon icon, MsgButtons buttons, const QString &title) {
     const QString t = title.isEmpty() ? kProgramTitle : title;

@@ -40,6 +40,13 @@ QString saveFileName(const QString &caption, const QString &proposed = {}, const
 bool openUrl(const QString &url);
 bool startProgram(const QString &path, const QStringList &args = {});
 
+// Modal windows: shows w modal (QDialog::exec, or an application-modal show
+// with a local event loop for other widgets) and returns the dialog result
+// (0 for a plain widget). Tests answer instead, so nothing blocks.
+using ModalAnswerer = std::function<int(QWidget *w)>;
+int showModal(QWidget *w);
+void setModalAnswerer(ModalAnswerer a);
+
 // Test seams. Each answerer replaces the real dialog or action while set.
 using MsgBoxAnswerer = std::function<MsgResult(const MsgBoxCall &)>;
 using FileDialogAnswerer = std::function<QString(const FileDialogCall &)>;
