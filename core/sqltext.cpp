@@ -1,0 +1,282 @@
+#include "core/sqltext.h"
+
+#include "core/errorbox.h"
+#include "core/mainmodule.h"
+#include "platform/codepage.h"
+#include "platform/seams.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <cmath>
+
+namespace MainModule {
+
+namespace {
+
+// The cleaning without the quote doubling: what a bound value needs.
+QString cleanWithoutQuotes(QString s) {
+    s.remove(QStringLiteral("\r\n"));
+    s = cut_Null(s);
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString doubleQuotes(QString s) { return s.replace(QLatin1Char('\''), QStringLiteral("''")); }
+
+// Identifiers come from code, yet are still quoted so no name can end the statement.
+QString quoteIdent(const QString &name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// The leading number of a text as the entry boxes have always read it:
+// blanks, tabs and line feeds skipped anywhere, one leading sign, digits with
+// one decimal point; it stops at the first character that cannot continue.
+double leadingNumber(const QString &text, bool *ok) {
+    QString num;
+    bool digits = false, point = false, sign = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'))
+            continue;
+        if (c.isDigit() && c.unicode() < 128) {
+            num += c;
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            num += c;
+            point = true;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && !sign && !digits && !point) {
+            num += c;
+            sign = true;
+        } else {
+            break;
+        }
+    }
+    *ok = true;
+    if (!digits)
+        return 0.0;
+    if (num.startsWith(QLatin1Char('+')))
+        num.remove(0, 1);
+    double d = num.toDouble(ok);
+    if (*ok && !std::isfinite(d))
+        *ok = false;
+    return d;
+}
+
+// Adds one in the last place of a string of decimal digits.
+QString incrementDigits(QString s) {
+    int i = int(s.size()) - 1;
+    while (i >= 0) {
+        if (s[i] == QLatin1Char('9')) {
+            s[i] = QLatin1Char('0');
+            --i;
+        } else {
+            s[i] = QChar(s[i].unicode() + 1);
+            return s;
+        }
+    }
+    return QLatin1Char('1') + s;
+}
+
+} // namespace
+
+QString cut_Null(const QString &text) {
+    qsizetype at = text.indexOf(QChar(0));
+    return at < 0 ? text : text.left(at);
+}
+
+QString clean_SqlStr(QString &v) {
+    v = doubleQuotes(cleanWithoutQuotes(v));
+    return v;
+}
+
+QString clean_SqlStr(QVariant &v) {
+    QString s = v.isNull() ? QString() : v.toString();
+    clean_SqlStr(s);
+    v = s;
+    return s;
+}
+
+QString clean_SqlStr_copy(const QString &v) { return doubleQuotes(cleanWithoutQuotes(v)); }
+
+QString clean_SqlStr_bound(const QString &v) { return cleanWithoutQuotes(v); }
+
+qint32 get_Max_id(const QString &field, const QString &table) {
+    try {
+        QVariant m = db().scalar(QStringLiteral("select Max(%1) as maxFid from %2").arg(quoteIdent(field), quoteIdent(table)));
+        if (!m.isValid() || m.isNull())
+            return 0;
+        bool ok = false;
+        double d = m.toDouble(&ok);
+        if (!ok)
+            throw platform::DbError(QStringLiteral("类型不匹配"));
+        // A 32-bit key: rounded like any whole-number conversion, too large is an overflow.
+        double r = std::nearbyint(d);
+        if (r < -2147483648.0 || r > 2147483647.0)
+            throw platform::DbError(QStringLiteral("溢出"));
+        return qint32(r);
+    } catch (const platform::DbError &e) {
+        core::showError(QStringLiteral("MainModule"), QStringLiteral("get_Max_id"), e.description());
+        return 0;
+    }
+}
+
+bool isShuZi(const QString &text) {
+    // A sign or a separator after the first character makes no number here.
+    if (text.indexOf(QLatin1Char('-')) >= 1 || text.indexOf(QLatin1Char(',')) >= 1)
+        return false;
+    static const QRegularExpression numeric(
+        QStringLiteral("^[ \\t]*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?[ \\t]*$"));
+    // \d must be ASCII digits only.
+    for (QChar c : text)
+        if (c.isDigit() && c.unicode() >= 128)
+            return false;
+    return numeric.match(text).hasMatch();
+}
+
+QString get_ZhongJianStr(const QString &text, const QString &startMark, const QString &endMark) {
+    // 1-based positions, 0 when absent, both marks searched from the start.
+    qsizetype s = text.indexOf(startMark);
+    qsizetype p = (s < 0 ? 0 : s + 1) + startMark.size();
+    qsizetype e = text.indexOf(endMark);
+    qsizetype q = e < 0 ? 0 : e + 1;
+    qsizetype count = q - p;
+    if (p <= 0 || count < 0)
+        return QString();
+    return text.mid(p - 1, count);
+}
+
+QString FormatShu(const QString &text, const QString &fmt) {
+    bool ok = false;
+    double d = leadingNumber(text, &ok);
+    if (!ok)
+        return QString();
+    if (fmt.isEmpty())
+        return QString::number(d, 'g', 15);
+
+    // Only the first section of a pattern is used; the sign is written before the number.
+    QString pat = fmt.section(QLatin1Char(';'), 0, 0);
+    auto isPlace = [](QChar c) {
+        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') || c == QLatin1Char(',');
+    };
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < pat.size(); ++i) {
+        if (pat[i] == QLatin1Char('#') || pat[i] == QLatin1Char('0') || pat[i] == QLatin1Char('.')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return pat;
+    const QString prefix = pat.left(first);
+    const QString suffix = pat.mid(last + 1);
+    QString block;
+    for (qsizetype i = first; i <= last; ++i)
+        if (isPlace(pat[i]))
+            block += pat[i];
+
+    const qsizetype dot = block.indexOf(QLatin1Char('.'));
+    const QString intPat = dot < 0 ? block : block.left(dot);
+    const QString decPat = dot < 0 ? QString() : block.mid(dot + 1).remove(QLatin1Char(','));
+    const int minInt = int(intPat.count(QLatin1Char('0')));
+    const bool grouping = intPat.contains(QLatin1Char(','));
+    const int decimals = int(decPat.size());
+    const int minDec = int(decPat.lastIndexOf(QLatin1Char('0')) + 1);
+
+    // Rounding works on the 15 significant digits of the value, half away from zero,
+    // so 2.675 rounds up as a person would expect.
+    const bool negative = d < 0;
+    const QString e = QString::number(std::fabs(d), 'e', 14); // d.dddddddddddddde±XX
+    const QString digits = e.left(1) + e.mid(2, 14);
+    const int exp = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt();
+    const int pointPos = exp + 1;
+    QString intPart, fracPart;
+    if (pointPos <= 0) {
+        fracPart = QString(-pointPos, QLatin1Char('0')) + digits;
+    } else if (pointPos >= digits.size()) {
+        intPart = digits + QString(pointPos - digits.size(), QLatin1Char('0'));
+    } else {
+        intPart = digits.left(pointPos);
+        fracPart = digits.mid(pointPos);
+    }
+    if (fracPart.size() > decimals) {
+        const bool up = fracPart[decimals] >= QLatin1Char('5');
+        QString all = intPart + fracPart.left(decimals);
+        if (up)
+            all = incrementDigits(all.isEmpty() ? QStringLiteral("0") : all);
+        if (all.size() < decimals)
+            all = QString(decimals - all.size(), QLatin1Char('0')) + all;
+        intPart = all.left(all.size() - decimals);
+        fracPart = all.right(decimals);
+    }
+    fracPart = fracPart.leftJustified(decimals, QLatin1Char('0'));
+    while (fracPart.size() > minDec && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
+    while (intPart.startsWith(QLatin1Char('0')))
+        intPart.remove(0, 1);
+    if (intPart.size() < minInt)
+        intPart = QString(minInt - intPart.size(), QLatin1Char('0')) + intPart;
+    if (grouping) {
+        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
+            intPart.insert(i, QLatin1Char(','));
+    }
+    const bool zero = !QString(intPart + fracPart).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString out = prefix;
+    if (negative && !zero)
+        out += QLatin1Char('-');
+    out += intPart;
+    if (dot >= 0)
+        out += QLatin1Char('.') + fracPart;
+    return out + suffix;
+}
+
+void get_PingMu(int &width, int &height) {
+    QScreen *s = QGuiApplication::primaryScreen();
+    width = s ? s->size().width() : 0;
+    height = s ? s->size().height() : 0;
+}
+
+bool Db_to_csv(const QString &sql, const QString &file, const QVariantList &params) {
+    try {
+        platform::RecordSet rs = db().query(sql, params);
+        if (rs.empty())
+            throw platform::DbError(QStringLiteral("没有可以导出的记录"));
+        QByteArray out;
+        for (const auto &row : rs.rows) {
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (c)
+                    out += ',';
+                const QVariant &v = row[c];
+                if (v.isNull())
+                    continue;
+                if (v.typeId() == QMetaType::QByteArray)
+                    out += v.toByteArray();
+                else
+                    out += platform::gbk::encode(v.toString());
+            }
+            out += "\r\n";
+        }
+        out += "\r\n";
+        QSaveFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            throw platform::DbError(f.errorString());
+        f.write(out);
+        if (!f.commit())
+            throw platform::DbError(f.errorString());
+        return true;
+    } catch (const platform::DbError &e) {
+        platform::msgbox(QStringLiteral("操作失败:MainModule，过程：Db_to_csv,%1").arg(e.description()),
+                         platform::MsgIcon::Critical, platform::MsgButtons::Ok, QStringLiteral("提示"));
+        return false;
+    }
+}
+
+} // namespace MainModule
