@@ -1,0 +1,673 @@
+#include "platform/grid/grid.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextStream>
+#include <algorithm>
+
+#include <freexl.h>
+
+namespace platform {
+
+namespace {
+
+QString valueText(const QVariant &v) {
+    if (v.isNull() || !v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+QString columnLetters(int col) {
+    QString s;
+    for (int n = col; n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+// Paints check-box and button cells; every other cell is painted as usual.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(GridModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const int type = index.data(Qt::UserRole).toInt();
+        if (type != int(CellType::CheckBox) && type != int(CellType::Button)) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget *w = option.widget;
+        QStyle *style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w); // background and selection
+
+        QStyleOptionButton b;
+        b.state = QStyle::State_Enabled;
+        if (type == int(CellType::CheckBox)) {
+            const QSize ind(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w),
+                            style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, w));
+            b.rect = QRect(option.rect.center() - QPoint(ind.width() / 2, ind.height() / 2), ind);
+            b.state |= index.data(Qt::EditRole).toString() == QLatin1String("1") ? QStyle::State_On
+                                                                                  : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, p, w);
+        } else {
+            b.rect = option.rect.adjusted(1, 1, -1, -1);
+            b.text = index.data(Qt::UserRole + 1).toString();
+            b.state |= QStyle::State_Raised;
+            style->drawControl(QStyle::CE_PushButton, &b, p, w);
+        }
+    }
+
+private:
+    GridModel *m_model;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- GridModel
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_cols.size()); }
+
+QString GridModel::cellText(int col, int row) const {
+    if (row == 0) {
+        if (col == 0 || col > int(m_cols.size()))
+            return QString();
+        const Column &c = m_cols[size_t(col - 1)];
+        return c.hasHeader ? c.header : columnLetters(col);
+    }
+    if (col == 0)
+        return QString::number(row);
+    if (col < 0 || col > int(m_cols.size()) || row < 0 || row > m_rows)
+        return QString();
+    const Column &c = m_cols[size_t(col - 1)];
+    auto it = c.text.constFind(row);
+    if (it != c.text.constEnd())
+        return *it;
+    if (c.source >= 0 && m_rs && row - 1 < m_rs->size())
+        return valueText(m_rs->rows[size_t(row - 1)][size_t(c.source)]);
+    return QString();
+}
+
+GridModel::Colors GridModel::cellColors(int col, int row) const {
+    Colors out;
+    auto take = [&out](const Colors &c) {
+        if (!out.back.isValid())
+            out.back = c.back;
+        if (!out.fore.isValid())
+            out.fore = c.fore;
+    };
+    if (col >= 1 && col <= int(m_cols.size())) {
+        const Column &c = m_cols[size_t(col - 1)];
+        auto it = c.colors.constFind(row);
+        if (it != c.colors.constEnd())
+            take(*it);
+        auto rit = m_rowColors.constFind(row);
+        if (rit != m_rowColors.constEnd())
+            take(*rit);
+        take(c.colColors);
+    }
+    take(m_sheet);
+    take(row % 2 == 1 ? m_odd : m_even);
+    return out;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int col = index.column() + 1, row = index.row() + 1;
+    const Column &c = m_cols[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        if (c.type == CellType::CheckBox || c.type == CellType::Button)
+            return {};
+        ++m_displayReads;
+        return cellText(col, row);
+    case Qt::EditRole:
+        return cellText(col, row);
+    case Qt::BackgroundRole: {
+        QColor b = cellColors(col, row).back;
+        return b.isValid() ? QVariant(b) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        QColor f = cellColors(col, row).fore;
+        return f.isValid() ? QVariant(f) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant(int(c.align));
+    case Qt::UserRole:
+        return int(c.type);
+    case Qt::UserRole + 1:
+        return c.caption;
+    default:
+        return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    m_cols[size_t(index.column())].text.insert(index.row() + 1, value.toString());
+    emit dataChanged(index, index);
+    return true;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, o, role);
+    return o == Qt::Horizontal ? cellText(section + 1, 0) : QVariant(QString::number(section + 1));
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_editable && m_cols[size_t(index.column())].type == CellType::Text)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void GridModel::bind(std::shared_ptr<const RecordSet> rs) {
+    beginResetModel();
+    m_rs = std::move(rs);
+    m_cols.clear();
+    if (m_rs) {
+        for (int i = 0; i < m_rs->columns.size(); ++i) {
+            Column c;
+            c.source = i;
+            c.header = m_rs->columns[i];
+            c.hasHeader = true;
+            m_cols.push_back(std::move(c));
+        }
+        m_rows = m_rs->size();
+    } else {
+        m_rows = 0;
+    }
+    m_rowColors.clear();
+    m_displayReads = 0;
+    endResetModel();
+}
+
+void GridModel::resetAll() {
+    beginResetModel();
+    m_rs.reset();
+    m_cols.clear();
+    m_rows = 0;
+    m_rowColors.clear();
+    m_sheet = {};
+    m_displayReads = 0;
+    endResetModel();
+}
+
+void GridModel::cellsChanged(int col, int row) {
+    if (m_rows == 0 || m_cols.empty())
+        return;
+    const int c0 = col < 1 ? 0 : col - 1, c1 = col < 1 ? int(m_cols.size()) - 1 : col - 1;
+    const int r0 = row < 1 ? 0 : row - 1, r1 = row < 1 ? m_rows - 1 : row - 1;
+    if (c0 > c1 || r0 > r1 || c1 >= int(m_cols.size()) || r1 >= m_rows)
+        return;
+    emit dataChanged(index(r0, c0), index(r1, c1));
+}
+
+// --------------------------------------------------------------------- Grid
+
+int Grid::widthToPixels(double units) { return qMax(0, qRound(units * 8.0)); }
+double Grid::pixelsToWidth(int pixels) { return pixels / 8.0; }
+int Grid::heightToPixels(double units) { return qMax(1, qRound(units * 4.0 / 3.0)); }
+
+Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(m_model, this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    auto *vh = verticalHeader();
+    vh->setSectionResizeMode(QHeaderView::Fixed);
+    vh->setMinimumSectionSize(1);
+    vh->setDefaultSectionSize(heightToPixels(m_rowHeight));
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &Grid::onSectionMoved);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &Grid::onSectionResized);
+}
+
+Grid::~Grid() = default;
+
+void Grid::setDataSource(std::shared_ptr<const RecordSet> rs) {
+    m_model->bind(std::move(rs));
+    applyColumnGeometry();
+}
+
+void Grid::setDataSource(RecordSet rs) { setDataSource(std::make_shared<const RecordSet>(std::move(rs))); }
+
+std::shared_ptr<const RecordSet> Grid::dataSource() const { return m_model->m_rs; }
+int Grid::dataRowCnt() const { return m_model->m_rs ? m_model->m_rs->size() : 0; }
+int Grid::dataColCnt() const { return m_model->m_rs ? int(m_model->m_rs->columns.size()) : 0; }
+int Grid::maxRows() const { return m_model->m_rows; }
+int Grid::maxCols() const { return int(m_model->m_cols.size()); }
+
+void Grid::setMaxRows(int rows) {
+    rows = qMax(0, rows);
+    const int now = m_model->m_rows;
+    if (rows > now) {
+        m_model->beginInsertRows({}, now, rows - 1);
+        m_model->m_rows = rows;
+        m_model->endInsertRows();
+    } else if (rows < now) {
+        m_model->beginRemoveRows({}, rows, now - 1);
+        m_model->m_rows = rows;
+        for (auto &c : m_model->m_cols) {
+            for (auto it = c.text.begin(); it != c.text.end();)
+                it = it.key() > rows ? c.text.erase(it) : std::next(it);
+        }
+        m_model->endRemoveRows();
+    }
+}
+
+void Grid::setMaxCols(int cols) {
+    cols = qMax(0, cols);
+    const int now = maxCols();
+    if (cols > now) {
+        m_model->beginInsertColumns({}, now, cols - 1);
+        m_model->m_cols.resize(size_t(cols));
+        m_model->endInsertColumns();
+    } else if (cols < now) {
+        m_model->beginRemoveColumns({}, cols, now - 1);
+        m_model->m_cols.resize(size_t(cols));
+        m_model->endRemoveColumns();
+    }
+    applyColumnGeometry();
+}
+
+int Grid::recordOfRow(int row) const { return row >= 1 && row <= dataRowCnt() ? row - 1 : -1; }
+
+QString Grid::fieldText(int row, const QString &field) const {
+    const int r = recordOfRow(row);
+    if (r < 0)
+        return QString();
+    return m_model->m_rs->text(r, field);
+}
+
+QString Grid::text(int col, int row) const { return m_model->cellText(col, row); }
+
+void Grid::setText(int col, int row, const QString &text) {
+    if (row == 0) {
+        if (col == -1) {
+            for (int c = 1; c <= maxCols(); ++c)
+                setHeaderText(c, text);
+        } else {
+            setHeaderText(col, text);
+        }
+        return;
+    }
+    if (col == 0 || col > maxCols() || row > maxRows())
+        return;
+    const int c0 = col < 0 ? 1 : col, c1 = col < 0 ? maxCols() : col;
+    const int r0 = row < 0 ? 1 : row, r1 = row < 0 ? maxRows() : row;
+    for (int c = c0; c <= c1; ++c) {
+        auto &cells = m_model->m_cols[size_t(c - 1)].text;
+        for (int r = r0; r <= r1; ++r)
+            cells.insert(r, text);
+    }
+    m_model->cellsChanged(col, row);
+}
+
+int Grid::activeRow() const {
+    QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+int Grid::activeCol() const {
+    QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 0;
+}
+
+void Grid::setActiveCell(int col, int row) {
+    if (row < 1 || row > maxRows() || maxCols() == 0)
+        return;
+    const int c = qBound(1, col, maxCols());
+    setCurrentIndex(m_model->index(row - 1, c - 1));
+}
+
+void Grid::setColHidden(int col, bool hidden) {
+    if (col == -1) {
+        for (int c = 1; c <= maxCols(); ++c)
+            setColHidden(c, hidden);
+        return;
+    }
+    if (col < 1 || col > maxCols())
+        return;
+    m_model->m_cols[size_t(col - 1)].hidden = hidden;
+    setColumnHidden(col - 1, hidden);
+}
+
+bool Grid::colHidden(int col) const {
+    return col >= 1 && col <= maxCols() && m_model->m_cols[size_t(col - 1)].hidden;
+}
+
+void Grid::setColWidth(int col, double units) {
+    if (col < 1 || col > maxCols())
+        return;
+    m_model->m_cols[size_t(col - 1)].width = units;
+    m_applying = true;
+    horizontalHeader()->resizeSection(col - 1, widthToPixels(units));
+    m_applying = false;
+}
+
+double Grid::colWidth(int col) const {
+    return col >= 1 && col <= maxCols() ? m_model->m_cols[size_t(col - 1)].width : 0;
+}
+
+void Grid::setHeaderText(int col, const QString &text) {
+    if (col < 1 || col > maxCols())
+        return;
+    auto &c = m_model->m_cols[size_t(col - 1)];
+    c.header = text;
+    c.hasHeader = true;
+    emit m_model->headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+}
+
+void Grid::setCellType(int col, CellType type, const QString &caption) {
+    const int c0 = col < 0 ? 1 : col, c1 = col < 0 ? maxCols() : col;
+    if (c0 < 1 || c1 > maxCols())
+        return;
+    for (int c = c0; c <= c1; ++c) {
+        auto &column = m_model->m_cols[size_t(c - 1)];
+        column.type = type;
+        column.caption = caption;
+        if (type == CellType::CheckBox || type == CellType::Button)
+            column.align = Qt::AlignCenter;
+    }
+    m_model->cellsChanged(col, -1);
+}
+
+CellType Grid::cellType(int col) const {
+    return col >= 1 && col <= maxCols() ? m_model->m_cols[size_t(col - 1)].type : CellType::Text;
+}
+
+void Grid::setColAlignment(int col, Qt::Alignment alignment) {
+    const int c0 = col < 0 ? 1 : col, c1 = col < 0 ? maxCols() : col;
+    if (c0 < 1 || c1 > maxCols())
+        return;
+    for (int c = c0; c <= c1; ++c)
+        m_model->m_cols[size_t(c - 1)].align = alignment;
+    m_model->cellsChanged(col, -1);
+}
+
+Qt::Alignment Grid::colAlignment(int col) const {
+    return col >= 1 && col <= maxCols() ? m_model->m_cols[size_t(col - 1)].align : Qt::Alignment();
+}
+
+void Grid::setRowHeight(int row, double units) {
+    const int px = heightToPixels(units);
+    if (row == -1) {
+        m_rowHeight = units;
+        verticalHeader()->setDefaultSectionSize(px);
+    } else if (row == 0) {
+        horizontalHeader()->setFixedHeight(px);
+    } else if (row <= maxRows()) {
+        verticalHeader()->resizeSection(row - 1, px);
+    }
+}
+
+double Grid::rowHeight(int row) const {
+    if (row == -1)
+        return m_rowHeight;
+    if (row == 0)
+        return horizontalHeader()->height() * 3.0 / 4.0;
+    if (row >= 1 && row <= maxRows())
+        return verticalHeader()->sectionSize(row - 1) * 3.0 / 4.0;
+    return 0;
+}
+
+void Grid::setColor(int col, int row, const QColor &back, const QColor &fore) {
+    GridModel::Colors colors{back, fore};
+    auto &cols = m_model->m_cols;
+    if (col == -1 && row == -1) {
+        for (auto &c : cols) {
+            c.colors.clear();
+            c.colColors = {};
+        }
+        m_model->m_rowColors.clear();
+        m_model->m_sheet = colors;
+    } else if (col == -1) {
+        for (auto &c : cols)
+            c.colors.remove(row);
+        m_model->m_rowColors.insert(row, colors);
+    } else if (col >= 1 && col <= maxCols()) {
+        auto &c = cols[size_t(col - 1)];
+        if (row == -1) {
+            c.colors.clear();
+            c.colColors = colors;
+        } else {
+            c.colors.insert(row, colors);
+        }
+    }
+    m_model->cellsChanged(col, row);
+    viewport()->update();
+}
+
+void Grid::setOddEvenColors(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
+                            const QColor &evenFore) {
+    m_model->m_odd = {oddBack, oddFore};
+    m_model->m_even = {evenBack, evenFore};
+    viewport()->update();
+}
+
+QColor Grid::backColor(int col, int row) const { return m_model->cellColors(col, row).back; }
+QColor Grid::foreColor(int col, int row) const { return m_model->cellColors(col, row).fore; }
+
+void Grid::setGridLineColor(const QColor &color) {
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(color.name()));
+}
+
+void Grid::setRowSelectMode(bool on) {
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(on ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    if (on)
+        setEditable(false);
+}
+
+void Grid::setEditable(bool on) {
+    m_editable = on;
+    m_model->m_editable = on;
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+bool Grid::editable() const { return m_editable; }
+
+void Grid::setUserColMove(bool on) { horizontalHeader()->setSectionsMovable(on); }
+
+void Grid::setRedraw(bool on) {
+    setUpdatesEnabled(on);
+    if (on)
+        viewport()->update();
+}
+
+void Grid::clearSheet() {
+    m_model->resetAll();
+    applyColumnGeometry();
+}
+
+bool Grid::moveColumn(int from, int to) {
+    if (from < 1 || from > maxCols() || to < 1 || to > maxCols() || from == to)
+        return false;
+    bool cancel = false;
+    emit beforeColMove(from, to, &cancel);
+    if (cancel)
+        return false;
+    const int current = activeRow();
+    // A reset rebuilds the header from the columns, so positions, widths and
+    // hidden flags stay attached to the columns that moved.
+    m_model->beginResetModel();
+    auto &cols = m_model->m_cols;
+    auto f = cols.begin() + (from - 1), t = cols.begin() + (to - 1);
+    if (from < to)
+        std::rotate(f, f + 1, t + 1);
+    else
+        std::rotate(t, f, f + 1);
+    m_model->endResetModel();
+    applyColumnGeometry();
+    if (current > 0)
+        setActiveCell(to, current);
+    return true;
+}
+
+void Grid::onSectionMoved(int logical, int oldVisual, int newVisual) {
+    if (m_applying)
+        return;
+    // Undo the header's own move: column numbers stay positions, and the
+    // columns themselves move only when the move is allowed.
+    m_applying = true;
+    horizontalHeader()->moveSection(newVisual, oldVisual);
+    m_applying = false;
+    Q_UNUSED(logical);
+    const int from = oldVisual + 1, to = newVisual + 1;
+    QMetaObject::invokeMethod(this, [this, from, to] { moveColumn(from, to); }, Qt::QueuedConnection);
+}
+
+void Grid::onSectionResized(int logical, int, int newSize) {
+    if (m_applying || logical < 0 || logical >= maxCols())
+        return;
+    m_model->m_cols[size_t(logical)].width = pixelsToWidth(newSize);
+    emit colWidthChanged(logical + 1);
+}
+
+void Grid::applyColumnGeometry() {
+    m_applying = true;
+    auto *h = horizontalHeader();
+    for (int i = 0; i < maxCols(); ++i) {
+        const auto &c = m_model->m_cols[size_t(i)];
+        h->resizeSection(i, widthToPixels(c.width));
+        setColumnHidden(i, c.hidden);
+    }
+    m_applying = false;
+}
+
+void Grid::cellAt(const QPoint &pos, int &col, int &row) const {
+    QModelIndex i = indexAt(pos);
+    col = i.isValid() ? i.column() + 1 : -1;
+    row = i.isValid() ? i.row() + 1 : -1;
+}
+
+void Grid::userClick(int col, int row) {
+    emit cellClicked(col, row);
+    if (row < 1 || row > maxRows() || col < 1 || col > maxCols())
+        return;
+    switch (cellType(col)) {
+    case CellType::CheckBox: {
+        const bool ticked = text(col, row) != QLatin1String("1");
+        setText(col, row, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+        emit buttonClicked(col, row, ticked ? 1 : 0);
+        break;
+    }
+    case CellType::Button:
+        emit buttonClicked(col, row, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void Grid::userDoubleClick(int col, int row) { emit cellDoubleClicked(col, row); }
+
+void Grid::mousePressEvent(QMouseEvent *e) {
+    QTableView::mousePressEvent(e);
+    int col, row;
+    cellAt(e->position().toPoint(), col, row);
+    emit cellMousePressed(int(e->button()), col, row);
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent *e) {
+    int col, row;
+    cellAt(e->position().toPoint(), col, row);
+    QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && row >= 1)
+        userClick(col, row);
+    emit cellMouseReleased(int(e->button()), col, row);
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent *e) {
+    int col, row;
+    cellAt(e->position().toPoint(), col, row);
+    QTableView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton && row >= 1)
+        userDoubleClick(col, row);
+}
+
+bool Grid::importExcel2003(const QString &file, const QString &logFile) {
+    QStringList log;
+    auto finish = [&](bool ok) {
+        QFile f(logFile);
+        if (!logFile.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            QTextStream out(&f);
+            out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ' ' << file
+                << '\n';
+            for (const auto &l : log)
+                out << l << '\n';
+            out << (ok ? "OK" : "FAILED") << '\n';
+        }
+        return ok;
+    };
+    const void *h = nullptr;
+    const QByteArray path = QFile::encodeName(file);
+    int rc = freexl_open(path.constData(), &h);
+    if (rc != FREEXL_OK) {
+        log << QStringLiteral("cannot open workbook (code %1)").arg(rc);
+        if (h)
+            freexl_close(h);
+        return finish(false);
+    }
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
+        log << QStringLiteral("no first sheet");
+        freexl_close(h);
+        return finish(false);
+    }
+    setRedraw(false);
+    if (int(rows) > maxRows())
+        setMaxRows(int(rows));
+    if (int(cols) > maxCols())
+        setMaxCols(int(cols));
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) {
+                log << QStringLiteral("cell %1,%2 unreadable").arg(c + 1).arg(r + 1);
+                continue;
+            }
+            QString t;
+            switch (v.type) {
+            case FREEXL_CELL_INT: t = QString::number(v.value.int_value); break;
+            case FREEXL_CELL_DOUBLE: t = QString::number(v.value.double_value, 'g', 15); break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: t = QString::fromUtf8(v.value.text_value); break;
+            default: break;
+            }
+            if (!t.isEmpty())
+                m_model->m_cols[c].text.insert(int(r) + 1, t);
+        }
+    }
+    freexl_close(h);
+    m_model->cellsChanged(-1, -1);
+    setRedraw(true);
+    return finish(true);
+}
+
+} // namespace platform
