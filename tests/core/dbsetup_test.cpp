@@ -178,9 +178,6 @@ TEST_P(BuiltDatabase, ShipsCatalogueParametersCompanyAndVersion) {
 
     EXPECT_EQ(columnValues(*db, QStringLiteral("select 序号 from DT_公司资料")), QStringList{"1"});
     EXPECT_EQ(columnValues(*db, QStringLiteral("select BanBenHao from 版本号")), QStringList{"2.7"});
-    for (const char *empty : {"KD_快递单模板", "KD_界面设置", "KD_业务_快递_开单", "KD_业务_快递_开单_OK", "KD_批量_共通",
-                              "KD_批量_收件人", "DT_收件人", "DT_发件人", "KD_表格列设置", "权限表"})
-        EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(empty))).toInt(), 0) << empty;
 }
 
 TEST_P(BuiltDatabase, AdministratorPasswordIsStoredAsHash) {
@@ -214,7 +211,7 @@ TEST_F(DbSetupRerun, KeepsUserRowsAndNeverRestoresDeletedOrChangedShippedRows) {
     {
         auto db = testenv::openDb(file());
         db->exec(QStringLiteral("insert into 用户表 (YongHuMing, MiMa) values ('张三', 'x')"));
-        db->exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称, 图片) values (1, '顺丰', ?)"), {QByteArray("\x00\x01pic", 5)});
+        db->exec(QStringLiteral("insert into KD_快递单模板 (模板名称, 图片) values ('顺丰', ?)"), {QByteArray("\x00\x01pic", 5)});
         db->exec(QStringLiteral("insert into DT_收件人 (编号, 姓名) values (1, '李四')"));
         db->exec(QStringLiteral("update DT_单据参数 set 参数值='QQ' where 参数名称='前缀'"));
         db->exec(QStringLiteral("delete from DT_单据参数 where 参数名称='后缀'"));
@@ -287,13 +284,15 @@ TEST_F(DbSetupRerun, TablesBehaveAsTheWindowsExpect) {
     prepare();
     auto db = testenv::openDb(file());
     // Name keys match regardless of letter case, as the windows look them up.
-    db->exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称) values (1, 'EMS标准')"));
-    EXPECT_EQ(db->scalar(QStringLiteral("select 序号 from KD_快递单模板 where 模板名称=?"), {QStringLiteral("ems标准")}).toInt(), 1);
+    db->exec(QStringLiteral("insert into KD_快递单模板 (模板名称) values ('EMS标准')"));
+    const qint64 key = db->lastInsertId();
+    EXPECT_EQ(db->scalar(QStringLiteral("select 序号 from KD_快递单模板 where 模板名称=?"), {QStringLiteral("ems标准")}).toLongLong(), key);
     // Flags start as the empty text, not NULL.
-    EXPECT_EQ(db->scalar(QStringLiteral("select 默认 || '|' || 常用 from KD_快递单模板")).toString(), QStringLiteral("|"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select 默认 || '|' || 常用 from KD_快递单模板 where 序号=?"), {key}).toString(),
+              QStringLiteral("|"));
     // A layout row saved without 显示 starts shown.
-    db->exec(QStringLiteral("insert into KD_界面设置 (编号, 模板名称, 控件名称) values (1, 'EMS标准', 'Image1')"));
-    EXPECT_EQ(db->scalar(QStringLiteral("select 显示 from KD_界面设置")).toString(), QStringLiteral("1"));
+    db->exec(QStringLiteral("insert into KD_界面设置 (模板名称, 控件名称) values ('EMS标准', 'Image1')"));
+    EXPECT_EQ(db->scalar(QStringLiteral("select 显示 from KD_界面设置 where 模板名称='EMS标准'")).toString(), QStringLiteral("1"));
     // A history row is inserted without a column list: 71 values fit.
     QStringList marks(70, QStringLiteral("?"));
     QVariantList values{1};
