@@ -1,8 +1,17 @@
 #include "app/registry.h"
 
+#include "app/beifen.h"
+#include "app/mainform.h"
+#include "app/xitongshezhi.h"
+#include "app/yasuodb.h"
 #include "core/windows.h"
 
 namespace app {
 void registerWindows() {
+    core::windows::add(QStringLiteral("MainForm"), [] { return new MainForm; });
+    core::windows::add(QStringLiteral("XiTongSheZhi"), [] { return new XiTongSheZhi; });
+    core::windows::add(QStringLiteral("BeiFen"), [] { return new BeiFen; });
+    core::windows::add(QStringLiteral("HuiFuDB"), [] { return new HuiFuDB; });
+    core::windows::add(QStringLiteral("YaSuoDB"), [] { return new YaSuoDB; });
 }
 } // namespace app

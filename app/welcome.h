@@ -1,0 +1,28 @@
+#pragma once
+// The welcome window shown at the main window's first activation.
+#include <QDialog>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class Welcome : public QDialog {
+    Q_OBJECT
+public:
+    explicit Welcome(QWidget *parent = nullptr);
+
+    QFrame *TabControlPage1;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
+    QPushButton *SSCommand2_3, *PushButton1, *PushButton2;
+    QCheckBox *SSCheck1;
+    QFrame *Line1, *Line2;
+
+public slots:
+    void PushButton1_Click();  // "开始使用": stores the check box, closes
+    void PushButton2_Click();  // "复制网址"
+    void SSCommand2_3_Click(); // the help page link
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+};

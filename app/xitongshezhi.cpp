@@ -1,0 +1,109 @@
+#include "app/xitongshezhi.h"
+
+#include "platform/printerlist.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+template <class W>
+W *named(W *w, const char *name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+QPushButton *button(QWidget *parent, const char *name, const QString &text) {
+    auto *b = named(new QPushButton(text, parent), name);
+    b->setMinimumSize(qMax(b->sizeHint().width(), 80), 28);
+    return b;
+}
+} // namespace
+
+QStringList XiTongSheZhi::printerEntries() {
+    QStringList out;
+    for (const auto &p : platform::installedPrinters())
+        out << p.name + QLatin1Char(',') + p.driver + QLatin1Char(',') + p.port;
+    return out;
+}
+
+XiTongSheZhi::XiTongSheZhi(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("XiTongSheZhi"));
+    setWindowTitle(QStringLiteral("系统设置"));
+    TabControl1 = named(new QTabWidget(this), "TabControl1");
+
+    auto *page1 = new QWidget;
+    GroupBox1 = named(new QGroupBox(page1), "GroupBox1");
+    SSCheck1 = named(new QCheckBox(QStringLiteral("启用自动备份功能"), GroupBox1), "SSCheck1");
+    Label1 = named(new QLabel(QStringLiteral("(系统将在退出时，进行自动备份操作)"), GroupBox1), "Label1");
+    Label2 = named(new QLabel(QStringLiteral("设置自动备份路径："), GroupBox1), "Label2");
+    Text1 = named(new QLineEdit(GroupBox1), "Text1");
+    Command1_0 = button(GroupBox1, "Command1_0", QStringLiteral("选择..."));
+    Command1_1 = button(GroupBox1, "Command1_1", QStringLiteral("确定"));
+    Command1_2 = button(GroupBox1, "Command1_2", QStringLiteral("取消"));
+    {
+        auto *g = new QGridLayout(GroupBox1);
+        g->addWidget(SSCheck1, 0, 0, 1, 3);
+        g->addWidget(Label1, 1, 0, 1, 3);
+        g->addWidget(Label2, 2, 0);
+        g->addWidget(Text1, 2, 1);
+        g->addWidget(Command1_0, 2, 2);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(Command1_1);
+        row->addWidget(Command1_2);
+        g->addLayout(row, 3, 0, 1, 3);
+        g->setRowStretch(4, 1);
+        auto *v = new QVBoxLayout(page1);
+        v->addWidget(GroupBox1);
+    }
+    TabControl1->addTab(page1, QStringLiteral("自动备份"));
+
+    auto *page2 = new QWidget;
+    GroupBox2 = named(new QGroupBox(page2), "GroupBox2");
+    Label_0 = named(new QLabel(QStringLiteral("选择一个有效的打印机："), GroupBox2), "Label_0");
+    Combo1 = named(new QComboBox(GroupBox2), "Combo1");
+    Combo1->setMinimumWidth(280);
+    Label_2 = named(new QLabel(QStringLiteral("打印方向："), GroupBox2), "Label_2");
+    SSOption_0 = named(new QRadioButton(QStringLiteral("纵向"), GroupBox2), "SSOption_0");
+    SSOption_1 = named(new QRadioButton(QStringLiteral("横向"), GroupBox2), "SSOption_1");
+    Command_0 = button(GroupBox2, "Command_0", QStringLiteral("设为默认"));
+    Command_1 = button(GroupBox2, "Command_1", QStringLiteral("关闭"));
+    Label_1 = named(new QLabel(QStringLiteral("设置完毕后，重启本软件后生效！"), GroupBox2), "Label_1");
+    {
+        auto *g = new QGridLayout(GroupBox2);
+        g->addWidget(Label_0, 0, 0);
+        g->addWidget(Combo1, 0, 1, 1, 2);
+        g->addWidget(Label_2, 1, 0);
+        g->addWidget(SSOption_0, 1, 1);
+        g->addWidget(SSOption_1, 1, 2);
+        g->addWidget(Label_1, 2, 0, 1, 3);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(Command_0);
+        row->addWidget(Command_1);
+        g->addLayout(row, 3, 0, 1, 3);
+        g->setRowStretch(4, 1);
+        auto *v = new QVBoxLayout(page2);
+        v->addWidget(GroupBox2);
+    }
+    TabControl1->addTab(page2, QStringLiteral("默认打印机"));
+
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(TabControl1);
+    resize(520, 280);
+
+    // Load: the only thing the window does.
+    Text1->clear();
+    Combo1->clear();
+    Combo1->addItems(printerEntries());
+    if (Combo1->count() > 0)
+        Combo1->setCurrentIndex(0);
+}
