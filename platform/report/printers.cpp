@@ -1,0 +1,168 @@
+#include "platform/report/printers.h"
+
+#include "platform/report/renderer.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+
+namespace platform::report {
+
+namespace {
+
+std::shared_ptr<PrinterSeam> g_seam;
+
+int clampCopies(int n) { return std::clamp(n, 1, 32767); }
+
+QPageLayout pageLayout(const PrinterSettings &s) {
+    const QPageSize size(QSizeF(s.paperWidth.toMm(), s.paperLength.toMm()), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    return QPageLayout(size,
+                       s.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+bool paint(QPagedPaintDevice &dev, const Document &doc, const PrinterSettings &s, QString *error) {
+    QPainter p;
+    if (!p.begin(&dev)) {
+        if (error)
+            *error = QStringLiteral("无法开始打印");
+        return false;
+    }
+    const QPointF offset(s.offsetX.toCm(), s.offsetY.toCm());
+    bool first = true;
+    for (int c = 0; c < clampCopies(s.copies); ++c) {
+        for (const Page &page : doc.pages) {
+            if (!first && !dev.newPage()) {
+                if (error)
+                    *error = QStringLiteral("无法换页");
+                p.end();
+                return false;
+            }
+            first = false;
+            PageRenderer::render(p, page, offset);
+        }
+    }
+    if (!p.end()) {
+        if (error)
+            *error = QStringLiteral("打印未能完成");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void setPrinterSeam(std::shared_ptr<PrinterSeam> seam) { g_seam = std::move(seam); }
+PrinterSeam *printerSeam() { return g_seam.get(); }
+
+QStringList installedPrinters() {
+    if (g_seam)
+        return g_seam->printers;
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString defaultPrinter() {
+    if (g_seam)
+        return g_seam->defaultPrinter;
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool writePdf(const Document &doc, const PrinterSettings &settings, const QString &path, QString *error) {
+    QPdfWriter pdf(path);
+    pdf.setResolution(1200);
+    pdf.setTitle(doc.title);
+    pdf.setCreator(QStringLiteral("墨鹭快递单"));
+    if (!pdf.setPageLayout(pageLayout(settings))) {
+        if (error)
+            *error = QStringLiteral("纸张大小无效");
+        return false;
+    }
+    if (!paint(pdf, doc, settings, error)) {
+        if (error)
+            *error = QStringLiteral("无法写入 PDF 文件 %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool printDocument(const Document &doc, const PrinterSettings &settings, QString *error) {
+    const QString name = settings.printerName.isEmpty() ? defaultPrinter() : settings.printerName;
+    if (name.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("没有安装打印机");
+        return false;
+    }
+    if (!installedPrinters().contains(name)) {
+        if (error)
+            *error = QStringLiteral("找不到打印机：%1").arg(name);
+        return false;
+    }
+    if (g_seam) {
+        const QString file = g_seam->pdfFor ? g_seam->pdfFor({name, clampCopies(settings.copies), doc.title}) : QString();
+        if (file.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("打印机不可用：%1").arg(name);
+            return false;
+        }
+        return writePdf(doc, settings, file, error);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    if (!printer.isValid()) {
+        if (error)
+            *error = QStringLiteral("打印机不可用：%1").arg(name);
+        return false;
+    }
+    printer.setFullPage(true);
+    printer.setDocName(doc.title.isEmpty() ? QStringLiteral("墨鹭快递单") : doc.title);
+    printer.setCopyCount(1); // copies are drawn, so every printer gives the same result
+    if (!printer.setPageLayout(pageLayout(settings))) {
+        if (error)
+            *error = QStringLiteral("打印机不接受这个纸张大小");
+        return false;
+    }
+    return paint(printer, doc, settings, error);
+}
+
+// ---- PdfPrinters ----
+struct PdfPrinters::Impl {
+    QTemporaryDir dir;
+};
+
+PdfPrinters::PdfPrinters(QStringList printers, QString defaultPrinter) : d(std::make_unique<Impl>()) {
+    auto seam = std::make_shared<PrinterSeam>();
+    seam->printers = printers;
+    seam->defaultPrinter = defaultPrinter.isEmpty() && !printers.isEmpty() ? printers.first() : defaultPrinter;
+    seam->pdfFor = [this](const PrintJobInfo &job) {
+        const QString file = d->dir.filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1));
+        jobs.push_back({job.printerName, job.copies, job.title, file});
+        return file;
+    };
+    seam->printDialog = [this](PrinterSettings &s) {
+        ++dialogShown;
+        if (!dialogAccepts)
+            return false;
+        if (!dialogPrinter.isEmpty())
+            s.printerName = dialogPrinter;
+        if (dialogCopies > 0)
+            s.copies = dialogCopies;
+        return true;
+    };
+    seam->preview = [this](PrintViewer &v) {
+        ++previewShown;
+        if (onPreview)
+            onPreview(v);
+    };
+    setPrinterSeam(seam);
+}
+
+PdfPrinters::~PdfPrinters() { setPrinterSeam(nullptr); }
+
+QString PdfPrinters::folder() const { return d->dir.path(); }
+
+} // namespace platform::report

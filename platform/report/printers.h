@@ -1,0 +1,94 @@
+#pragma once
+// Printers: the system's (CUPS) printer list, print jobs, PDF files, and the
+// seam through which tests turn every printer into PDF files.
+#include "platform/report/document.h"
+#include "platform/report/length.h"
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform::report {
+
+class PrintViewer;
+
+// A report's printer settings. Lengths in centimetres as the user types them.
+struct PrinterSettings {
+    QString printerName;   // empty: the default printer
+    int copies = 1;        // 1..32767; each copy is the whole report
+    Length offsetX;        // moves the print right (negative: left)
+    Length offsetY;        // moves the print down (negative: up)
+    Orientation orientation = Orientation::Portrait;
+    Length paperWidth = Length::cm(21.0);  // the paper as it is fed
+    Length paperLength = Length::cm(29.7);
+
+    QSizeF pageSizeCm() const { return orientedPageSize(paperWidth, paperLength, orientation); }
+};
+
+QStringList installedPrinters(); // device names, in the system's order
+QString defaultPrinter();        // "" when there is none
+
+// Prints the document on the settings' printer (no dialog). On failure returns
+// false with a message in *error; nothing reached the printer.
+bool printDocument(const Document &doc, const PrinterSettings &settings, QString *error);
+// Writes the document as a PDF file with the settings' paper, offsets and copies.
+bool writePdf(const Document &doc, const PrinterSettings &settings, const QString &path, QString *error);
+
+// ---- seam ----
+struct PrintJobInfo {
+    QString printerName; // the resolved printer (never empty)
+    int copies = 1;
+    QString title;
+};
+
+struct PrinterSeam {
+    QStringList printers;
+    QString defaultPrinter;
+    // Every job goes to the PDF file this returns instead of a printer.
+    std::function<QString(const PrintJobInfo &)> pdfFor;
+    // The print dialog: may change printerName and copies; false = cancelled.
+    std::function<bool(PrinterSettings &)> printDialog;
+    // A modal preview: called with the viewer (already showing the pages)
+    // instead of showing the window.
+    std::function<void(PrintViewer &)> preview;
+};
+void setPrinterSeam(std::shared_ptr<PrinterSeam> seam); // null: the real system
+PrinterSeam *printerSeam();
+
+// For tests: while it lives, the printers are `printers` and every job is a
+// PDF file in a temporary folder, recorded in `jobs`.
+class PdfPrinters {
+public:
+    struct Job {
+        QString printerName;
+        int copies;
+        QString title;
+        QString file;
+    };
+    explicit PdfPrinters(QStringList printers = {QStringLiteral("PDF打印机")}, QString defaultPrinter = {});
+    ~PdfPrinters();
+    PdfPrinters(const PdfPrinters &) = delete;
+    PdfPrinters &operator=(const PdfPrinters &) = delete;
+
+    std::vector<Job> jobs;
+    // Answer of the print dialog: accept with this printer ("" keeps the
+    // report's) and these copies (0 keeps the report's).
+    bool dialogAccepts = true;
+    QString dialogPrinter;
+    int dialogCopies = 0;
+    int dialogShown = 0;
+    // Called for every modal preview; without it the preview just returns.
+    std::function<void(PrintViewer &)> onPreview;
+    int previewShown = 0;
+
+    QString folder() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::report

@@ -1,0 +1,216 @@
+#include "platform/report/format.h"
+#include "platform/report/layoutio.h"
+#include "platform/report/length.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform::report;
+
+namespace {
+
+TEST(ReportLength, ConvertsBetweenUnitsInOnePlace) {
+    EXPECT_DOUBLE_EQ(Length::cm(2.54).toTwips(), 1440.0);
+    EXPECT_DOUBLE_EQ(Length::twips(15).toPixels(), 1.0);
+    EXPECT_DOUBLE_EQ(Length::pixels(96).toCm(), 2.54);
+    EXPECT_DOUBLE_EQ(Length::points(72).toMm(), 25.4);
+    EXPECT_DOUBLE_EQ(Length::cm(0.3).toCm(), 0.3); // centimetres are kept exactly as typed
+    EXPECT_DOUBLE_EQ(Length::cm(1).toDots(1200), 1200 / 2.54);
+    EXPECT_EQ(Length::cm(1) + Length::mm(5), Length::cm(1.5));
+}
+
+TEST(ReportLength, ParsesNumbersWithUnits) {
+    struct Case { const char *text; bool ok; double cm; };
+    const Case cases[] = {
+        {"2.5", true, 2.5},   {" 2.5cm ", true, 2.5}, {"25mm", true, 2.5},   {"1440tw", true, 2.54},
+        {"96px", true, 2.54}, {"72pt", true, 2.54},   {"-0.5", true, -0.5},  {"1in", true, 2.54},
+        {"", false, 0},       {"cm", false, 0},       {"abc", false, 0},     {"2,5cm", false, 0},
+        {"inf", false, 0},    {"nan", false, 0},
+    };
+    for (const Case &c : cases) {
+        Length l = Length::cm(99);
+        EXPECT_EQ(Length::parse(QString::fromUtf8(c.text), &l), c.ok) << c.text;
+        EXPECT_NEAR(l.toCm(), c.ok ? c.cm : 99, 1e-12) << c.text;
+    }
+}
+
+TEST(ReportFormat, NumberAndDateFormats) {
+    struct Case { QVariant value; const char *format; const char *expected; };
+    const Case cases[] = {
+        {QStringLiteral("100"), "#0.00", "100.00"},
+        {QStringLiteral("100.00"), "#0.00", "100.00"},
+        {2.675, "#0.00", "2.68"},            // the decimal the user typed, not the double below it
+        {-2.675, "#0.00", "-2.68"},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {0.5, "#.##", ".5"},
+        {0.5, "0.##", "0.5"},
+        {3.0, "0.##", "3"},
+        {7, "000", "007"},
+        {0.256, "0.0%", "25.6%"},
+        {12.5, "¥#,##0.00元", "¥12.50元"},
+        {-4, "#0.00;(#0.00)", "(4.00)"},
+        {-0.001, "#0.00", "0.00"},           // no minus sign on a rounded zero
+        {QStringLiteral("abc"), "#0.00", "abc"},
+        {QStringLiteral(""), "#0.00", ""},
+        {QVariant(), "#0.00", ""},
+        {QStringLiteral("12.3"), "", "12.3"},
+        {QStringLiteral("2025-03-01"), "yyyy年M月d日", "2025年3月1日"},
+        {QStringLiteral("14:05:09"), "hh时mm分", "14时05分"},
+        {QStringLiteral("not a date"), "yyyy-MM-dd", "not a date"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatValue(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
+            << c.format << " " << c.value.toString().toStdString();
+}
+
+Layout everyFeature() {
+    Layout l;
+    l.title = QStringLiteral("送货单");
+    l.page.width = Length::cm(24.1);
+    l.page.height = Length::cm(14);
+    l.page.orientation = Orientation::Landscape;
+    l.page.marginLeft = Length::cm(0.5);
+    l.page.marginTop = Length::mm(3);
+    l.parameters = {{QStringLiteral("公司名称"), QStringLiteral("墨鹭商贸")}, {QStringLiteral("公司地址"), QString()}};
+    Control t;
+    t.type = ControlType::Text;
+    t.name = QStringLiteral("标题");
+    t.text = QStringLiteral("送货单 第{page}页");
+    t.x = Length::cm(1);
+    t.y = Length::cm(0.2);
+    t.width = Length::cm(8);
+    t.height = Length::cm(1);
+    t.font = Font{QStringLiteral("黑体"), 16, true, false, true};
+    t.align = HAlign::Center;
+    t.valign = VAlign::Top;
+    t.wordWrap = true;
+    t.color = QColor(QStringLiteral("#123456"));
+    t.background = QColor(255, 255, 0, 128);
+    t.padding = Length::mm(1);
+    t.borderWidth = Length::points(1);
+    t.borderColor = Qt::red;
+    l.pageHeader = Band{true, Length::cm(1.5), true, false, {t}};
+    Control f;
+    f.type = ControlType::Field;
+    f.field = QStringLiteral("金额");
+    f.format = QStringLiteral("#0.00");
+    f.width = Length::cm(2);
+    f.height = Length::cm(0.6);
+    f.visible = false;
+    Control pic;
+    pic.type = ControlType::Picture;
+    pic.name = QStringLiteral("LOGOIMAGE");
+    pic.pictureFile = QStringLiteral("logo.png");
+    pic.pictureData = QByteArray("\x89PNG\0\1", 6);
+    pic.pictureMode = PictureMode::Clip;
+    Control line;
+    line.type = ControlType::Line;
+    line.width = Length::cm(10);
+    line.lineWidth = Length::points(2);
+    Control rect;
+    rect.type = ControlType::Rect;
+    rect.width = Length::cm(3);
+    rect.height = Length::cm(2);
+    l.detail = Band{true, Length::cm(0.6), true, false, {f, pic, line, rect}};
+    Control sum;
+    sum.type = ControlType::Summary;
+    sum.name = QStringLiteral("大写金额值");
+    sum.field = QStringLiteral("金额");
+    sum.function = SummaryFunction::Avg;
+    sum.capitals = true;
+    Control par;
+    par.type = ControlType::Parameter;
+    par.parameter = QStringLiteral("公司名称");
+    Group g;
+    g.name = QStringLiteral("单据");
+    g.field = QStringLiteral("送货单号");
+    g.header = Band{true, Length::cm(1), true, true, {par}};
+    g.footer = Band{true, Length::cm(1), false, false, {sum}};
+    l.groups = {g};
+    l.reportFooter = Band{true, Length::cm(2), true, false, {}};
+    return l;
+}
+
+TEST(ReportLayoutIO, WriteThenReadGivesTheSameLayout) {
+    const Layout l = everyFeature();
+    const QByteArray json = writeLayout(l);
+    EXPECT_EQ(readLayout(json), l);
+    EXPECT_EQ(writeLayout(readLayout(json)), json); // stable text, so files diff cleanly
+
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("顺丰标准"));
+    writeLayoutFile(l, file);
+    const Layout back = readLayoutFile(file);
+    EXPECT_EQ(back, l);
+    EXPECT_EQ(back.baseFolder, dir.path());
+}
+
+TEST(ReportLayoutIO, MinimalFileTakesDefaults) {
+    const Layout l = readLayout(R"({"format":"molu-report","version":1,
+        "page":{"width":"230mm","height":12.7},
+        "detail":{"height":"1440tw","controls":[{"type":"field","field":"收件人姓名"}]}})");
+    EXPECT_DOUBLE_EQ(l.page.width.toCm(), 23.0);
+    EXPECT_DOUBLE_EQ(l.page.height.toCm(), 12.7);
+    EXPECT_EQ(l.page.orientation, Orientation::Portrait);
+    ASSERT_TRUE(l.detail.present);
+    EXPECT_NEAR(l.detail.height.toCm(), 2.54, 1e-12);
+    ASSERT_EQ(l.detail.controls.size(), 1u);
+    EXPECT_EQ(l.detail.controls[0].font.family, QStringLiteral("宋体"));
+    EXPECT_TRUE(l.detail.controls[0].visible);
+    EXPECT_FALSE(l.pageHeader.present);
+}
+
+TEST(ReportLayoutIO, MalformedFilesAreRefusedWithAClearMessage) {
+    struct Case { const char *json; const char *messagePart; };
+    const Case cases[] = {
+        {"{\"format\":\"molu-report\",\"version\":1,", "不是有效的 JSON"},
+        {"[1,2]", "顶层应为对象"},
+        {"{\"version\":1}", "不是报表格式文件"},
+        {"{\"format\":\"molu-report\"}", "版本号"},
+        {"{\"format\":\"molu-report\",\"version\":7}", "版本 7 比本程序支持的版本 1 新"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"page\":{\"width\":0}}", "$.page.width：必须大于 0"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"page\":{\"height\":\"12 furlongs\"}}",
+         "$.page.height：不是长度：\"12 furlongs\""},
+        {"{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"barcode\"}]}}",
+         "$.detail.controls[0].type：\"barcode\" 不是可用的值"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"text\"},{\"type\":\"field\"}]}}",
+         "$.detail.controls[1].field：缺少字段名"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":-1}}", "$.detail.height：不能为负"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"groups\":[{\"header\":{\"height\":1}}]}",
+         "$.groups[0].field：缺少分组字段"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"text\",\"font\":{\"size\":\"big\"}}]}}",
+         "$.detail.controls[0].font.size：应为数字"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"text\",\"color\":\"teal-ish\"}]}}",
+         "不是颜色"},
+    };
+    for (const Case &c : cases) {
+        try {
+            readLayout(QByteArray(c.json));
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const LayoutError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messagePart)))
+                << c.json << "\n  message: " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(ReportLayoutIO, MissingFileNamesThePath) {
+    try {
+        readLayoutFile(QStringLiteral("/nonexistent/圆通"));
+        ADD_FAILURE();
+    } catch (const LayoutError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("/nonexistent/圆通"))) << e.message().toStdString();
+    }
+}
+
+TEST(ReportLayoutIO, ControlsAreFoundByNameWithoutRegardToCase) {
+    Layout l = everyFeature();
+    EXPECT_TRUE(l.hasControl(QStringLiteral("logoimage")));
+    EXPECT_FALSE(l.hasControl(QStringLiteral("标志")));
+    EXPECT_EQ(l.forEachControl(QStringLiteral("大写金额值"), [](Control &c) { c.visible = false; }), 1);
+    EXPECT_FALSE(l.groups[0].footer.controls[0].visible);
+}
+
+} // namespace
