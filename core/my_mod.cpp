@@ -1,0 +1,108 @@
+// Document parameters and the rights check.
+#include "core/my_mod.h"
+
+#include "core/mainmodule.h"
+#include "platform/db.h"
+#include "platform/seams.h"
+
+#include <cmath>
+
+namespace my_mod {
+
+namespace {
+
+// 参数值 of the first row named name; fallback when there is no row, "" when
+// the read fails.
+QString readParameter(const QString &name, const QString &fallback) {
+    try {
+        platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("select 参数值 from DT_单据参数 where 参数名称 = ? order by rowid"), {name});
+        if (rs.empty())
+            return fallback;
+        return rs.text(0, QStringLiteral("参数值"));
+    } catch (const platform::DbError &) {
+        return QString();
+    }
+}
+
+// A number as the operator id and the module number are taken: surrounding
+// blanks, a sign, decimals and an exponent allowed. Whole numbers are bound
+// as integers so that they meet the integer key columns exactly.
+bool asNumber(const QString &text, QVariant *value) {
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    if (value) {
+        if (d == std::floor(d) && std::fabs(d) < 9.0e15)
+            *value = QVariant(qint64(d));
+        else
+            *value = QVariant(d);
+    }
+    return true;
+}
+
+} // namespace
+
+QString get_GeShi(const QString &name) { return readParameter(name, QStringLiteral("#0.00")); }
+
+QString get_DanJuCS(const QString &name) { return readParameter(name, QString()); }
+
+QString get_CanShu_rs(const QString &name, const platform::RecordSet &rs) {
+    // Reading the first row of an empty set throws, as moving to it would.
+    rs.value(0, QStringLiteral("参数名称"));
+    QString result;
+    for (int i = 0; i < rs.size(); ++i) {
+        const QVariant &n = rs.value(i, QStringLiteral("参数名称"));
+        if (n.isNull() || n.toString() != name)
+            continue;
+        if (rs.isNull(i, QStringLiteral("参数值")))
+            throw platform::DbError(QStringLiteral("无效使用 Null"));
+        result = rs.text(i, QStringLiteral("参数值"));
+    }
+    return result;
+}
+
+bool PanDuanQX(const QString &operatorId, const QString &gongNengMoKuai, const QString &quanXianMingCheng) {
+    QVariant id;
+    // Nobody signed in: refused quietly, the caller shows its own refusal.
+    if (!asNumber(operatorId, &id))
+        return false;
+    if (id.toDouble() == 1.0)
+        return true;
+    const QString moKuaiBH = get_MoKuaiBH(gongNengMoKuai, quanXianMingCheng);
+    if (moKuaiBH.isEmpty()) {
+        platform::msgbox(QStringLiteral("没有找到此功能模块编号"), platform::MsgIcon::Exclamation,
+                         platform::MsgButtons::Ok, QStringLiteral("错误提示"));
+        return false;
+    }
+    return check_QX(operatorId, moKuaiBH);
+}
+
+QString get_MoKuaiBH(const QString &gongNengMoKuai, const QString &quanXianMingCheng) {
+    try {
+        platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("select 模块编号 from 软件功能表 where 功能模块 = ? and 权限名称 = ? order by rowid"),
+            {gongNengMoKuai, quanXianMingCheng});
+        if (rs.empty())
+            return QString();
+        return rs.text(0, QStringLiteral("模块编号"));
+    } catch (const platform::DbError &) {
+        return QString();
+    }
+}
+
+bool check_QX(const QString &operatorId, const QString &moKuaiBH) {
+    QVariant id, bh;
+    if (!asNumber(operatorId, &id) || !asNumber(moKuaiBH, &bh))
+        return false;
+    try {
+        platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("select 允许 from 权限表 where YongHuID = ? and 模块编号 = ?"), {id, bh});
+        return rs.empty();
+    } catch (const platform::DbError &) {
+        return false;
+    }
+}
+
+} // namespace my_mod

@@ -1,0 +1,45 @@
+#pragma once
+// Shared routines of the sales and delivery-note side and of the waybill:
+// document parameters, the rights check and the routing mark (大头笔).
+#include "core/regions.h"
+
+#include <QString>
+
+namespace platform { class RecordSet; }
+
+namespace my_mod {
+
+// --- document parameters (DT_单据参数) ---
+// 参数值 of the first row named name; "#0.00" when there is none, "" when the
+// read fails or the stored value is empty.
+QString get_GeShi(const QString &name);
+// The same with "" when there is no row.
+QString get_DanJuCS(const QString &name);
+// 参数值 of the last row of rs whose 参数名称 is name, "" when none matches.
+// Throws platform::DbError for an empty record set or a NULL value of a
+// matching row, for the caller's own error handling.
+QString get_CanShu_rs(const QString &name, const platform::RecordSet &rs);
+
+// --- rights ---
+// True when the operator may use the function (功能模块, 权限名称): refused
+// without a message for an empty or non-numeric operator; operator 1 may use
+// everything; a pair missing from 软件功能表 is refused with
+// "没有找到此功能模块编号"; otherwise allowed unless 权限表 holds a deny row.
+bool PanDuanQX(const QString &operatorId, const QString &gongNengMoKuai, const QString &quanXianMingCheng);
+// 模块编号 of the pair as text, "" when the pair is not catalogued.
+QString get_MoKuaiBH(const QString &gongNengMoKuai, const QString &quanXianMingCheng);
+// True when no deny row exists for the operator and module number; False when
+// the check cannot run (either value not a number, or the query failed).
+bool check_QX(const QString &operatorId, const QString &moKuaiBH);
+
+// --- routing mark ---
+// The routing mark of address under mode ("空白", "" = "省市", or any text
+// whose "省", "市", "区" switch the parts on), searched in the region tables
+// of the shared connection (read once and kept until they change).
+QString get_DaTouBi(const QString &address, const QString &mode);
+// The same search over the given region rows.
+QString get_DaTouBi(const QString &address, const QString &mode, const RegionSet &regions);
+// KaiDanCS.ini [开单参数] 大头笔, "" when missing.
+QString get_DaTouBiCS();
+
+} // namespace my_mod

@@ -1,0 +1,198 @@
+#include "core/mainmodule.h"
+#include "core/mod_ini.h"
+#include "core/my_mod.h"
+#include "tests/common/testenv.h"
+
+namespace {
+
+using my_mod::RegionSet;
+
+// Small region rows that show each rule of the search.
+const RegionSet &fixture() {
+    static const RegionSet regions(
+        {
+            {QStringLiteral("33"), QStringLiteral("浙江")},
+            {QStringLiteral("11"), QStringLiteral("北京")},
+            {QStringLiteral("44"), QStringLiteral("广东")},
+            {QStringLiteral("32"), QStringLiteral("江苏")},
+            {QStringLiteral("35"), QStringLiteral("福建")},
+        },
+        {
+            {QStringLiteral("3301"), QStringLiteral("杭州"), QStringLiteral("33")},
+            {QStringLiteral("3302"), QStringLiteral("宁波"), QStringLiteral("33")},
+            {QStringLiteral("1101"), QStringLiteral("北京"), QStringLiteral("11")},
+            // 中山 before 广州, so that the street rule decides.
+            {QStringLiteral("4420"), QStringLiteral("中山"), QStringLiteral("44")},
+            {QStringLiteral("4401"), QStringLiteral("广州"), QStringLiteral("44")},
+            {QStringLiteral("3201"), QStringLiteral("南京"), QStringLiteral("32")},
+            {QStringLiteral("3501"), QStringLiteral("福州"), QStringLiteral("35")},
+            {QStringLiteral("3502"), QStringLiteral("厦门"), QStringLiteral("35")},
+        },
+        {
+            {QStringLiteral("西湖"), QStringLiteral("3301")},
+            {QStringLiteral("建德市"), QStringLiteral("3301")},
+            // Stored with blanks, as some rows are.
+            {QStringLiteral("宁波 保税"), QStringLiteral("3302")},
+            {QStringLiteral("江北"), QStringLiteral("3302")},
+            {QStringLiteral("海曙"), QStringLiteral("3302")},
+            {QStringLiteral("北仑"), QStringLiteral("3302")},
+            {QStringLiteral("朝阳"), QStringLiteral("1101")},
+            {QStringLiteral("天河"), QStringLiteral("4401")},
+            // The same district name in two cities; Nanjing's row comes first.
+            {QStringLiteral("鼓楼"), QStringLiteral("3201")},
+            {QStringLiteral("鼓楼"), QStringLiteral("3501")},
+        });
+    return regions;
+}
+
+struct MarkCase {
+    const char *label;
+    const char *address;
+    const char *mode;
+    QString mark;
+};
+
+void PrintTo(const MarkCase &c, std::ostream *os) { *os << c.label; }
+
+const char *const kHangzhou = "浙江省杭州市西湖区文三路1号";
+const char *const kBeijing = "北京市朝阳区建国路88号";
+
+class RoutingMarkFixture : public ::testing::TestWithParam<MarkCase> {};
+
+// No database here: the connection is closed for the whole test.
+TEST_P(RoutingMarkFixture, SearchesAndComposes) {
+    const MarkCase &c = GetParam();
+    ASSERT_FALSE(MainModule::conn && MainModule::conn->isOpen());
+    EXPECT_EQ(my_mod::get_DaTouBi(QString::fromUtf8(c.address), QString::fromUtf8(c.mode), fixture()), c.mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoutingMarkFixture,
+    ::testing::Values(
+        // Composition modes; blanks are never trimmed.
+        MarkCase{"province_city", kHangzhou, "省市", QStringLiteral("浙江 杭州 ")},
+        MarkCase{"empty_mode_is_province_city", kHangzhou, "", QStringLiteral("浙江 杭州 ")},
+        MarkCase{"all_three", kHangzhou, "省市区", QStringLiteral("浙江 杭州 西湖")},
+        MarkCase{"city_only", kHangzhou, "市", QStringLiteral(" 杭州 ")},
+        MarkCase{"district_only", kHangzhou, "区", QStringLiteral("  西湖")},
+        MarkCase{"province_district", kHangzhou, "省区", QStringLiteral("浙江  西湖")},
+        MarkCase{"blank_mode", kHangzhou, "空白", QString()},
+        // A municipality: the province part goes without removing the equal city name.
+        MarkCase{"municipality_city_district", kBeijing, "市区", QStringLiteral("北京 朝阳")},
+        MarkCase{"municipality_city", kBeijing, "市", QStringLiteral("北京 ")},
+        MarkCase{"municipality_district", kBeijing, "区", QStringLiteral(" 朝阳")},
+        MarkCase{"municipality_with_province", kBeijing, "省市区", QStringLiteral("北京 北京 朝阳")},
+        // "中山" inside "中山路" is a street: the next city of the province is taken.
+        MarkCase{"street_is_no_city", "广东省广州市天河区中山路5号", "省市区", QStringLiteral("广东 广州 天河")},
+        MarkCase{"city_name_without_street", "广东省中山市石岐区", "省市", QStringLiteral("广东 中山 ")},
+        // Nothing named: empty, and no district is searched.
+        MarkCase{"nothing_named", "文三路1号", "省市区", QString()},
+        MarkCase{"empty_address", "", "省市", QString()},
+        // A city without its province: the province comes from the city's row.
+        MarkCase{"city_gives_province", "杭州西湖区", "省市区", QStringLiteral("浙江 杭州 西湖")},
+        // A district of the province's cities gives the city; the district's
+        // own row decides which of two equal names is meant.
+        MarkCase{"district_gives_own_city", "福建省鼓楼区五四路", "省市区", QStringLiteral("福建 福州 鼓楼")},
+        MarkCase{"district_gives_own_city_default", "福建省鼓楼区五四路", "省市", QStringLiteral("福建 福州 ")},
+        MarkCase{"county_level_city", "浙江省建德市新安江街道", "省市区", QStringLiteral("浙江 建德市 ")},
+        // Two district candidates: the first only echoes the city's name (and
+        // is compared without its blank), so the second is meant.
+        MarkCase{"second_district", "浙江省宁波市江北区", "省市区", QStringLiteral("浙江 宁波 江北")},
+        MarkCase{"three_districts_none", "浙江省宁波市江北区海曙路", "省市区", QStringLiteral("浙江 宁波 ")},
+        // A fourth candidate ends the search with what was found so far.
+        MarkCase{"four_provinces", "浙江北京广东福建", "省市区", QString()},
+        MarkCase{"four_districts", "宁波保税江北海曙北仑", "省市区", QStringLiteral(" 宁波")},
+        MarkCase{"province_without_city_or_district", "浙江省某某镇", "省市", QStringLiteral("浙江  ")}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(RoutingMark, BlankModeReadsNothing) {
+    ASSERT_FALSE(MainModule::conn && MainModule::conn->isOpen());
+    EXPECT_EQ(my_mod::get_DaTouBi(QString::fromUtf8(kHangzhou), QStringLiteral("空白")), QString());
+    // Without the tables every other mode finds nothing either.
+    EXPECT_EQ(my_mod::get_DaTouBi(QString::fromUtf8(kHangzhou), QStringLiteral("省市")), QString());
+}
+
+// The same search on the shipped region tables through the shared connection.
+class RoutingMarkShipped : public HomeTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(RoutingMarkShipped, SearchesTheShippedTables) {
+    const MarkCase &c = GetParam();
+    EXPECT_EQ(my_mod::get_DaTouBi(QString::fromUtf8(c.address), QString::fromUtf8(c.mode)), c.mark);
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoutingMarkShipped,
+    ::testing::Values(MarkCase{"hangzhou", kHangzhou, "省市区", QStringLiteral("浙江 杭州 西湖")},
+                      MarkCase{"hangzhou_default", kHangzhou, "", QStringLiteral("浙江 杭州 ")},
+                      MarkCase{"beijing", kBeijing, "市区", QStringLiteral("北京 朝阳")},
+                      MarkCase{"beijing_city", kBeijing, "市", QStringLiteral("北京 ")},
+                      MarkCase{"shanghai", "上海市浦东新区世纪大道100号", "市区", QStringLiteral("上海 浦东新")},
+                      MarkCase{"fuzhou_gulou", "福建省鼓楼区五四路", "省市区", QStringLiteral("福建 福州 鼓楼")},
+                      MarkCase{"county_level_city", "广东省中山市东区", "省市", QStringLiteral("广东 中山 ")},
+                      // The first city of 香港 starts with the province's own name.
+                      MarkCase{"hong_kong", "香港九龙弥敦道1号", "省市", QStringLiteral("香港 香港岛 ")},
+                      MarkCase{"taiwan", "台湾省台北市信义区市府路", "省市区", QStringLiteral("台湾 台北 信义")},
+                      MarkCase{"city_without_province", "杭州市西湖区", "省市区", QStringLiteral("浙江 杭州 西湖")},
+                      MarkCase{"nothing", "某某路1号", "省市区", QString()}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+class RoutingMarkTables : public HomeTest {};
+
+// The region rows are read once and read again when they change, through this
+// connection or another one.
+TEST_F(RoutingMarkTables, FollowsChangedRegionRows) {
+    const QString address = QString::fromUtf8(kHangzhou);
+    ASSERT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 西湖"));
+
+    MainModule::db().exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+    EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 "));
+
+    {
+        auto other = testenv::openDb(home->dbPath());
+        other->exec(QStringLiteral("update base_区县 set 简称 = '西湖' where 简称 = '西子'"));
+    }
+    EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 西湖"));
+
+    // A change rolled back leaves the rows as they were.
+    {
+        platform::Transaction t(MainModule::db());
+        MainModule::db().exec(QStringLiteral("delete from base_城市 where cityID = '3301'"));
+        EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市")), QStringLiteral("浙江  "));
+    }
+    EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市")), QStringLiteral("浙江 杭州 "));
+
+    // A new connection (after a restore) reads its own tables. Without the
+    // province rows the city's province cannot be read: the search ends with
+    // what it had.
+    MainModule::conn->close();
+    testenv::openDb(home->dbPath())->exec(QStringLiteral("delete from base_省份"));
+    ASSERT_TRUE(MainModule::conn_access());
+    EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市")), QStringLiteral(" 杭州"));
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+TEST_F(RoutingMarkTables, CompositionSettingFromKaiDanCS) {
+    const QString address = QString::fromUtf8(kHangzhou);
+    EXPECT_EQ(my_mod::get_DaTouBiCS(), QString());
+    const QString missing = my_mod::get_DaTouBi(address, my_mod::get_DaTouBiCS());
+    EXPECT_EQ(missing, QStringLiteral("浙江 杭州 "));
+
+    struct Setting {
+        QString value;
+        QString mark;
+    };
+    const Setting settings[] = {
+        {QString(), QStringLiteral("浙江 杭州 ")},
+        {QStringLiteral("省市"), QStringLiteral("浙江 杭州 ")},
+        {QStringLiteral("市区"), QStringLiteral(" 杭州 西湖")},
+        {QStringLiteral("空白"), QString()},
+    };
+    for (const Setting &s : settings) {
+        mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), s.value);
+        EXPECT_EQ(my_mod::get_DaTouBiCS(), s.value);
+        EXPECT_EQ(my_mod::get_DaTouBi(address, my_mod::get_DaTouBiCS()), s.mark) << s.value.toStdString();
+    }
+}
+
+} // namespace
