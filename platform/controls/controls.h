@@ -1,0 +1,47 @@
+#pragma once
+// Small controls the windows need beyond Qt's own: an edit box that reports
+// double clicks and typed characters, and a file dialog object that keeps its
+// filter, index and file name between uses. Push buttons, progress bars and
+// tab controls are Qt's (QPushButton, QProgressBar, QTabWidget).
+#include <QLineEdit>
+#include <QString>
+
+namespace platform {
+
+// An edit box whose double click and key presses the window handles
+// (Enter arrives as character 13).
+class FlatEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FlatEdit(QWidget *parent = nullptr) : QLineEdit(parent) {}
+
+signals:
+    void doubleClicked();
+    void keyPressed(int ascii);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+};
+
+// "desc|patterns|desc|patterns" as Qt's "desc (patterns);;…". A description
+// without patterns offers every file. The entry at filterIndex (from 1) comes
+// first, so the dialog opens on it.
+QString qtFileFilter(const QString &pairs, int filterIndex = 1);
+
+// The open and save dialog as the windows use it: a confirmed dialog leaves
+// the full path in fileName, a cancelled one leaves fileName as it was set.
+class CommonDialog {
+public:
+    QString filter;   // description|patterns pairs
+    int filterIndex = 1;
+    QString fileName;
+    QString initDir;
+    QString dialogTitle;
+
+    // True when the user chose a file.
+    bool showOpen();
+    bool showSave();
+};
+
+} // namespace platform

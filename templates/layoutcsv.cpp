@@ -1,0 +1,93 @@
+#include "templates/layoutcsv.h"
+
+#include "core/mainmodule.h"
+#include "core/sqltext.h"
+#include "platform/codepage.h"
+#include "platform/db.h"
+
+#include <QFile>
+
+namespace layoutcsv {
+
+QStringList splitLines(const QString &text) {
+    QStringList lines;
+    QString cur;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << cur;
+            cur.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        lines << cur;
+    return lines;
+}
+
+bool readFile(const QString &path, QStringList &lines, QString &error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        error = f.errorString();
+        return false;
+    }
+    lines = splitLines(platform::gbk::decode(bytes));
+    return true;
+}
+
+QString withoutFirstField(const QString &cleanedLine) {
+    const qsizetype comma = cleanedLine.indexOf(QLatin1Char(','));
+    return comma < 0 ? cleanedLine : cleanedLine.mid(comma + 1);
+}
+
+QString tooFewFieldsText() { return QStringLiteral("下标越界"); }
+
+bool parseRest(const QString &rest, QStringList &fields) {
+    const QStringList parts = rest.split(QLatin1Char(','));
+    if (parts.size() < 9)
+        return false;
+    fields = parts.mid(1, 8);
+    return true;
+}
+
+void storeRow(const QString &rest, const QString &templateName) {
+    QStringList f;
+    if (!parseRest(rest, f))
+        throw platform::DbError(tooFewFieldsText());
+    platform::Database &db = MainModule::db();
+    // Its own transaction when alone, a savepoint inside the caller's.
+    db.exec(QStringLiteral("savepoint molu_layout_row"));
+    try {
+        const QVariant found = db.scalar(
+            QStringLiteral("select 编号 from KD_界面设置 where 模板名称=? and 控件名称 = ?"), {templateName, f[1]});
+        if (found.isValid()) {
+            db.exec(QStringLiteral("update KD_界面设置 set 附加数据=?,宽度=?,高度=?,左部=?,顶部=?,显示=? "
+                                   "where 模板名称=? and 控件名称=?"),
+                    {f[2], f[3], f[4], f[5], f[6], f[7], templateName, f[1]});
+        } else {
+            const QVariant max = db.scalar(QStringLiteral("select max(编号) from KD_界面设置"));
+            const qint64 next = (max.isNull() ? 0 : max.toLongLong()) + 1;
+            db.exec(QStringLiteral("insert into KD_界面设置(编号, 模板名称,窗体名称,控件名称,附加数据,宽度,高度, "
+                                   "左部,顶部,显示) values(?,?,?,?,?,?,?,?,?,?)"),
+                    {next, templateName, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+        }
+        db.exec(QStringLiteral("release molu_layout_row"));
+    } catch (...) {
+        try {
+            db.exec(QStringLiteral("rollback to molu_layout_row"));
+            db.exec(QStringLiteral("release molu_layout_row"));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace layoutcsv

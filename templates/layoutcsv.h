@@ -1,0 +1,36 @@
+#pragma once
+// The layout CSV of a template (布局数据文件): GBK text, one layout row per
+// line, ten comma-separated fields in the column order of KD_界面设置, no
+// header, no quoting. Reading it and storing its lines under a template name.
+#include <QString>
+#include <QStringList>
+
+namespace layoutcsv {
+
+// The lines of the file's text. CR LF, a bare CR and a bare LF each end a
+// line; the text after the last line end is a line when not empty.
+QStringList splitLines(const QString &text);
+
+// Reads the file (GBK) into lines; false with the reason when it cannot.
+bool readFile(const QString &path, QStringList &lines, QString &error);
+
+// One line after the cleaning of the import: trimmed, cut at the first NUL.
+// The first field (the old 编号) and its comma are dropped; a line without a
+// comma stays whole.
+QString withoutFirstField(const QString &cleanedLine);
+
+// The stored fields of a line whose first field is dropped: 窗体名称,
+// 控件名称, 附加数据, 宽度, 高度, 左部, 顶部, 显示. False when the line has
+// fewer than ten fields (fields after the tenth are ignored).
+bool parseRest(const QString &rest, QStringList &fields);
+
+// Stores one layout row under the template name in its own savepoint: an
+// update of the row with that 控件名称 when the template has one, else a new
+// row with the next 编号. Throws platform::DbError; a line with too few
+// fields stores nothing and throws too.
+void storeRow(const QString &rest, const QString &templateName);
+
+// The text a line with too few fields fails with.
+QString tooFewFieldsText();
+
+} // namespace layoutcsv

@@ -1,0 +1,40 @@
+#include "templates/templatestore.h"
+
+#include "platform/report/layoutio.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace templatestore {
+
+bool safeTemplateName(const QString &name) {
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QStringLiteral(".."));
+}
+
+QString unsafeNameText() { return QStringLiteral("模板名称中不能有“/”、“\\”或“..”，请修改"); }
+
+bool pictureReadable(const QString &path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return QFileInfo(path).isFile() && !reader.read().isNull();
+}
+
+QString unreadablePictureText() { return QStringLiteral("快递单底片不是可以读取的图片文件，请重新选择"); }
+
+QString reportLayoutProblem(const QString &path) {
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("找不到文件“%1”").arg(path);
+    try {
+        platform::report::readLayoutFile(path);
+        return QString();
+    } catch (const platform::report::LayoutError &e) {
+        return e.message().isEmpty() ? QStringLiteral("无法读取") : e.message();
+    }
+}
+
+QString unloadableLayoutText(const QString &why) {
+    return QStringLiteral("快递单格式文件不是本软件的报表格式，无法导入。\n") + why;
+}
+
+} // namespace templatestore

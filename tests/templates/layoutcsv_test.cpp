@@ -1,0 +1,141 @@
+#include "core/mainmodule.h"
+#include "templates/kuaididandaoru.h"
+#include "tests/templates/fixtures.h"
+
+#include <QDate>
+#include <QProgressBar>
+
+namespace {
+
+const QString kName = QStringLiteral("圆通快递");
+const QString kLineError = QStringLiteral("出错:KuaiDiDanDaoRu，过程：input_DB_set,下标越界");
+const QString kOk = QStringLiteral("布局导入OK");
+
+QStringList storedRows(const QString &name = kName) {
+    auto rs = MainModule::db().query(
+        QStringLiteral("select 控件名称,窗体名称,附加数据,宽度,高度,左部,顶部,显示 from KD_界面设置 "
+                       "where 模板名称=? order by 编号"),
+        {name});
+    QStringList out;
+    for (int r = 0; r < rs.size(); ++r) {
+        QStringList f;
+        for (const auto &c : rs.columns)
+            f << rs.text(r, c);
+        out << f.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QByteArray gbk(const QString &s) { return platform::gbk::encode(s); }
+
+QByteArray complete62() {
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << fixtures::line(100 + i, QStringLiteral("Text1(%1)").arg(i), QStringLiteral("字段%1").arg(i), 1500,
+                                300, 100 * i, 50 * i);
+    lines << fixtures::line(160, QStringLiteral("CheckBox2(0)"), QStringLiteral("保价"), 900, 300, 10, 20);
+    lines << fixtures::line(161, QStringLiteral("Image1"), QString(), 13000, 7000, 0, 0);
+    // The writer ends the file with one more line end.
+    return gbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n"));
+}
+
+struct LayoutCase {
+    const char *name;
+    QByteArray file;
+    QStringList rows;     // expected rows, "控件名称|窗体名称|附加数据|宽度|高度|左部|顶部|显示"
+    QStringList boxes;    // expected message boxes
+    int rowCount = -1;    // when rows are not listed one by one
+};
+
+const QString kA = QStringLiteral("1,旧模板,KuaiDiDan,Text1(0),收件人姓名,1500,300,120,240,1");
+const QString kB = QStringLiteral("2,旧模板,KuaiDiDan,Text1(1),收件人电话,1600,310,130,250,0");
+const QString kRowA = QStringLiteral("Text1(0)|KuaiDiDan|收件人姓名|1500|300|120|240|1");
+const QString kRowB = QStringLiteral("Text1(1)|KuaiDiDan|收件人电话|1600|310|130|250|0");
+
+std::vector<LayoutCase> layoutCases() {
+    return {
+        {"CrLfLines", gbk(kA + "\r\n" + kB + "\r\n"), {kRowA, kRowB}, {kOk}},
+        {"LfOnlyLines", gbk(kA + "\n" + kB + "\n"), {kRowA, kRowB}, {kOk}},
+        {"BareCrLines", gbk(kA + "\r" + kB), {kRowA, kRowB}, {kOk}},
+        {"SingleQuoteKept", gbk(QStringLiteral("1,x,KuaiDiDan,Text1(5),O'Brien的'字段,1,2,3,4,1\r\n")),
+         {QStringLiteral("Text1(5)|KuaiDiDan|O'Brien的'字段|1|2|3|4|1")}, {kOk}},
+        {"LineTrimmedFieldsKeepBlanks",
+         gbk(QStringLiteral("   1,x,KuaiDiDan,Text1(2), 收件人地址 ,1,2,3,4,1   \r\n")),
+         {QStringLiteral("Text1(2)|KuaiDiDan| 收件人地址 |1|2|3|4|1")}, {kOk}},
+        {"EmptyFieldsAndBlankLinesSkipped", gbk(QStringLiteral("\r\n   \r\n1,x,KuaiDiDan,Text1(3),,,,,,\r\n\r\n")),
+         {QStringLiteral("Text1(3)|KuaiDiDan||||||")}, {kOk}},
+        {"NineFieldsFailOneLine",
+         gbk(kA + "\r\n" + QStringLiteral("9,x,KuaiDiDan,Text1(9),收件人,1,2,3,4") + "\r\n" + kB + "\r\n"),
+         {kRowA, kRowB}, {kLineError, kOk}},
+        {"LineWithoutCommaFails", gbk(QStringLiteral("没有逗号\r\n") + kA + "\r\n"), {kRowA}, {kLineError, kOk}},
+        {"ExtraFieldsIgnored", gbk(kA + QStringLiteral(",多余,字段\r\n")), {kRowA}, {kOk}},
+        {"SameControlUpdatesTheSameRow",
+         gbk(kA + "\r\n" + QStringLiteral("7,x,别的窗体,Text1(0),寄件人姓名,1,2,3,4,0\r\n")),
+         {QStringLiteral("Text1(0)|KuaiDiDan|寄件人姓名|1|2|3|4|0")}, {kOk}},
+        {"HeaderLineIsStoredAsARow",
+         gbk(QStringLiteral("编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示\r\n") + kA + "\r\n"),
+         {QStringLiteral("控件名称|窗体名称|附加数据|宽度|高度|左部|顶部|显示"), kRowA}, {kOk}},
+        {"Complete62RowLayoutReadWhole", complete62(), {}, {kOk}, 62},
+    };
+}
+
+class LayoutCsvImport : public HomeTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutCsvImport, StoresTheLinesUnderTheGivenName) {
+    const LayoutCase &c = GetParam();
+    const QString path = home->path(QStringLiteral("layout.csv"));
+    testenv::writeFile(path, c.file);
+    KuaiDiDanDaoRu w;
+    EXPECT_TRUE(w.JieXiBuJuCsv(path, kName));
+    EXPECT_EQ(boxes->texts(), c.boxes);
+    const QStringList rows = storedRows();
+    if (c.rowCount >= 0) {
+        ASSERT_EQ(rows.size(), c.rowCount);
+        EXPECT_EQ(rows.first(), QStringLiteral("Text1(0)|KuaiDiDan|字段0|1500|300|0|0|1"));
+        EXPECT_EQ(rows.last(), QStringLiteral("Image1|KuaiDiDan||13000|7000|0|0|1"));
+    } else {
+        EXPECT_EQ(rows, c.rows);
+    }
+    // Nothing lands under the name the file carries.
+    EXPECT_TRUE(storedRows(QStringLiteral("旧模板")).isEmpty());
+    EXPECT_FALSE(w.ProgressBar1->isVisibleTo(&w));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LayoutCsvImport, ::testing::ValuesIn(layoutCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+using LayoutCsv = HomeTest;
+
+TEST_F(LayoutCsv, ImportTwiceKeepsOneRowPerControlAndNeverDeletes) {
+    auto &db = MainModule::db();
+    const int before = db.scalar(QStringLiteral("select ifnull(max(编号),0) from KD_界面设置")).toInt();
+    db.exec(QStringLiteral("insert into KD_界面设置(编号,模板名称,窗体名称,控件名称,附加数据,显示) "
+                           "values(?,?,'KuaiDiDan','Text1(7)','备注','1')"),
+            {before + 1, kName});
+    const QString path = fixtures::writeCsv(*home, QStringLiteral("l.csv"), {kA, kB});
+    KuaiDiDanDaoRu w;
+    ASSERT_TRUE(w.JieXiBuJuCsv(path, kName));
+    const QStringList once = storedRows();
+    ASSERT_TRUE(w.JieXiBuJuCsv(path, kName));
+    EXPECT_EQ(storedRows(), once);
+    EXPECT_EQ(once, (QStringList{QStringLiteral("Text1(7)|KuaiDiDan|备注|||||1"), kRowA, kRowB}));
+    // New rows take the next numbers after the largest.
+    EXPECT_EQ(MainModule::db().scalar(QStringLiteral("select max(编号) from KD_界面设置")).toInt(), before + 3);
+}
+
+TEST_F(LayoutCsv, AFailingLineIsLoggedAndAMissingFileFailsTheImport) {
+    const QString path = fixtures::writeCsv(*home, QStringLiteral("l.csv"), {QStringLiteral("1,x,KuaiDiDan,Text1(0)")});
+    KuaiDiDanDaoRu w;
+    ASSERT_TRUE(w.JieXiBuJuCsv(path, kName));
+    const QString log = platform::gbk::decode(testenv::fileBytes(
+        home->path(QStringLiteral("Log/%1.log").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))))));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Log:KuaiDiDanDaoRu, input_DB_set [下标越界] ["))) << log.toStdString();
+
+    boxes->calls.clear();
+    EXPECT_FALSE(w.JieXiBuJuCsv(home->path(QStringLiteral("nosuch.csv")), kName));
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDanDaoRu，过程：JieXiBuJuCsv,")));
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+}
+
+} // namespace
