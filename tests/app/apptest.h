@@ -40,6 +40,22 @@ private:
     core::windows::Factory m_before;
 };
 
+// Takes a registered window away while it lives (for "not there yet").
+class Absent {
+public:
+    explicit Absent(const QString &name) : m_name(name), m_before(core::windows::factory(name)) {
+        core::windows::remove(name);
+    }
+    ~Absent() {
+        if (m_before)
+            core::windows::add(m_name, m_before);
+    }
+
+private:
+    QString m_name;
+    core::windows::Factory m_before;
+};
+
 // Records every modal show (object name and owner) and runs an optional
 // action for a window by object name instead of a real modal loop.
 struct ModalRecorder {

@@ -166,6 +166,10 @@ TEST_F(MainFormTest, ShowsTheEntriesThePanelsAndMenusAsDesigned) {
 }
 
 TEST_F(MainFormTest, EntriesAreEnabledOnlyOnceTheirWindowExists) {
+    std::vector<std::unique_ptr<apptest::Absent>> absent;
+    for (const char *n : {"ShouJianRenList", "FaJianRenList", "KDDMuBanZhongXin", "KuaiDiDanList", "KuaiDiDan_xls_DaoRu",
+                          "ChaXunTJ", "ZiLiao", "MiMa", "GeShiGL", "KuaiDiDanGeShi", "KuaiDiDanClear", "about"})
+        absent.push_back(std::make_unique<apptest::Absent>(QString::fromLatin1(n)));
     MainForm mf;
     for (int i : {0, 1, 2, 5, 8, 9, 11, 22, 25})
         EXPECT_FALSE(mf.SSCommand2[size_t(i)]->isEnabled()) << i;

@@ -1,0 +1,277 @@
+#include "app/beifen.h"
+#include "app/copyfile.h"
+#include "core/mainmodule.h"
+#include "core/settings.h"
+#include "tests/app/apptest.h"
+#include "tests/common/testenv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+TEST(BackupFileName, StampsDateAndTimeWithChineseUnits) {
+    struct Case {
+        QDateTime when;
+        const char *name;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "数据备份_2024-03-05_14点07分09秒.dat"},
+        {QDateTime(QDate(2023, 12, 31), QTime(0, 0, 0)), "数据备份_2023-12-31_00点00分00秒.dat"},
+        {QDateTime(QDate(2025, 1, 1), QTime(23, 59, 59)), "数据备份_2025-01-01_23点59分59秒.dat"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::backupFileName(c.when), QString::fromUtf8(c.name));
+}
+
+class BackupTest : public HomeTest {
+protected:
+    QString dbPath() const { return home->dbPath(); }
+    void addMarker(const QString &name) {
+        MainModule::db().exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称) values (?, ?)"),
+                              {MainModule::db().scalar(QStringLiteral("select ifnull(max(序号),0)+1 from KD_快递单模板")), name});
+    }
+    QStringList markers() {
+        QStringList out;
+        const auto rs = MainModule::db().query(QStringLiteral("select 模板名称 from KD_快递单模板 order by 序号"));
+        for (int i = 0; i < rs.size(); ++i)
+            out << rs.text(i, QStringLiteral("模板名称"));
+        return out;
+    }
+    // Takes a backup through the window, answering every question with Yes.
+    QString backup() {
+        BeiFen w;
+        boxes->answer = MsgResult::Yes;
+        w.PushButton_0_Click();
+        return w.txtFilePath->text();
+    }
+    // Restores file through the window; returns the boxes it showed.
+    QStringList restore(const QString &file, MsgResult answer = MsgResult::Yes) {
+        boxes->calls.clear();
+        boxes->answer = answer;
+        HuiFuDB w;
+        w.txtFilePath->setText(QStringLiteral("  ") + file + QStringLiteral(" "));
+        w.PushButton_0_Click();
+        return boxes->texts();
+    }
+};
+
+TEST_F(BackupTest, BackupCopiesTheDatabaseIntoANewDbBackFolder) {
+    BeiFen w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("数据备份"));
+    const QString proposed = w.txtFilePath->text();
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), home->path(QStringLiteral("db_back")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^数据备份_\\d{4}-\\d\\d-\\d\\d_\\d\\d点\\d\\d分\\d\\d秒\\.dat$"))
+                    .match(QFileInfo(proposed).fileName())
+                    .hasMatch())
+        << proposed.toStdString();
+    ASSERT_FALSE(QDir(home->path(QStringLiteral("db_back"))).exists());
+
+    w.PushButton_0_Click();
+    ASSERT_EQ(boxes->calls.size(), 1u) << boxes->texts().join('|').toStdString();
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("数据备份成功！\n请妥善保管！"));
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("操作成功"));
+    EXPECT_EQ(testenv::fileBytes(proposed), testenv::fileBytes(dbPath()));
+    // The connection stayed open through the copy.
+    EXPECT_NO_THROW(MainModule::db().scalar(QStringLiteral("select count(*) from 版本号")));
+}
+
+TEST_F(BackupTest, EmptyPathIsRefused) {
+    BeiFen w;
+    w.txtFilePath->setText(QStringLiteral("   "));
+    w.PushButton_0_Click();
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("备份路径，不能为空！"));
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("系统信息"));
+    EXPECT_FALSE(QDir(home->path(QStringLiteral("db_back"))).exists());
+
+    HuiFuDB r;
+    EXPECT_EQ(r.windowTitle(), QStringLiteral("恢复数据"));
+    EXPECT_TRUE(r.txtFilePath->text().isEmpty());
+    r.PushButton_0_Click();
+    EXPECT_EQ(boxes->texts().last(), QStringLiteral("恢复文件，不能为空！"));
+    EXPECT_EQ(boxes->calls.back().title, QStringLiteral("系统信息"));
+}
+
+TEST_F(BackupTest, AnsweringNoToReplacingABackupCopiesNothing) {
+    const QString target = home->path(QStringLiteral("db_back/same.dat"));
+    QDir().mkpath(home->path(QStringLiteral("db_back")));
+    testenv::writeFile(target, "older backup");
+    BeiFen w;
+    w.txtFilePath->setText(target);
+    boxes->answer = MsgResult::No;
+    EXPECT_FALSE(w.copy_db());
+    ASSERT_EQ(boxes->calls.size(), 3u) << boxes->texts().join('|').toStdString();
+    EXPECT_EQ(boxes->calls[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(boxes->calls[1].text, QStringLiteral("Operation Failed"));
+    EXPECT_EQ(boxes->calls[1].icon, MsgIcon::None);
+    EXPECT_EQ(boxes->calls[1].title, platform::kProgramTitle);
+    EXPECT_EQ(boxes->calls[2].text, QStringLiteral("备份数据库失败！,"));
+    EXPECT_EQ(boxes->calls[2].icon, MsgIcon::Critical);
+    EXPECT_EQ(boxes->calls[2].title, QStringLiteral("提示"));
+    EXPECT_EQ(testenv::fileBytes(target), QByteArray("older backup"));
+    EXPECT_EQ(QDir(home->path(QStringLiteral("db_back"))).entryList(QDir::Files), QStringList{"same.dat"});
+
+    boxes->calls.clear();
+    boxes->answer = MsgResult::Yes;
+    EXPECT_TRUE(w.copy_db());
+    EXPECT_EQ(testenv::fileBytes(target), testenv::fileBytes(dbPath()));
+}
+
+TEST_F(BackupTest, NoByteCopyWhileAWriteIsOpen) {
+    BeiFen w;
+    MainModule::db().begin();
+    EXPECT_FALSE(w.copy_db());
+    MainModule::db().rollback();
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("备份数据库失败！,")));
+    EXPECT_FALSE(QFileInfo::exists(w.txtFilePath->text()));
+}
+
+TEST_F(BackupTest, SaveAsTakesTheChosenNameAndCancelKeepsThePath) {
+    BeiFen w;
+    const QString before = w.txtFilePath->text();
+    std::vector<platform::FileDialogCall> calls;
+    QString answer;
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &c) {
+        calls.push_back(c);
+        return answer;
+    });
+    w.Command_Click();
+    EXPECT_EQ(w.txtFilePath->text(), before);
+    answer = home->path(QStringLiteral("elsewhere/mine.dat"));
+    w.Command_Click();
+    EXPECT_EQ(w.txtFilePath->text(), answer);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].save);
+    EXPECT_TRUE(QFileInfo(calls[0].dir).fileName().startsWith(QStringLiteral("数据备份_")));
+
+    HuiFuDB r;
+    answer.clear();
+    r.Command_Click();
+    EXPECT_TRUE(r.txtFilePath->text().isEmpty());
+    answer = QStringLiteral("/tmp/some.dat");
+    r.Command_Click();
+    EXPECT_EQ(r.txtFilePath->text(), answer);
+    EXPECT_FALSE(calls.back().save);
+    EXPECT_EQ(calls.back().caption, QStringLiteral("数据恢复"));
+    EXPECT_TRUE(calls.back().filter.contains(QStringLiteral("*.dat")));
+    platform::setFileDialogAnswerer({});
+}
+
+TEST_F(BackupTest, RestoreBringsBackTheBackedUpRowsAtOnce) {
+    addMarker(QStringLiteral("备份前"));
+    const QString file = backup();
+    addMarker(QStringLiteral("备份后"));
+    MainModule::db().exec(QStringLiteral("delete from KD_快递单模板 where 模板名称='备份前'"));
+    ASSERT_EQ(markers(), QStringList{"备份后"});
+
+    const QStringList shown = restore(file);
+    ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+    EXPECT_EQ(boxes->calls[0].buttons, platform::MsgButtons::YesNo); // replacing db.mdb
+    EXPECT_EQ(shown[1], QStringLiteral("恢复数据成功！"));
+    EXPECT_EQ(boxes->calls[1].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes->calls[1].title, QStringLiteral("操作成功"));
+    // The program works on the restored data without a restart.
+    EXPECT_EQ(markers(), QStringList{"备份前"});
+    EXPECT_EQ(testenv::fileBytes(dbPath()), testenv::fileBytes(file));
+    // Nothing but db.mdb and the backup folder is left behind.
+    EXPECT_EQ(QDir(home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"db.mdb", "db_back"}));
+}
+
+TEST_F(BackupTest, RestoreAnsweredNoLeavesTheDatabaseAndReconnects) {
+    const QString file = backup();
+    addMarker(QStringLiteral("现在"));
+    const QByteArray before = testenv::fileBytes(dbPath());
+    const QStringList shown = restore(file, MsgResult::No);
+    ASSERT_EQ(shown.size(), 3) << shown.join('|').toStdString();
+    EXPECT_EQ(shown[1], QStringLiteral("Operation Failed"));
+    EXPECT_EQ(shown[2], QStringLiteral("恢复数据失败！,"));
+    EXPECT_EQ(testenv::fileBytes(dbPath()), before);
+    EXPECT_EQ(markers(), QStringList{"现在"});
+}
+
+struct BadFile {
+    const char *name;
+    std::function<QString(const testenv::Home &)> make; // returns the path to restore
+    const char *reason;                                  // part of the failure box
+};
+void PrintTo(const BadFile &c, std::ostream *os) { *os << c.name; }
+
+class RestoreRefusal : public BackupTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(RestoreRefusal, LeavesTheDatabaseAsItWasAndSaysWhy) {
+    addMarker(QStringLiteral("当前"));
+    const QByteArray before = testenv::fileBytes(dbPath());
+    const QString file = GetParam().make(*home);
+    const QStringList shown = restore(file);
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("恢复数据失败！,"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::fromUtf8(GetParam().reason))) << shown[0].toStdString();
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(testenv::fileBytes(dbPath()), before);
+    // The connection was never let go.
+    EXPECT_EQ(markers(), QStringList{"当前"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreRefusal,
+    ::testing::Values(
+        BadFile{"missing", [](const testenv::Home &h) { return h.path(QStringLiteral("db_back/none.dat")); }, "找不到文件"},
+        BadFile{"not_a_database",
+                [](const testenv::Home &h) {
+                    const QString f = h.path(QStringLiteral("notes.dat"));
+                    testenv::writeFile(f, QByteArray(8192, 'z'));
+                    return f;
+                },
+                "不能用本软件的数据库密码打开"},
+        BadFile{"other_password",
+                [](const testenv::Home &h) {
+                    const QString f = h.path(QStringLiteral("other.dat"));
+                    platform::Database db;
+                    db.create(f, QStringLiteral("not-the-password"));
+                    db.exec(QStringLiteral("create table 版本号 (BanBenHao TEXT)"));
+                    return f;
+                },
+                "不能用本软件的数据库密码打开"},
+        BadFile{"foreign_tables",
+                [](const testenv::Home &h) {
+                    const QString f = h.path(QStringLiteral("foreign.dat"));
+                    platform::Database db;
+                    db.create(f, core::settings::databasePassword());
+                    db.exec(QStringLiteral("create table other (a TEXT)"));
+                    return f;
+                },
+                "不是本软件的数据文件"},
+        BadFile{"folder",
+                [](const testenv::Home &h) {
+                    QDir().mkpath(h.path(QStringLiteral("a_folder.dat")));
+                    return h.path(QStringLiteral("a_folder.dat"));
+                },
+                "不是文件"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(BackupTest, CopyFileCopiesToTheTrimmedTargetAndReportsFailure) {
+    const QString source = home->path(QStringLiteral("sample.xls"));
+    testenv::writeFile(source, "sample workbook");
+    const QString target = home->path(QStringLiteral("out/copy.xls"));
+    EXPECT_TRUE(app::copy_file(source, QStringLiteral("  ") + target + QStringLiteral("  ")));
+    EXPECT_EQ(testenv::fileBytes(target), QByteArray("sample workbook"));
+    EXPECT_TRUE(boxes->calls.empty());
+
+    EXPECT_FALSE(app::copy_file(home->path(QStringLiteral("missing.xls")), target));
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("操作失败！,找不到源文件")));
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(testenv::fileBytes(target), QByteArray("sample workbook"));
+}
+
+} // namespace
