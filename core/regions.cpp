@@ -139,15 +139,16 @@ int RegionSet::firstDistrictIn(const QString &text, const QSet<QString> &cityIds
 }
 
 // The region tables change only when rows are shipped or a database is
-// restored, but the search runs on every keystroke of an address: keep one
-// copy and reread it only when the tables really changed. Temporary triggers
+// restored, but the search runs on every change of an address: keep one copy
+// and read it again only when the tables really changed. Temporary triggers
 // (they live in the connection, not in the file) stamp every change made
-// through this connection with a new random value; the data version catches
-// commits of other connections, and a new connection has no stamp table yet.
+// through the connection with a new random value, so a rolled-back change
+// cannot leave an old stamp behind; a new connection (after a restore or a
+// compaction) has no stamp table yet. The program writes its database through
+// this one connection only.
 std::shared_ptr<const RegionSet> sharedRegions() {
     struct Cache {
         qint64 stamp = 0;
-        qint64 dataVersion = -1;
         std::shared_ptr<const RegionSet> set;
     };
     static Cache cache;
@@ -181,11 +182,9 @@ std::shared_ptr<const RegionSet> sharedRegions() {
                 throw;
             }
         }
-        const qint64 dataVersion = db.scalar(QStringLiteral("pragma data_version")).toLongLong();
-        if (fresh || !cache.set || stamp != cache.stamp || dataVersion != cache.dataVersion) {
+        if (fresh || !cache.set || stamp != cache.stamp) {
             cache.set = std::make_shared<const RegionSet>(RegionSet::load(db));
             cache.stamp = stamp;
-            cache.dataVersion = dataVersion;
         }
         return cache.set;
     } catch (const platform::DbError &) {

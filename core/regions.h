@@ -65,7 +65,8 @@ private:
 };
 
 // The region rows of the shared connection, read at the first use and again
-// whenever the tables changed since; nullptr when they cannot be read.
+// whenever they were changed through it or the connection was replaced;
+// nullptr when they cannot be read.
 std::shared_ptr<const RegionSet> sharedRegions();
 
 } // namespace my_mod
