@@ -5,6 +5,7 @@
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
 #include "core/windows.h"
+#include "templates/kuaididangeshi.h"
 
 namespace app {
 void registerWindows() {
@@ -13,5 +14,6 @@ void registerWindows() {
     core::windows::add(QStringLiteral("BeiFen"), [] { return new BeiFen; });
     core::windows::add(QStringLiteral("HuiFuDB"), [] { return new HuiFuDB; });
     core::windows::add(QStringLiteral("YaSuoDB"), [] { return new YaSuoDB; });
+    core::windows::add(QStringLiteral("KuaiDiDanGeShi"), [] { return new KuaiDiDanGeShi; });
 }
 } // namespace app
