@@ -6,6 +6,8 @@
 #include "app/yasuodb.h"
 #include "core/windows.h"
 #include "templates/kuaididangeshi.h"
+#include "waybill/kuaididan.h"
+#include "waybill/kuaididanclear.h"
 
 namespace app {
 void registerWindows() {
@@ -14,6 +16,8 @@ void registerWindows() {
     core::windows::add(QStringLiteral("BeiFen"), [] { return new BeiFen; });
     core::windows::add(QStringLiteral("HuiFuDB"), [] { return new HuiFuDB; });
     core::windows::add(QStringLiteral("YaSuoDB"), [] { return new YaSuoDB; });
+    core::windows::add(QStringLiteral("KuaiDiDan"), [] { return new KuaiDiDan; });
+    core::windows::add(QStringLiteral("KuaiDiDanClear"), [] { return new KuaiDiDanClear; });
     core::windows::add(QStringLiteral("KuaiDiDanGeShi"), [] { return new KuaiDiDanGeShi; });
 }
 } // namespace app

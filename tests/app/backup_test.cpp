@@ -31,6 +31,11 @@ TEST(BackupFileName, StampsDateAndTimeWithChineseUnits) {
 
 class BackupTest : public HomeTest {
 protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        // The template rows serve as markers here; start without the shipped sample.
+        MainModule::db().exec(QStringLiteral("delete from KD_快递单模板"));
+    }
     QString dbPath() const { return home->dbPath(); }
     void addMarker(const QString &name) {
         MainModule::db().exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称) values (?, ?)"),

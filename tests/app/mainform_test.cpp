@@ -45,6 +45,9 @@ protected:
         HomeTest::SetUp();
         MainForm::setEndProgram([this] { ++ended; });
         FakeKuaiDiDan::calls.clear();
+        // These tests set up their own templates; the shipped sample template
+        // (marked default) would answer the default-template query first.
+        MainModule::db().exec(QStringLiteral("delete from KD_快递单模板"));
     }
     void TearDown() override {
         MainForm::setEndProgram({});

@@ -1,0 +1,237 @@
+// Draws the blank waybill form of the sample template and writes the shipped
+// rows that install it (data/rows/03_waybill_sample.sql): the template row with
+// the picture, and the 62 screen-layout rows that put the entry boxes on it.
+// The form is our own generic drawing; the boxes and the printed captions come
+// from the one table below, so they always line up.
+//
+// Build and run (from the repository root, once a build folder exists):
+//   g++ -std=c++20 -fPIC scripts/sample_template/make_sample_template.cpp -o /tmp/mksample \
+//       $(pkg-config --cflags --libs Qt6Gui) && QT_QPA_PLATFORM=offscreen /tmp/mksample data/rows/03_waybill_sample.sql
+#include <QBuffer>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextStream>
+
+#include <vector>
+
+namespace {
+
+const QString kTemplate = QStringLiteral("通用快递单(样例)");
+const QString kCompany = QStringLiteral("通用");
+// The picture's place on the waybill window, in pixels (15 twips each).
+constexpr int kPicLeft = 15, kPicTop = 68, kPicW = 902, kPicH = 443;
+const QColor kInk(0x1d, 0x4f, 0x91);
+const QColor kBand(0xe4, 0xec, 0xf7);
+
+struct Box {
+    QString tag;     // field tag
+    QString caption; // printed before the box, "" for none
+    QRect r;         // box rectangle inside the picture, pixels
+};
+
+struct Tick {
+    int index;       // CheckBox2(index)
+    QString caption; // printed right of the square
+    QPoint at;       // square's top-left inside the picture
+};
+
+std::vector<Box> boxes() {
+    std::vector<Box> b;
+    // Sender (left) and recipient (right) blocks, the same shape side by side.
+    for (int side = 0; side < 2; ++side) {
+        const QString who = side == 0 ? QStringLiteral("寄件人") : QStringLiteral("收件人");
+        const int x = side == 0 ? 40 : 484;
+        b.push_back({who + "姓名", "姓名", QRect(x + 46, 58, 130, 24)}); // ▼ follows at its right
+        b.push_back({who + "手机", "手机", QRect(x + 246, 58, 150, 24)});
+        b.push_back({who + "电话", "电话", QRect(x + 46, 92, 150, 24)});
+        b.push_back({who + "邮编", "邮编", QRect(x + 246, 92, 150, 24)});
+        b.push_back({who + "公司名称", "单位名称", QRect(x + 70, 126, 326, 24)});
+        b.push_back({who + "省份", "省", QRect(x + 30, 160, 80, 24)});
+        b.push_back({who + "城市", "市", QRect(x + 140, 160, 90, 24)});
+        b.push_back({who + "区县", "区/县", QRect(x + 286, 160, 110, 24)});
+        b.push_back({who + "地址", "详细地址", QRect(x + 70, 194, 326, 24)});
+        b.push_back({who + "备注", "备注", QRect(x + 46, 228, 350, 24)});
+    }
+    b.push_back({"快递单号", "运单号", QRect(688, 16, 196, 24)});
+    b.push_back({"大头笔", "目的地（大头笔）", QRect(150, 276, 300, 28)});
+    b.push_back({"内容", "内容品名", QRect(82, 324, 200, 24)});
+    b.push_back({"数量", "数量", QRect(334, 324, 104, 24)});
+    b.push_back({"代收金额", "代收金额", QRect(82, 358, 110, 24)});
+    b.push_back({"代收金额大写1", "大写", QRect(250, 358, 188, 24)});
+    b.push_back({"卡号", "月结卡号", QRect(82, 392, 200, 24)});
+    return b;
+}
+
+std::vector<Tick> ticks() {
+    return {{0, "标准快递", QPoint(540, 328)}, {1, "次日达", QPoint(640, 328)},  {2, "经济快递", QPoint(730, 328)},
+            {3, "保价", QPoint(540, 356)},     {4, "代收货款", QPoint(640, 356)}, {5, "签回单", QPoint(730, 356)},
+            {6, "寄付", QPoint(540, 384)},     {7, "到付", QPoint(640, 384)},     {8, "月结", QPoint(730, 384)}};
+}
+
+const QStringList &fieldTags() {
+    static QStringList t = [] {
+        QStringList l{"寄件人编码", "寄件人公司名称", "寄件人姓名", "寄件人手机", "寄件人电话", "寄件人邮编",
+                      "寄件人省份", "寄件人城市", "寄件人区县", "寄件人地址", "寄件人备注", "收件人编码",
+                      "收件人公司名称", "收件人姓名", "收件人手机", "收件人电话", "收件人邮编", "收件人省份",
+                      "收件人城市", "收件人区县", "收件人地址", "收件人备注", "收件人类型", "内容"};
+        for (int n = 1; n <= 16; ++n)
+            l << QStringLiteral("自定义%1").arg(n);
+        l << "代收金额" << "代收金额大写1" << "代收金额大写2" << "数量" << "卡号" << "大头笔" << "快递单号";
+        return l;
+    }();
+    return t;
+}
+
+QImage drawForm() {
+    QImage img(kPicW, kPicH, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont small(QStringLiteral("WenQuanYi Zen Hei"));
+    small.setPixelSize(13);
+    QFont big = small;
+    big.setPixelSize(24);
+    big.setBold(true);
+    QFont tab = small;
+    tab.setPixelSize(16);
+    tab.setBold(true);
+
+    p.setPen(QPen(kInk, 2));
+    p.drawRect(QRect(6, 6, kPicW - 12, kPicH - 12));
+    // Header band.
+    p.fillRect(QRect(7, 7, kPicW - 14, 40), kBand);
+    p.drawLine(7, 48, kPicW - 7, 48);
+    p.setFont(big);
+    p.drawText(QRect(20, 8, 300, 38), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("快 递 运 单"));
+    p.setFont(small);
+    p.drawText(QRect(180, 8, 200, 38), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("EXPRESS WAYBILL"));
+    p.drawText(QRect(360, 8, 260, 38), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("服务热线：________________"));
+
+    // Sender and recipient blocks with their side tabs.
+    p.setPen(QPen(kInk, 1));
+    p.drawLine(451, 48, 451, 262);
+    p.drawLine(7, 262, kPicW - 7, 262);
+    p.drawLine(7, 314, kPicW - 7, 314);
+    for (int side = 0; side < 2; ++side) {
+        const int x = side == 0 ? 7 : 452;
+        p.fillRect(QRect(x, 49, 26, 213), kBand);
+        p.drawLine(x + 26, 49, x + 26, 262);
+        p.setFont(tab);
+        const QString who = side == 0 ? QStringLiteral("寄件人") : QStringLiteral("收件人");
+        for (int k = 0; k < who.size(); ++k)
+            p.drawText(QRect(x, 110 + k * 28, 26, 26), Qt::AlignCenter, who.mid(k, 1));
+        for (int row = 1; row < 6; ++row)
+            p.drawLine(x + 26, 49 + row * 34 + 3, x + 444, 49 + row * 34 + 3);
+    }
+    // Lower part: goods and amounts at the left, services at the right.
+    p.drawLine(451, 314, 451, kPicH - 7);
+    p.setFont(small);
+    p.drawText(QRect(460, 326, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("服务类型"));
+    p.drawText(QRect(460, 354, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("增值服务"));
+    p.drawText(QRect(460, 382, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("付款方式"));
+    p.drawText(QRect(460, 412, 430, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("寄件人签名：____________   收件日期：____年__月__日"));
+
+    // Printed captions and the writing lines under every box.
+    p.setFont(small);
+    for (const Box &b : boxes()) {
+        const QFontMetrics fm(p.font());
+        const int w = fm.horizontalAdvance(b.caption + QStringLiteral("："));
+        p.drawText(QRect(b.r.left() - w - 2, b.r.top(), w, b.r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   b.caption + QStringLiteral("："));
+        p.drawLine(b.r.left(), b.r.bottom(), b.r.right(), b.r.bottom());
+    }
+    for (const Tick &t : ticks()) {
+        p.drawRect(QRect(t.at, QSize(13, 13)));
+        p.drawText(QRect(t.at.x() + 18, t.at.y() - 2, 80, 18), Qt::AlignLeft | Qt::AlignVCenter, t.caption);
+    }
+    p.end();
+    // Few colours: a small palette picture.
+    return img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+QString twips(int px) { return QString::number(px * 15); }
+
+QString sqlText(const QString &s) {
+    QString t = s;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString layoutRow(const QString &control, const QString &tag, const QRect &px, bool shown) {
+    const QString key = QStringLiteral("KD_界面设置/%1/%2").arg(kTemplate, control);
+    return QStringLiteral("-- row: %1\n"
+                          "insert into KD_界面设置 (编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示)\n"
+                          "select n,%2,'KuaiDiDan',%3,%4,%5,%6,%7,%8,%9 from (select ifnull(max(编号),0)+1 as n from KD_界面设置)\n"
+                          "where not exists (select 1 from KD_界面设置 where 模板名称=%2 and 控件名称=%3);\n")
+        .arg(key, sqlText(kTemplate), sqlText(control), sqlText(tag), sqlText(twips(px.width())),
+             sqlText(twips(px.height())), sqlText(twips(px.left())), sqlText(twips(px.top())),
+             sqlText(shown ? "1" : "0"));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        drawForm().save(&buf, "PNG", 9);
+    }
+    if (argc > 2)
+        drawForm().save(QString::fromLocal8Bit(argv[2]));
+
+    QString out;
+    QTextStream s(&out);
+    s << "-- The sample template: a generic blank waybill form drawn for this program,\n"
+         "-- with the screen layout that puts the entry boxes on it. Marked frequent,\n"
+         "-- and default unless the database already has a default template.\n"
+         "-- Generated by scripts/sample_template/make_sample_template.cpp.\n";
+    s << "-- row: KD_快递单模板/" << kTemplate << "\n"
+      << "insert into KD_快递单模板 (序号,模板名称,备用字段1,常用,默认,图片,图片宽度,图片高度)\n"
+      << "select n," << sqlText(kTemplate) << "," << sqlText(kCompany) << ",'1',d,X'" << png.toHex() << "',"
+      << kPicW * 15 << "," << kPicH * 15 << "\n"
+      << "from (select ifnull(max(序号),0)+1 as n,\n"
+      << "  case when exists (select 1 from KD_快递单模板 where 默认='1') then '' else '1' end as d from KD_快递单模板)\n"
+      << "where not exists (select 1 from KD_快递单模板 where 模板名称=" << sqlText(kTemplate) << ");\n";
+
+    // Elements in the order of the layout save: field boxes, tick boxes, picture.
+    const QPoint origin(kPicLeft, kPicTop);
+    const QRect marker(14, 37, 120, 20); // hidden boxes wait at the marker place
+    for (int i = 0; i < fieldTags().size(); ++i) {
+        const QString tag = fieldTags()[i];
+        QRect r = marker;
+        bool shown = false;
+        for (const Box &b : boxes())
+            if (b.tag == tag) {
+                r = b.r.translated(origin);
+                shown = true;
+            }
+        s << layoutRow(QStringLiteral("Text1(%1)").arg(i), tag, r, shown);
+    }
+    for (int i = 0; i < 14; ++i) {
+        QRect r(14, 37, 14, 15);
+        bool shown = false;
+        for (const Tick &t : ticks())
+            if (t.index == i) {
+                r = QRect(t.at + origin - QPoint(1, 1), QSize(14, 15));
+                shown = true;
+            }
+        s << layoutRow(QStringLiteral("CheckBox2(%1)").arg(i), QStringLiteral("勾选%1").arg(i + 1), r, shown);
+    }
+    s << layoutRow(QStringLiteral("Image1"), QStringLiteral("快递单底片"), QRect(origin, QSize(kPicW, kPicH)), true);
+    s.flush();
+
+    QFile f(QString::fromLocal8Bit(argv[1]));
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(out.toUtf8());
+    return 0;
+}

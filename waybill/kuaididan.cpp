@@ -1,0 +1,817 @@
+#include "waybill/kuaididan.h"
+
+#include "core/errorbox.h"
+#include "core/mainmodule.h"
+#include "core/mod_ini.h"
+#include "core/my_mod.h"
+#include "core/sqltext.h"
+#include "platform/db.h"
+#include "platform/seams.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+
+#include <cmath>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+const char *const kTagProperty = "tag";
+
+QString describe(const std::exception &e) {
+    if (auto *db = dynamic_cast<const platform::DbError *>(&e))
+        return db->description();
+    return QString::fromUtf8(e.what());
+}
+
+QString tagOf(const QWidget *w) { return w ? w->property(kTagProperty).toString() : QString(); }
+
+QString quoteIdent(const QString &name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QRect pixelsOf(const QRectF &t) {
+    return QRect(qRound(t.left() / kTwipsPerPixel), qRound(t.top() / kTwipsPerPixel),
+                 qRound(t.width() / kTwipsPerPixel), qRound(t.height() / kTwipsPerPixel));
+}
+
+QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
+
+} // namespace
+
+const QStringList &KuaiDiDan::fieldTags() {
+    static const QStringList tags = [] {
+        QStringList t{QStringLiteral("寄件人编码"),     QStringLiteral("寄件人公司名称"), QStringLiteral("寄件人姓名"),
+                      QStringLiteral("寄件人手机"),     QStringLiteral("寄件人电话"),     QStringLiteral("寄件人邮编"),
+                      QStringLiteral("寄件人省份"),     QStringLiteral("寄件人城市"),     QStringLiteral("寄件人区县"),
+                      QStringLiteral("寄件人地址"),     QStringLiteral("寄件人备注"),     QStringLiteral("收件人编码"),
+                      QStringLiteral("收件人公司名称"), QStringLiteral("收件人姓名"),     QStringLiteral("收件人手机"),
+                      QStringLiteral("收件人电话"),     QStringLiteral("收件人邮编"),     QStringLiteral("收件人省份"),
+                      QStringLiteral("收件人城市"),     QStringLiteral("收件人区县"),     QStringLiteral("收件人地址"),
+                      QStringLiteral("收件人备注"),     QStringLiteral("收件人类型"),     QStringLiteral("内容")};
+        for (int n = 1; n <= 16; ++n)
+            t << QStringLiteral("自定义%1").arg(n);
+        t << QStringLiteral("代收金额") << QStringLiteral("代收金额大写1") << QStringLiteral("代收金额大写2")
+          << QStringLiteral("数量") << QStringLiteral("卡号") << QStringLiteral("大头笔") << QStringLiteral("快递单号");
+        return t;
+    }();
+    return tags;
+}
+
+KuaiDiDan::KuaiDiDan(QWidget *parent) : QWidget(parent, Qt::Window) {
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("快递单---填单"));
+    buildControls();
+}
+
+KuaiDiDan::~KuaiDiDan() = default;
+
+void KuaiDiDan::buildControls() {
+    // Client area: the picture's design rectangle (225, 1020, 13530 × 6645
+    // twips) with the button row above it and the batch panel below.
+    setFixedSize(935, 575);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setFrameShape(QFrame::NoFrame);
+    placeTwips(Image1, QRectF(225, 1020, 13530, 6645));
+
+    const QString boxStyle = QStringLiteral(
+        "QLineEdit { background: rgba(255, 255, 240, 190); border: 1px solid #7a8fb8; padding: 0 2px; }"
+        "QLineEdit:focus { border: 1px solid #d04020; }");
+    for (int i = 0; i < kTextCount; ++i) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        label->hide();
+        Label1 << label;
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        box->setStyleSheet(boxStyle);
+        // Design places: a grid over the picture, used only until a layout loads.
+        placeTwips(box, QRectF(1500 + (i / 12) * 3300, 1200 + (i % 12) * 450, 1800, 300));
+        connect(box, &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+        Text1 << box;
+    }
+    for (int i = 0; i < kCheckCount; ++i) {
+        auto *tick = new QCheckBox(this);
+        tick->setObjectName(QStringLiteral("CheckBox2_%1").arg(i));
+        tick->setStyleSheet(QStringLiteral("QCheckBox { background: transparent; }"));
+        placeTwips(tick, QRectF(600 + i * 450, 6900, 210, 225));
+        CheckBox2 << tick;
+    }
+    for (int i = 0; i < 2; ++i) {
+        cmd_list[i] = new QPushButton(QStringLiteral("▼"), this);
+        cmd_list[i]->setObjectName(QStringLiteral("cmd_list_%1").arg(i));
+        placeTwips(cmd_list[i], QRectF(4000, 1200 + i * 450, 300, 300));
+        // The address books are not part of the program yet.
+        cmd_list[i]->setEnabled(false);
+    }
+
+    // Top bar: template name, key, print state, then the button row.
+    auto *muBanLabel = new QLabel(QStringLiteral("当前模板："), this);
+    muBanLabel->setObjectName(QStringLiteral("Label3"));
+    muBanLabel->setGeometry(15, 8, 66, 22);
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setReadOnly(true);
+    Text2->setGeometry(81, 8, 220, 22);
+    cmd1 = new QPushButton(QStringLiteral("▼"), this);
+    cmd1->setObjectName(QStringLiteral("cmd1"));
+    cmd1->setGeometry(301, 8, 22, 22);
+    cmd1->setEnabled(false); // the template menu comes with template switching
+    auto *xuHaoLabel = new QLabel(QStringLiteral("单据序号："), this);
+    xuHaoLabel->setObjectName(QStringLiteral("Label5"));
+    xuHaoLabel->setGeometry(340, 8, 66, 22);
+    KaiDanXuHao = new QLabel(this);
+    KaiDanXuHao->setObjectName(QStringLiteral("开单序号"));
+    KaiDanXuHao->setGeometry(406, 8, 70, 22);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(480, 8, 80, 22);
+    Label2->setStyleSheet(QStringLiteral("color: #c00000;"));
+
+    const QStringList captions{QStringLiteral("前一单"),   QStringLiteral("后一单"),  QStringLiteral("设置"),
+                               QStringLiteral("修改模板"), QStringLiteral("淘宝地址识别"), QStringLiteral("保存"),
+                               QStringLiteral("打印预览"), QStringLiteral("立即打印"), QStringLiteral("开新单")};
+    int x = 15;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QPushButton(captions[i], this);
+        b->setObjectName(QStringLiteral("PushButton_%1").arg(i));
+        const int w = i == 4 ? 110 : 88;
+        b->setGeometry(x, 36, w, 28);
+        x += w + 6;
+        connect(b, &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
+        PushButton << b;
+    }
+    // Printing, the designer and the address recognition are not part of the
+    // program yet.
+    for (int i : {3, 4, 6, 7})
+        PushButton[i]->setEnabled(false);
+
+    JieMianSheZhi = new QMenu(this);
+    JieMianSheZhi->setObjectName(QStringLiteral("界面设置"));
+    JieMianSheZhi->setTitle(QStringLiteral("界面设置"));
+    TiaoZhengJieMian = JieMianSheZhi->addAction(QStringLiteral("调整界面"));
+    TiaoZhengJieMian->setObjectName(QStringLiteral("调整界面"));
+    TiaoZhengJieMian->setCheckable(true);
+    TiaoZhengJieMian->setEnabled(false);
+    JieMianSheZhi->addSeparator();
+    MoRenZhiSheZhi = JieMianSheZhi->addAction(QStringLiteral("默认值设置"));
+    MoRenZhiSheZhi->setObjectName(QStringLiteral("默认值设置"));
+    MoRenZhiSheZhi->setEnabled(false);
+    JieMianSheZhi->addSeparator();
+    HuiFuXiTongJieMian = JieMianSheZhi->addAction(QStringLiteral("恢复系统界面"));
+    HuiFuXiTongJieMian->setObjectName(QStringLiteral("恢复系统界面"));
+
+    // Batch panel below the picture.
+    Frame3 = new QFrame(this);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    Frame3->setFrameShape(QFrame::StyledPanel);
+    Frame3->setGeometry(15, 518, 902, 50);
+    const QStringList batchCaptions{QStringLiteral("第二步：批量打印"), QStringLiteral("第一步：导入EXCEL"),
+                                    QStringLiteral("批量识别淘宝地址")};
+    const int batchX[] = {430, 10, 220};
+    for (int i = 0; i < batchCaptions.size(); ++i) {
+        auto *b = new QPushButton(batchCaptions[i], Frame3);
+        b->setObjectName(QStringLiteral("PushButton1_%1").arg(i));
+        b->setGeometry(batchX[i], 10, 200, 30);
+        b->setEnabled(false); // the batch windows are not part of the program yet
+        PushButton1 << b;
+    }
+    lblGongTongBianHao = new QLabel(Frame3);
+    lblGongTongBianHao->setObjectName(QStringLiteral("lbl共通编号"));
+    lblGongTongBianHao->setGeometry(650, 10, 120, 30);
+    Frame3->hide();
+
+    Image1->lower();
+    set_Tag(false);
+}
+
+// ---------------------------------------------------------------- helpers
+
+QString KuaiDiDan::twipsText(float value) {
+    // A number as the system turns it into text: no blank, no separators,
+    // decimals only when there are any.
+    if (std::fabs(value) >= 1e7f)
+        return QString::number(double(value), 'f', 0);
+    return QString::number(double(value), 'g', 7);
+}
+
+QRectF KuaiDiDan::twipsOf(const QWidget *w) const {
+    auto it = m_twips.constFind(w);
+    // Twips kept for an element stand as long as it was not moved in pixels.
+    if (it != m_twips.constEnd() && pixelsOf(*it) == w->geometry())
+        return *it;
+    const QRect g = w->geometry();
+    return QRectF(g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
+                  g.height() * kTwipsPerPixel);
+}
+
+void KuaiDiDan::placeTwips(QWidget *w, const QRectF &twips) {
+    m_twips.insert(w, twips);
+    w->setGeometry(pixelsOf(twips));
+}
+
+QString KuaiDiDan::controlName(const QWidget *w) const {
+    if (w == Image1)
+        return QStringLiteral("Image1");
+    int i = Text1.indexOf(const_cast<QLineEdit *>(static_cast<const QLineEdit *>(w)));
+    if (i >= 0)
+        return QStringLiteral("Text1(%1)").arg(i);
+    i = CheckBox2.indexOf(const_cast<QCheckBox *>(static_cast<const QCheckBox *>(w)));
+    if (i >= 0)
+        return QStringLiteral("CheckBox2(%1)").arg(i);
+    return w->objectName();
+}
+
+bool KuaiDiDan::isShown(const QWidget *w) const { return w && w->isVisibleTo(this); }
+
+bool KuaiDiDan::senderDefaultIsBlank() const {
+    QString v;
+    mod_ini::read_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("寄件人默认值"), v);
+    return v == QStringLiteral("空白");
+}
+
+// ---------------------------------------------------------------- tags
+
+void KuaiDiDan::set_Tag(bool showTag) {
+    const QStringList &tags = fieldTags();
+    for (int i = 0; i < Text1.size(); ++i)
+        Text1[i]->setProperty(kTagProperty, tags[i]);
+    for (int i = 0; i < CheckBox2.size(); ++i)
+        CheckBox2[i]->setProperty(kTagProperty, QStringLiteral("勾选%1").arg(i + 1));
+    Image1->setProperty(kTagProperty, kPictureTag);
+    for (int i = 0; i < Text1.size(); ++i)
+        Text1[i]->setText(showTag ? tags[i] : QString());
+}
+
+QWidget *KuaiDiDan::get_kj_by_tag(const QString &strTag) {
+    for (QLineEdit *box : Text1)
+        if (tagOf(box) == strTag)
+            return box;
+    for (QCheckBox *tick : CheckBox2)
+        if (tagOf(tick) == strTag)
+            return tick;
+    return nullptr;
+}
+
+bool KuaiDiDan::set_text_by_tag(const QString &strTag, const QString &text) {
+    auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(strTag));
+    if (!box || !isShown(box))
+        return false;
+    box->setText(text);
+    return true;
+}
+
+void KuaiDiDan::Text1_Change(int index) {
+    if (!tagOf(Text1[index]).contains(QStringLiteral("收件人地址")))
+        return;
+    auto *mark = qobject_cast<QLineEdit *>(get_kj_by_tag(QStringLiteral("大头笔")));
+    if (!mark || !isShown(mark))
+        return;
+    mark->setText(my_mod::get_DaTouBi(bound(Text1[index]->text()), m_daTouBiCS));
+}
+
+// ---------------------------------------------------------------- window life
+
+void KuaiDiDan::ensureLoaded() {
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void KuaiDiDan::Form_Load() {
+    m_loaded = true;
+    init_Form();
+}
+
+void KuaiDiDan::init_Form() {
+    m_adjustMode = false;
+    clear_Form();
+    Text2->setText(m_muBanMC);
+    load_MuBan(m_muBanMC);
+}
+
+void KuaiDiDan::clear_Form() {
+    set_Tag(false);
+    clear_Text();
+    clear_GouXuan();
+}
+
+void KuaiDiDan::Form_Activate() {
+    show_BiaoQian();
+    m_daTouBiCS = my_mod::get_DaTouBiCS();
+}
+
+bool KuaiDiDan::event(QEvent *e) {
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(e);
+}
+
+void KuaiDiDan::changeEvent(QEvent *e) {
+    QWidget::changeEvent(e);
+    // A window opened over the history window cannot be minimized away from it.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+        m_callerName != QStringLiteral("MainForm")) {
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+    }
+}
+
+void KuaiDiDan::closeEvent(QCloseEvent *e) {
+    // Nothing asks about unsaved input: the work row keeps the last save.
+    m_muBanMC.clear();
+    if (m_callerName == QStringLiteral("MainForm")) {
+        m_callerName.clear();
+        if (m_caller)
+            m_caller->show();
+    }
+    if (m_modalLoop)
+        m_modalLoop->quit();
+    e->accept();
+}
+
+void KuaiDiDan::prepare_jk1(const QString &dh, const QString &mbmc) {
+    m_muBanMC = mbmc;
+    ensureLoaded();
+    load_data(dh.toLongLong());
+    KaiDanXuHao->setText(dh);
+    m_keyIsWorkRow = false;
+    Frame3->hide();
+    PushButton1[2]->hide();
+}
+
+void KuaiDiDan::prepare_jk2(const QString &mbmc) {
+    if (mbmc.isEmpty())
+        platform::msgbox(QStringLiteral("必须选择一个默认格式"));
+    m_muBanMC = mbmc;
+    ensureLoaded();
+    if (!senderDefaultIsBlank())
+        get_JiJianRen();
+    Frame3->hide();
+    PushButton1[2]->hide();
+}
+
+void KuaiDiDan::jk1(QWidget *aa, const QString &dh, const QString &mbmc) {
+    prepare_jk1(dh, mbmc);
+    runModal(aa);
+}
+
+void KuaiDiDan::jk2(QWidget *aa, const QString &mbmc) {
+    prepare_jk2(mbmc);
+    runModal(aa);
+}
+
+void KuaiDiDan::runModal(QWidget *owner) {
+    if (owner)
+        setParent(owner, Qt::Window);
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<KuaiDiDan> self(this);
+    QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    m_modalLoop = &loop;
+    show();
+    loop.exec();
+    if (self) {
+        m_modalLoop = nullptr;
+        deleteLater();
+    }
+}
+
+void KuaiDiDan::jk3(QWidget *aa, const QString &mbmc, bool isPL) {
+    if (mbmc.isEmpty())
+        platform::msgbox(QStringLiteral("必须选择一个默认格式"));
+    m_muBanMC = mbmc;
+    ensureLoaded();
+    const bool blank = senderDefaultIsBlank();
+    if (!isPL) {
+        Frame3->hide();
+        PushButton[4]->show();
+        PushButton1[2]->hide();
+        setWindowTitle(QStringLiteral("快递单-单张打印"));
+        if (!blank)
+            get_JiJianRen();
+    } else {
+        Frame3->show();
+        PushButton[4]->hide();
+        PushButton1[2]->show();
+        setWindowTitle(QStringLiteral("快递单-批量打印"));
+        if (!blank)
+            get_JiJianRen_PL();
+    }
+    setAttribute(Qt::WA_DeleteOnClose);
+    show();
+    if (aa)
+        aa->hide();
+    m_caller = aa;
+    m_callerName = aa ? aa->objectName() : QString();
+}
+
+// ---------------------------------------------------------------- work row
+
+bool KuaiDiDan::save_data() {
+    const QString d = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString t = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    try {
+        platform::Database &db = MainModule::db();
+        platform::Transaction tx(db);
+        db.exec(QStringLiteral("delete from KD_业务_快递_开单"));
+        // The table was emptied inside this transaction: the key is always 1.
+        const qint32 n = 1;
+        const QString name = bound(Text2->text());
+        KaiDanXuHao->setText(QString::number(n));
+        m_keyIsWorkRow = true;
+
+        // Only shown boxes are written; a hidden box's column stays NULL.
+        QStringList cols{QStringLiteral("序号"),     QStringLiteral("模板名称"), QStringLiteral("编辑中"),
+                         QStringLiteral("单据状态"), QStringLiteral("开单日期"), QStringLiteral("开单时间")};
+        QVariantList vals{n, name, QStringLiteral("否"), QStringLiteral("未打印"), d, t};
+        for (QLineEdit *box : Text1) {
+            if (!isShown(box))
+                continue;
+            cols << tagOf(box);
+            vals << bound(box->text());
+        }
+        for (QCheckBox *tick : CheckBox2) {
+            if (!isShown(tick))
+                continue;
+            cols << tagOf(tick);
+            vals << (tick->isChecked() ? QStringLiteral("√") : QString(QLatin1String("")));
+        }
+        QStringList quoted, marks;
+        for (const QString &c : cols) {
+            quoted << quoteIdent(c);
+            marks << QStringLiteral("?");
+        }
+        db.exec(QStringLiteral("insert into KD_业务_快递_开单 (%1) values (%2)")
+                    .arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                vals);
+        tx.commit();
+        return true;
+    } catch (const std::exception &e) {
+        core::showError(kName, QStringLiteral("save_data"), describe(e));
+        return false;
+    }
+}
+
+void KuaiDiDan::load_data(qint64 id) {
+    try {
+        platform::RecordSet rs =
+            MainModule::db().query(QStringLiteral("select * from KD_业务_快递_开单_OK where 序号=?"), {id});
+        if (rs.empty())
+            return;
+        // Index order: the stored routing mark (box 45) is written after the
+        // address (box 20), so it wins over the one computed from the address.
+        for (QLineEdit *box : Text1)
+            box->setText(rs.text(0, tagOf(box)));
+        for (QCheckBox *tick : CheckBox2) {
+            const QVariant &v = rs.value(0, tagOf(tick));
+            tick->setChecked(!(v.isNull() || v.toString().isEmpty()));
+        }
+        Text2->setText(rs.text(0, QStringLiteral("模板名称")));
+    } catch (const std::exception &e) {
+        core::showError(kName, QStringLiteral("load_data"), describe(e));
+    }
+}
+
+void KuaiDiDan::KaiXinDan() {
+    clear_Form();
+    KaiDanXuHao->clear();
+    m_keyIsWorkRow = false;
+    if (!senderDefaultIsBlank())
+        get_JiJianRen();
+}
+
+namespace {
+void fillSender(KuaiDiDan &w, const QString &sql) {
+    try {
+        platform::RecordSet rs = MainModule::db().query(sql);
+        if (rs.empty())
+            return;
+        for (QLineEdit *box : w.Text1) {
+            const QString tag = tagOf(box);
+            if (tag.contains(QStringLiteral("寄件人")))
+                box->setText(rs.text(0, tag));
+        }
+    } catch (const std::exception &) {
+        // The boxes keep what they had.
+    }
+}
+} // namespace
+
+void KuaiDiDan::get_JiJianRen() {
+    fillSender(*this, QStringLiteral("select * from KD_业务_快递_开单 order by 序号 desc limit 1"));
+}
+
+void KuaiDiDan::get_JiJianRen_PL() {
+    fillSender(*this, QStringLiteral("select * from KD_批量_共通 order by 序号 desc limit 1"));
+}
+
+void KuaiDiDan::PushButton_Click(int index) {
+    switch (index) {
+    case 0:
+        getqyd(bound(KaiDanXuHao->text()));
+        break;
+    case 1:
+        gethyd(bound(KaiDanXuHao->text()));
+        break;
+    case 2: {
+        QPushButton *b = PushButton[2];
+        JieMianSheZhi->popup(mapToGlobal(QPoint(b->x(), b->y() + b->height())));
+        break;
+    }
+    case 5:
+        if (save_data())
+            platform::msgbox(QStringLiteral("保存成功"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
+        else
+            platform::msgbox(QStringLiteral("保存出错"), MsgIcon::None, MsgButtons::AbortRetryIgnore,
+                             QStringLiteral("错误提示"));
+        break;
+    case 8:
+        KaiXinDan();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- previous / next
+
+void KuaiDiDan::loadAndShow(qint64 key) {
+    KaiDanXuHao->setText(QString::number(key));
+    m_keyIsWorkRow = false;
+    load_data(key);
+    load_MuBan(bound(Text2->text()));
+}
+
+namespace {
+// The history row holding the key shown, or an invalid value.
+QVariant historyKey(const QString &strXH, bool keyIsWorkRow) {
+    bool ok = false;
+    const qint64 k = strXH.toLongLong(&ok);
+    if (keyIsWorkRow || !ok)
+        return {};
+    return MainModule::db().scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 = ?"), {k});
+}
+} // namespace
+
+void KuaiDiDan::getqyd(const QString &strXH) {
+    try {
+        if (KaiDanXuHao->text().isEmpty()) {
+            loadAndShow(MainModule::get_Max_id(QStringLiteral("序号"), QStringLiteral("KD_业务_快递_开单_OK")));
+            return;
+        }
+        const QVariant found = historyKey(strXH, m_keyIsWorkRow);
+        platform::Database &db = MainModule::db();
+        const QVariant prev =
+            found.isValid()
+                ? db.scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 < ? order by 序号 desc limit 1"),
+                            {found})
+                : db.scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 > 0 order by 序号 desc limit 1"));
+        if (prev.isValid() && !prev.isNull())
+            loadAndShow(prev.toLongLong());
+        else
+            platform::msgbox(QStringLiteral("目前已经是第一条单据了！"), MsgIcon::Exclamation, MsgButtons::Ok,
+                             QStringLiteral("提示"));
+    } catch (const std::exception &e) {
+        core::showError(kName, QStringLiteral("getqyd"), describe(e));
+    }
+}
+
+void KuaiDiDan::gethyd(const QString &strXH) {
+    try {
+        if (KaiDanXuHao->text().isEmpty())
+            return;
+        const QVariant found = historyKey(strXH, m_keyIsWorkRow);
+        QVariant next;
+        if (found.isValid())
+            next = MainModule::db().scalar(
+                QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 > ? order by 序号 limit 1"), {found});
+        if (next.isValid() && !next.isNull()) {
+            loadAndShow(next.toLongLong());
+            return;
+        }
+        if (platform::msgbox(QStringLiteral("已经是最后一条单据了！\n\n是否要开一票新单据？"), MsgIcon::Question,
+                             MsgButtons::YesNo, QStringLiteral("询问")) != MsgResult::Yes)
+            return;
+        init_Form();
+        KaiDanXuHao->clear();
+        m_keyIsWorkRow = false;
+        if (!senderDefaultIsBlank())
+            get_JiJianRen();
+    } catch (const std::exception &e) {
+        core::showError(kName, QStringLiteral("gethyd"), describe(e));
+    }
+}
+
+// ---------------------------------------------------------------- screen layout
+
+void KuaiDiDan::load_MuBan(const QString &mbmc) {
+    Image1->hide();
+    load_DiPian();
+    try {
+        load_JieMian(mbmc);
+    } catch (const std::exception &e) {
+        core::showError(kName, QStringLiteral("load_JieMian"), describe(e));
+    }
+    set_BiaoQian();
+    update();
+}
+
+void KuaiDiDan::load_DiPian() {
+    Image1->setScaledContents(true);
+    load_pic(bound(Text2->text()));
+}
+
+void KuaiDiDan::hide_KongJian() {
+    for (QLineEdit *box : Text1)
+        box->hide();
+    for (QCheckBox *tick : CheckBox2)
+        tick->hide();
+    cmd_list[0]->hide();
+    cmd_list[1]->hide();
+}
+
+void KuaiDiDan::load_JieMian(const QString &mbmc) {
+    hide_KongJian();
+    platform::RecordSet rs = MainModule::db().query(
+        QStringLiteral("select 控件名称,附加数据,宽度,高度,左部,顶部,显示 from KD_界面设置 "
+                       "where 模板名称=? and 显示='1' order by rowid"),
+        {bound(mbmc)});
+    if (rs.empty()) {
+        platform::msgbox(QStringLiteral("界面加载出错，无配置信息"), MsgIcon::Critical, MsgButtons::Ok,
+                         QStringLiteral("提示"));
+        return;
+    }
+    for (int r = 0; r < rs.size(); ++r) {
+        const QString tag = rs.text(r, QStringLiteral("附加数据"));
+        QWidget *w = get_KongJian(tag);
+        if (!w)
+            continue; // a tag no element carries: the other rows still load
+        bool ok[4];
+        const float width = rs.text(r, QStringLiteral("宽度")).trimmed().toFloat(&ok[0]);
+        const float height = rs.text(r, QStringLiteral("高度")).trimmed().toFloat(&ok[1]);
+        const float left = rs.text(r, QStringLiteral("左部")).trimmed().toFloat(&ok[2]);
+        const float top = rs.text(r, QStringLiteral("顶部")).trimmed().toFloat(&ok[3]);
+        if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+            continue;
+        placeTwips(w, QRectF(left, top, width, height));
+        w->show();
+        if (tag.contains(QStringLiteral("姓名")))
+            set_cmd_list(tag);
+    }
+}
+
+QWidget *KuaiDiDan::get_KongJian(const QString &strTag) {
+    if (QWidget *w = get_kj_by_tag(strTag))
+        return w;
+    if (tagOf(Image1) == strTag)
+        return Image1;
+    return nullptr;
+}
+
+void KuaiDiDan::set_cmd_list(const QString &strTag) {
+    int which;
+    QLineEdit *box;
+    if (strTag == QStringLiteral("寄件人姓名")) {
+        which = 0;
+        box = Text1[2];
+    } else if (strTag == QStringLiteral("收件人姓名")) {
+        which = 1;
+        box = Text1[13];
+    } else {
+        return;
+    }
+    const QRectF b = twipsOf(box);
+    const QRectF own = twipsOf(cmd_list[which]);
+    placeTwips(cmd_list[which], QRectF(b.left() + b.width(), b.top(), own.width(), b.height()));
+    cmd_list[which]->show();
+}
+
+void KuaiDiDan::set_BiaoQian() {
+    for (int i = 0; i < Text1.size(); ++i) {
+        QLabel *label = Label1[i];
+        label->setText(tagOf(Text1[i]) + QStringLiteral("："));
+        label->adjustSize();
+        const QRectF box = twipsOf(Text1[i]);
+        label->move(Text1[i]->x() - label->width(), qRound(box.top() * 1.01 / kTwipsPerPixel));
+    }
+}
+
+void KuaiDiDan::show_BiaoQian() {
+    const bool pictureHidden = !isShown(Image1);
+    for (int i = 0; i < Label1.size(); ++i)
+        Label1[i]->setVisible(pictureHidden && isShown(Text1[i]));
+}
+
+void KuaiDiDan::clear_Text() {
+    for (QLineEdit *box : Text1)
+        box->clear();
+}
+
+void KuaiDiDan::clear_GouXuan() {
+    for (QCheckBox *tick : CheckBox2)
+        tick->setChecked(false);
+}
+
+bool KuaiDiDan::save_JieMian() {
+    m_adjustMode = false;
+    set_Tag(false);
+    const QString name = bound(Text2->text());
+    QList<QWidget *> elements;
+    for (QLineEdit *box : Text1)
+        elements << box;
+    for (QCheckBox *tick : CheckBox2)
+        elements << tick;
+    elements << Image1;
+    // Each element row on its own: one that fails is rolled back and the
+    // others are still stored.
+    for (QWidget *w : elements) {
+        const QRectF r = twipsOf(w);
+        save_KongJian(name, kName, controlName(w), tagOf(w), twipsText(float(r.width())), twipsText(float(r.height())),
+                      twipsText(float(r.left())), twipsText(float(r.top())),
+                      isShown(w) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return true;
+}
+
+bool KuaiDiDan::save_KongJian(const QString &muBanMC, const QString &chuangTiMC, const QString &kongJianMC,
+                              const QString &fuJiaShuJu, const QString &kuanDu, const QString &gaoDu,
+                              const QString &zuoBu, const QString &dingBu, const QString &xianShi) {
+    try {
+        platform::Database &db = MainModule::db();
+        platform::Transaction tx(db);
+        const QVariant existing =
+            db.scalar(QStringLiteral("select 编号 from KD_界面设置 where 模板名称=? and 控件名称 = ?"), {muBanMC, kongJianMC});
+        if (existing.isValid()) {
+            // 窗体名称 and 显示 stay as they are.
+            db.exec(QStringLiteral("update KD_界面设置 set 附加数据=?, 宽度=?, 高度=?, 左部=?, 顶部=? "
+                                   "where 模板名称=? and 控件名称 = ?"),
+                    {fuJiaShuJu, kuanDu, gaoDu, zuoBu, dingBu, muBanMC, kongJianMC});
+        } else {
+            const qint32 n = MainModule::get_Max_id(QStringLiteral("编号"), QStringLiteral("KD_界面设置")) + 1;
+            db.exec(QStringLiteral("insert into KD_界面设置(编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示) "
+                                   "values(?,?,?,?,?,?,?,?,?,?)"),
+                    {n, muBanMC, chuangTiMC, kongJianMC, fuJiaShuJu, kuanDu, gaoDu, zuoBu, dingBu, xianShi});
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void KuaiDiDan::up_XianShi(const QString &bianHao, const QString &xianShi) {
+    platform::Database &db = MainModule::db();
+    platform::Transaction tx(db);
+    db.exec(QStringLiteral("update KD_界面设置 set 显示=? where 编号 = ?"), {xianShi, bianHao.toLongLong()});
+    tx.commit();
+}
+
+// ---------------------------------------------------------------- template picture
+
+void KuaiDiDan::load_pic(const QString &name) {
+    const QString failure = QStringLiteral("出错:KuaiDiDan，过程：load_pic,加载模板底片出错");
+    try {
+        platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("select 模板名称,图片 from KD_快递单模板 where 模板名称 =?"), {name});
+        if (rs.empty()) {
+            platform::msgbox(failure, MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("提示"));
+            return;
+        }
+        ShowPic(rs, 0);
+    } catch (const std::exception &e) {
+        platform::msgbox(failure + describe(e), MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("提示"));
+    }
+}
+
+void KuaiDiDan::ShowPic(const platform::RecordSet &rsd, int row) {
+    // Straight from the field's bytes; no scratch file.
+    try {
+        const QVariant v = rsd.value(row, QStringLiteral("图片"));
+        const QByteArray bytes = v.toByteArray();
+        QPixmap picture;
+        if (!bytes.isEmpty() && picture.loadFromData(bytes))
+            Image1->setPixmap(picture);
+    } catch (const std::exception &) {
+    }
+}

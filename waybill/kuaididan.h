@@ -1,0 +1,161 @@
+#pragma once
+// The waybill window: one waybill typed into boxes laid over the scanned
+// picture of a courier's form. Every box carries its waybill column name as
+// its tag; other windows find boxes only by tag (get_kj_by_tag).
+//
+// Lifetime: the caller creates it with new and calls one of jk1/jk2/jk3; the
+// window deletes itself once it has been closed.
+#include <QHash>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QEventLoop;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace platform { class RecordSet; }
+
+class KuaiDiDan : public QWidget {
+    Q_OBJECT
+public:
+    explicit KuaiDiDan(QWidget *parent = nullptr);
+    ~KuaiDiDan() override;
+
+    static constexpr int kTextCount = 47;
+    static constexpr int kCheckCount = 14;
+    // The window's own name, written into the layout rows and handed to the
+    // address books as their opener.
+    static inline const QString kName = QStringLiteral("KuaiDiDan");
+    static inline const QString kPictureTag = QStringLiteral("快递单底片");
+
+    // Column names of the field boxes Text1(0)..Text1(46), in index order.
+    static const QStringList &fieldTags();
+
+    // ---- controls (object names as the tests find them: Text1_0, CheckBox2_3 …)
+    QVector<QLineEdit *> Text1;
+    QVector<QCheckBox *> CheckBox2;
+    QVector<QLabel *> Label1;
+    QLineEdit *Text2;        // current template name
+    QPushButton *cmd1;       // ▼ template menu
+    QLabel *KaiDanXuHao;     // "开单序号": key of the waybill shown
+    QLabel *Label2;          // print state
+    QLabel *Image1;          // template picture, stretched to its size
+    QPushButton *cmd_list[2]; // ▼ sender book, ▼ recipient book
+    QVector<QPushButton *> PushButton;  // the button row 0..8
+    QFrame *Frame3;                     // batch panel
+    QVector<QPushButton *> PushButton1; // batch panel buttons 0..2
+    QLabel *lblGongTongBianHao;         // "lbl共通编号"
+    QMenu *JieMianSheZhi;               // menu "界面设置"
+    QAction *TiaoZhengJieMian;          // "调整界面"
+    QAction *MoRenZhiSheZhi;            // "默认值设置"
+    QAction *HuiFuXiTongJieMian;        // "恢复系统界面"
+
+    // ---- lookup by tag
+    // The field box or tick box whose tag is exactly strTag (hidden ones too),
+    // or nullptr.
+    QWidget *get_kj_by_tag(const QString &strTag);
+    // What the address books and the address recognition do with a box found
+    // by tag: write its text only while it is shown. False when nothing was written.
+    bool set_text_by_tag(const QString &strTag, const QString &text);
+    // Whether a box, tick box or the picture is shown in this window's layout
+    // (independent of whether the window itself is on screen).
+    bool isShown(const QWidget *w) const;
+
+    // ---- opening
+    // Reopens history row dh with template mbmc, modal with owner aa.
+    void jk1(QWidget *aa, const QString &dh, const QString &mbmc);
+    // A new waybill with template mbmc, modal with owner aa.
+    void jk2(QWidget *aa, const QString &mbmc);
+    // From the main window: single (isPL false) or batch entry, modeless; hides aa.
+    Q_INVOKABLE void jk3(QWidget *aa, const QString &mbmc, bool isPL);
+    // The steps of jk1/jk2 before the window is shown.
+    void prepare_jk1(const QString &dh, const QString &mbmc);
+    void prepare_jk2(const QString &mbmc);
+
+    QString templateName() const { return m_muBanMC; }
+    QString callerName() const { return m_callerName; }
+    bool adjustMode() const { return m_adjustMode; }
+
+    // ---- window life
+    void Form_Load();      // runs once, at the first touch after the template name is set
+    void Form_Activate();  // labels and the routing-mark composition
+    void init_Form();
+    void clear_Form();
+    void set_Tag(bool showTag);
+
+    // ---- work row
+    bool save_data();
+    void load_data(qint64 id);
+    void KaiXinDan();
+    void get_JiJianRen();
+    void get_JiJianRen_PL();
+    void PushButton_Click(int index);
+
+    // ---- previous / next (navigation over the printed-waybill history)
+    void getqyd(const QString &strXH);
+    void gethyd(const QString &strXH);
+
+    // ---- screen layout
+    void load_MuBan(const QString &mbmc);
+    void load_DiPian();
+    void load_JieMian(const QString &mbmc);
+    void hide_KongJian();
+    QWidget *get_KongJian(const QString &strTag);
+    void set_cmd_list(const QString &strTag);
+    void set_BiaoQian();
+    void show_BiaoQian();
+    void clear_Text();
+    void clear_GouXuan();
+    bool save_JieMian();
+    bool save_KongJian(const QString &muBanMC, const QString &chuangTiMC, const QString &kongJianMC,
+                       const QString &fuJiaShuJu, const QString &kuanDu, const QString &gaoDu,
+                       const QString &zuoBu, const QString &dingBu, const QString &xianShi);
+    void up_XianShi(const QString &bianHao, const QString &xianShi);
+
+    // ---- template picture
+    void load_pic(const QString &name);
+    // Shows the 图片 bytes of row `row` in Image1; an empty or unreadable
+    // picture keeps the old one, without a message.
+    void ShowPic(const platform::RecordSet &rsd, int row = 0);
+
+    // ---- lengths: layout rows keep twips, the screen has 15 twips per pixel
+    static QString twipsText(float value);
+    QRectF twipsOf(const QWidget *w) const;
+    void placeTwips(QWidget *w, const QRectF &twips);
+    // 控件名称 of an element: "Text1(13)", "CheckBox2(2)", "Image1".
+    QString controlName(const QWidget *w) const;
+
+protected:
+    bool event(QEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildControls();
+    void ensureLoaded();
+    void Text1_Change(int index);
+    bool senderDefaultIsBlank() const;
+    void runModal(QWidget *owner);
+    void loadAndShow(qint64 key);
+
+    bool m_loaded = false;
+    QString m_muBanMC;       // template the window was opened with
+    QString m_callerName;    // "MainForm" when opened by jk3
+    QPointer<QWidget> m_caller;
+    QString m_daTouBiCS;     // routing-mark composition, read at activation
+    bool m_adjustMode = false;
+    // After a save the key shown is the work row's, which the history does
+    // not hold; navigation then starts from the newest history row.
+    bool m_keyIsWorkRow = false;
+    QEventLoop *m_modalLoop = nullptr; // jk1/jk2 run until the window closes
+    QHash<const QWidget *, QRectF> m_twips;
+};
