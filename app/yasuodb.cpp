@@ -89,6 +89,12 @@ bool CompactDB(const QString &path, bool showMessages, const QString &password) 
         }
         const QMap<QString, qint64> counts = rowCounts(src, QStringLiteral("main"));
         tempIsOurs = true;
+        {
+            // The connection opens files without creating them; attach needs the file.
+            QFile empty(temp);
+            if (!empty.open(QIODevice::WriteOnly))
+                throw platform::DbError(empty.errorString());
+        }
         src.exec(QStringLiteral("attach database ? as c key ?"), {temp, password});
         src.scalar(QStringLiteral("select sqlcipher_export('c')"));
         src.exec(QStringLiteral("detach database c"));

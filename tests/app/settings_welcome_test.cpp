@@ -1,0 +1,113 @@
+#include "app/weblink.h"
+#include "app/welcome.h"
+#include "app/xitongshezhi.h"
+#include "core/mod_ini.h"
+#include "platform/printerlist.h"
+#include "platform/profile.h"
+#include "tests/app/apptest.h"
+#include "tests/common/testenv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using platform::MsgIcon;
+
+namespace {
+
+struct PrinterList {
+    explicit PrinterList(std::vector<platform::PrinterEntry> list) {
+        platform::setPrinterListAnswerer([list] { return list; });
+    }
+    ~PrinterList() { platform::setPrinterListAnswerer({}); }
+};
+
+TEST(XiTongSheZhi, ListsEveryPrinterAsNameDriverPortAndSelectsTheFirst) {
+    PrinterList printers({{QStringLiteral("Office_Laser"), QStringLiteral("HP LaserJet 1020"),
+                           QStringLiteral("usb://HP/LaserJet%201020")},
+                          {QStringLiteral("TSC_TTP244"), QStringLiteral("Generic Thermal"), QStringLiteral("socket://10.0.0.9")},
+                          {QStringLiteral("PDF"), QStringLiteral("Generic PDF"), QString()}});
+    XiTongSheZhi w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("系统设置"));
+    ASSERT_EQ(w.TabControl1->count(), 2);
+    EXPECT_EQ(w.TabControl1->tabText(0), QStringLiteral("自动备份"));
+    EXPECT_EQ(w.TabControl1->tabText(1), QStringLiteral("默认打印机"));
+    EXPECT_TRUE(w.Text1->text().isEmpty());
+    ASSERT_EQ(w.Combo1->count(), 3);
+    EXPECT_EQ(w.Combo1->itemText(0), QStringLiteral("Office_Laser,HP LaserJet 1020,usb://HP/LaserJet%201020"));
+    EXPECT_EQ(w.Combo1->itemText(1), QStringLiteral("TSC_TTP244,Generic Thermal,socket://10.0.0.9"));
+    EXPECT_EQ(w.Combo1->itemText(2), QStringLiteral("PDF,Generic PDF,"));
+    EXPECT_EQ(w.Combo1->currentIndex(), 0);
+}
+
+TEST(XiTongSheZhi, NoPrinterLeavesTheListEmptyAndNothingActs) {
+    PrinterList printers({});
+    testenv::Home home(false);
+    platform::MsgBoxRecorder boxes;
+    XiTongSheZhi w;
+    EXPECT_EQ(w.Combo1->count(), 0);
+    EXPECT_EQ(w.Combo1->currentIndex(), -1);
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        b->click();
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
+class WelcomeTest : public ::testing::Test {
+protected:
+    QString stored() const {
+        return platform::profile::read(home.path(QStringLiteral("KaiDanCS.ini")), QStringLiteral("启动参数"),
+                                       QStringLiteral("显示欢迎界面"));
+    }
+    testenv::Home home{false};
+    platform::MsgBoxRecorder boxes;
+    apptest::ShellRecorder shell;
+};
+
+TEST_F(WelcomeTest, StartButtonStoresTheTickAndCloses) {
+    struct Case {
+        bool ticked;
+        const char *stored;
+    };
+    for (const Case &c : {Case{true, "1"}, Case{false, "0"}}) {
+        Welcome w;
+        w.show();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("提示说明"));
+        w.SSCheck1->setChecked(c.ticked);
+        w.PushButton1->click();
+        EXPECT_EQ(stored(), QString::fromUtf8(c.stored));
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(WelcomeTest, LeavingOtherwiseKeepsTheStoredValue) {
+    mod_ini::write_KaiDanCS_ini(QStringLiteral("启动参数"), QStringLiteral("显示欢迎界面"), QStringLiteral("1"));
+    {
+        Welcome w;
+        w.show();
+        w.SSCheck1->setChecked(false);
+        w.close();
+    }
+    EXPECT_EQ(stored(), QStringLiteral("1"));
+}
+
+TEST_F(WelcomeTest, CopiesAndOpensTheHelpPage) {
+    Welcome w;
+    EXPECT_EQ(w.SSCommand2_3->text(), app::helpPageAddress());
+    EXPECT_TRUE(w.SSCommand2_3->text().endsWith(QStringLiteral("/kdd/help.html")));
+    w.PushButton2->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), app::helpPageAddress());
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("复制成功!"));
+    EXPECT_EQ(boxes.calls[0].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("正确提示"));
+    w.SSCommand2_3->click();
+    EXPECT_EQ(shell.opened, QStringList{QStringLiteral("http://") + app::helpPageAddress()});
+}
+
+} // namespace
