@@ -1,7 +1,9 @@
 #include "app/registry.h"
 #include "core/jindutiao.h"
+#include "core/daxie.h"
 #include "core/mainmodule.h"
 #include "platform/fonts.h"
+#include "platform/report/report.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +15,8 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("墨鹭快递单"));
     platform::installFontSubstitutes();
     app::registerWindows();
+    // Summary boxes of the report layouts that print an amount in capitals.
+    platform::report::Report::setDefaultCapitalsFunction(&MainModule::get_JinEDaXie);
     if (!MainModule::Main())
         return 1;
     // For smoke tests: end once the main window has been shown.
