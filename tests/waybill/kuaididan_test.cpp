@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+#include <QTimer>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -667,6 +667,41 @@ TEST_F(FromMainWindow, GrabShowsTheFormPictureWithTheBoxesOverIt) {
     EXPECT_TRUE(w->CheckBox2[0]->isVisible());
     EXPECT_FALSE(w->Text1[24]->isVisible());
     EXPECT_FALSE(w->Label1[13]->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// jk1 and jk2 run modal over their owner until the window closes, then the
+// window goes away by itself.
+TEST_F(WaybillTest, ModalOpeningsReturnWhenClosedAndDeleteTheWindow) {
+    addHistoryRow(5, kSample);
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("KuaiDiDanList"));
+    owner.show();
+    for (int which : {1, 2}) {
+        SCOPED_TRACE(which);
+        QPointer<KuaiDiDan> k(new KuaiDiDan);
+        QString seenName, seenKey;
+        bool modal = false;
+        QTimer::singleShot(0, k, [&] {
+            modal = k->isModal() && k->parentWidget() == &owner && k->isVisible();
+            seenName = qobject_cast<QLineEdit *>(k->get_kj_by_tag(QStringLiteral("收件人姓名")))->text();
+            seenKey = k->KaiDanXuHao->text();
+            k->close();
+        });
+        if (which == 1)
+            k->jk1(&owner, QStringLiteral("5"), kSample);
+        else
+            k->jk2(&owner, kSample);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(seenName, which == 1 ? QStringLiteral("收件人姓名#5") : QString());
+        EXPECT_EQ(seenKey, which == 1 ? QStringLiteral("5") : QString());
+        EXPECT_TRUE(owner.isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(k.isNull());
+    }
 }
 
 } // namespace
