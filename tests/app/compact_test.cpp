@@ -40,6 +40,7 @@ protected:
         // Many rows, most of them deleted again: free pages to give back.
         auto &db = MainModule::db();
         platform::Transaction t(db);
+        db.exec(QStringLiteral("delete from KD_快递单模板")); // without the shipped sample template
         const QString filler(400, QChar(0x5feb)); // 快
         for (int i = 1; i <= 1500; ++i)
             db.exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称, 备用字段1) values (?, ?, ?)"),
