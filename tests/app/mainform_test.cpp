@@ -1,4 +1,8 @@
+#include "app/beifen.h"
 #include "app/mainform.h"
+#include "app/welcome.h"
+#include "app/xitongshezhi.h"
+#include "app/yasuodb.h"
 #include "app/registry.h"
 #include "app/weblink.h"
 #include "core/jindutiao.h"
@@ -9,6 +13,7 @@
 #include "tests/common/testenv.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -544,6 +549,28 @@ TEST_F(MainFormTest, GrabIsKeptAndEveryCaptionFitsInACjkFont) {
     EXPECT_GE(checked, 30 + 5 + 1);
     // The title's 华文中宋 comes out in the Song face.
     EXPECT_EQ(QFontInfo(mf.Label2->font()).family(), QStringLiteral("AR PL UMing CN"));
+}
+
+TEST_F(MainFormTest, AdministrationWindowsFitTheirCaptions) {
+    const QString dir = artifactDir();
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(new BeiFen);
+    windows.emplace_back(new HuiFuDB);
+    windows.emplace_back(new YaSuoDB);
+    windows.emplace_back(new XiTongSheZhi);
+    windows.emplace_back(new Welcome);
+    for (auto &w : windows) {
+        w->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(dir).filePath(w->objectName() + QStringLiteral(".png"))));
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (b->text().isEmpty() || !b->isVisibleTo(w.get()) || !b->isVisible())
+                continue;
+            const int need = QFontMetrics(b->font()).horizontalAdvance(b->text());
+            EXPECT_LE(need, b->width()) << w->objectName().toStdString() << " " << b->text().toStdString();
+        }
+        w->hide();
+    }
 }
 
 } // namespace
