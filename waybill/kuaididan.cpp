@@ -161,9 +161,8 @@ void KuaiDiDan::buildControls() {
         connect(b, &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
         PushButton << b;
     }
-    // Printing, the designer and the address recognition are not part of the
-    // program yet.
-    for (int i : {3, 4, 6, 7})
+    // The designer and the address recognition are not part of the program yet.
+    for (int i : {3, 4})
         PushButton[i]->setEnabled(false);
 
     JieMianSheZhi = new QMenu(this);
@@ -539,12 +538,23 @@ void KuaiDiDan::PushButton_Click(int index) {
         JieMianSheZhi->popup(mapToGlobal(QPoint(b->x(), b->y() + b->height())));
         break;
     }
+    case 3:
+        XiuGaiMoBan();
+        break;
     case 5:
         if (save_data())
             platform::msgbox(QStringLiteral("保存成功"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
         else
             platform::msgbox(QStringLiteral("保存出错"), MsgIcon::None, MsgButtons::AbortRetryIgnore,
                              QStringLiteral("错误提示"));
+        break;
+    case 6:
+        if (save_data())
+            DaYinYuLan();
+        break;
+    case 7:
+        if (save_data())
+            LiJiDaYin();
         break;
     case 8:
         KaiXinDan();

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ class QMenu;
 class QPushButton;
 
 namespace platform { class RecordSet; }
+namespace platform::report { class Report; }
 
 class KuaiDiDan : public QWidget {
     Q_OBJECT
@@ -121,6 +123,27 @@ public:
                        const QString &zuoBu, const QString &dingBu, const QString &xianShi);
     void up_XianShi(const QString &bianHao, const QString &xianShi);
 
+    // ---- printing (waybill/printing.cpp)
+    // The report of the last print or preview; its print end reaches
+    // Report_PrintEnd, also when printed from the preview window.
+    platform::report::Report *Report = nullptr;
+    // Writes the template's report layout (格式文件) to the template folder
+    // under the template's own name. False, after saying why, when nothing
+    // usable was written: no such template, an unsafe name, an empty layout,
+    // a folder or file that cannot be written.
+    bool tiquFile(const QString &muBanMC);
+    // Streams fieldName of the first row of sql into filePath.
+    bool WriteFile(const QString &sql, const QVariantList &params, const QString &fieldName, const QString &filePath);
+    // A new report object over work row XuHao, loaded from the written layout.
+    void DaYin(const QString &XuHao);
+    void LiJiDaYin();    // 立即打印
+    void DaYinYuLan();   // 打印预览
+    void XiuGaiMoBan();  // 修改模板: its button waits for the designer
+    void Report_PrintEnd();
+    // The designer's query for the work row shown (XiuGaiMoBan).
+    QString designerQuery() const;
+    QString reportFile() const { return m_reportFile; }
+
     // ---- template picture
     void load_pic(const QString &name);
     // Shows the 图片 bytes of row `row` in Image1; an empty or unreadable
@@ -157,5 +180,6 @@ private:
     // not hold; navigation then starts from the newest history row.
     bool m_keyIsWorkRow = false;
     QEventLoop *m_modalLoop = nullptr; // jk1/jk2 run until the window closes
+    QString m_reportFile;              // the layout file tiquFile wrote last
     QHash<const QWidget *, QRectF> m_twips;
 };

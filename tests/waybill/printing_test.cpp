@@ -1,0 +1,513 @@
+#include "core/daxie.h"
+#include "core/mainmodule.h"
+#include "core/printrecord.h"
+#include "platform/report/layoutio.h"
+#include "platform/report/printers.h"
+#include "platform/report/report.h"
+#include "platform/report/viewer.h"
+#include "tests/common/testenv.h"
+#include "waybill/kuaididan.h"
+#include "waybill/preview.h"
+#include "waybill/printing.h"
+#include "waybill/printoptions.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTime>
+#include <cstdlib>
+#include <functional>
+
+using platform::MsgIcon;
+using namespace platform::report;
+
+namespace {
+
+const QString kSample = QStringLiteral("通用快递单(样例)");
+constexpr double kPtPerCm = 72.0 / 2.54;
+
+platform::Database &db() { return MainModule::db(); }
+
+QString run(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QString &file) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}); }
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax; // points from the page's top-left corner
+};
+
+std::vector<Word> pdfWords(const QString &file) {
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    std::vector<Word> words;
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+const Word *findWord(const std::vector<Word> &words, const QString &text) {
+    for (const Word &w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+// Page sizes in millimetres, "230x127" for every page.
+QStringList pageSizes(const QString &file) {
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                         QStringLiteral("99"), file});
+    QStringList out;
+    static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
+    for (auto it = re.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        out << QStringLiteral("%1x%2")
+                   .arg(qRound(m.captured(1).toDouble() / kPtPerCm * 10))
+                   .arg(qRound(m.captured(2).toDouble() / kPtPerCm * 10));
+    }
+    return out;
+}
+
+// Answers the print options and the preview window instead of showing them.
+struct Modal {
+    std::function<void(PublicPrinterSet &)> options = [](PublicPrinterSet &d) { d.PushButton_Click(0); };
+    std::function<void(PublicPrinter_view &)> preview = [](PublicPrinter_view &) {};
+    int optionsShown = 0;
+    int previewShown = 0;
+    Modal() {
+        platform::setModalAnswerer([this](QWidget *w) {
+            if (auto *d = qobject_cast<PublicPrinterSet *>(w)) {
+                ++optionsShown;
+                options(*d);
+                return d->result();
+            }
+            if (auto *v = qobject_cast<PublicPrinter_view *>(w)) {
+                ++previewShown;
+                preview(*v);
+            }
+            return 0;
+        });
+    }
+    ~Modal() { platform::setModalAnswerer({}); }
+};
+
+class Printing : public HomeTest {
+public:
+    void SetUp() override {
+        HomeTest::SetUp();
+        MainModule::MuBan_LuJing = home->path(QStringLiteral("template468")) + QLatin1Char('/');
+        w = new KuaiDiDan;
+        w->prepare_jk2(kSample);
+        fill(QStringLiteral("寄件人姓名"), QStringLiteral("王小明"));
+        fill(QStringLiteral("收件人姓名"), QStringLiteral("张三丰"));
+        fill(QStringLiteral("收件人地址"), QStringLiteral("武当山特区紫霄宫"));
+        boxes->calls.clear();
+    }
+    void TearDown() override {
+        delete w;
+        MainModule::MuBan_LuJing.clear();
+        HomeTest::TearDown();
+    }
+    void fill(const QString &tag, const QString &text) {
+        auto *b = qobject_cast<QLineEdit *>(w->get_kj_by_tag(tag));
+        ASSERT_NE(b, nullptr) << tag.toStdString();
+        b->setText(text);
+    }
+    qint64 historyRows() { return db().scalar(QStringLiteral("select count(*) from KD_业务_快递_开单_OK")).toLongLong(); }
+    QString workState() {
+        return db().scalar(QStringLiteral("select 单据状态 from KD_业务_快递_开单 where 序号=1")).toString();
+    }
+    QString layoutFile() const { return waybill_print::reportFilePath(kSample); }
+    QString homePath(const QString &rel) const { return home->path(rel); }
+
+    PdfPrinters printers{{QStringLiteral("PDF打印机"), QStringLiteral("针式打印机")}};
+    Modal modal;
+    KuaiDiDan *w = nullptr;
+};
+
+// ------------------------------------------------------------------ the sample template
+
+TEST_F(Printing, SampleWaybillPrintsEachFieldWhereItsLayoutPlacesIt) {
+    fill(QStringLiteral("大头笔"), QStringLiteral("湖北十堰"));
+    w->PushButton_Click(7); // 立即打印: save, extract, options, print
+    ASSERT_EQ(modal.optionsShown, 1);
+    ASSERT_EQ(printers.jobs.size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(printers.jobs[0].title, kSample);
+    EXPECT_EQ(printers.jobs[0].printerName, QStringLiteral("PDF打印机"));
+    ASSERT_TRUE(QFile::exists(layoutFile()));
+    EXPECT_EQ(w->reportFile(), layoutFile());
+    EXPECT_EQ(pageSizes(printers.jobs[0].file), QStringList{QStringLiteral("230x127")});
+
+    const Layout layout = readLayoutFile(layoutFile());
+    const auto words = pdfWords(printers.jobs[0].file);
+    const struct {
+        const char *field;
+        const char *text;
+    } placed[] = {{"收件人姓名", "张三丰"}, {"收件人地址", "武当山特区紫霄宫"}, {"寄件人姓名", "王小明"}, {"大头笔", "湖北十堰"}};
+    for (const auto &p : placed) {
+        const QString field = QString::fromUtf8(p.field);
+        const Control *c = nullptr;
+        for (const Control &k : layout.detail.controls)
+            if (k.field == field)
+                c = &k;
+        ASSERT_NE(c, nullptr) << p.field;
+        const Word *word = findWord(words, QString::fromUtf8(p.text));
+        ASSERT_NE(word, nullptr) << p.text << "\n" << pdfText(printers.jobs[0].file).toStdString();
+        // Left-aligned boxes start at the box; the centred mark sits in its middle.
+        const double x = c->align == HAlign::Center ? (word->xMin + word->xMax) / 2 : word->xMin;
+        const double boxX = c->align == HAlign::Center ? c->x.toCm() + c->width.toCm() / 2 : c->x.toCm();
+        EXPECT_NEAR(x / kPtPerCm, boxX, 0.1) << p.field;
+        EXPECT_NEAR((word->yMin + word->yMax) / 2 / kPtPerCm, c->y.toCm() + c->height.toCm() / 2, 0.1) << p.field;
+    }
+}
+
+TEST_F(Printing, SampleLayoutPlacesEveryShownFieldOnThePaper) {
+    ASSERT_TRUE(w->tiquFile(kSample));
+    const Layout layout = readLayoutFile(layoutFile());
+    ASSERT_TRUE(layout.detail.present);
+    EXPECT_DOUBLE_EQ(layout.page.width.toCm(), 23);
+    EXPECT_DOUBLE_EQ(layout.page.height.toCm(), 12.7);
+    QStringList fields;
+    for (const Control &c : layout.detail.controls) {
+        fields << c.field;
+        EXPECT_GE(c.x.toCm(), 0);
+        EXPECT_LE((c.x + c.width).toCm(), 23.0);
+        EXPECT_LE((c.y + c.height).toCm(), 12.7);
+    }
+    for (const char *f : {"寄件人姓名", "寄件人手机", "寄件人地址", "寄件人公司名称", "收件人姓名", "收件人手机",
+                          "收件人电话", "收件人省份", "收件人城市", "收件人区县", "收件人地址", "内容", "数量",
+                          "代收金额", "代收金额大写1", "卡号", "大头笔", "勾选1"})
+        EXPECT_TRUE(fields.contains(QString::fromUtf8(f))) << f;
+    // Every printed field is a box the template shows on screen.
+    for (const QString &f : fields) {
+        QWidget *box = w->get_kj_by_tag(f);
+        ASSERT_NE(box, nullptr) << f.toStdString();
+        EXPECT_TRUE(w->isShown(box)) << f.toStdString();
+    }
+}
+
+// ------------------------------------------------------------------ calibration through the options
+
+struct CalibrationCase {
+    const char *name;
+    const char *right, *copies, *width, *height;
+    int radio; // 0 纵向, 1 横向
+    QStringList pages;
+};
+
+void PrintTo(const CalibrationCase &c, std::ostream *os) { *os << c.name; }
+
+class Calibration : public Printing, public ::testing::WithParamInterface<CalibrationCase> {};
+
+TEST_P(Calibration, OptionsGoIntoThePrintedPages) {
+    const CalibrationCase &c = GetParam();
+    w->PushButton_Click(7); // the reference print, as the template comes
+    modal.options = [&](PublicPrinterSet &d) {
+        d.Text1[0]->setText(QString::fromUtf8(c.right));
+        d.Text1[2]->setText(QString::fromUtf8(c.copies));
+        d.Text1[3]->setText(QString::fromUtf8(c.width));
+        d.Text1[4]->setText(QString::fromUtf8(c.height));
+        d.RadioButton1[c.radio]->click();
+        d.PushButton_Click(0);
+    };
+    w->PushButton_Click(7);
+    ASSERT_EQ(printers.jobs.size(), 2u);
+    const QString file = printers.jobs[1].file;
+    EXPECT_EQ(pageSizes(file), c.pages);
+    // The sender's name sits near the top-left corner, on every paper.
+    EXPECT_EQ(pdfText(file).count(QStringLiteral("王小明")), c.pages.size());
+    if (c.radio == 0 && QString::fromUtf8(c.width) == QStringLiteral("23")) {
+        // Same paper: every text moved right by the offset, nothing down.
+        const auto before = pdfWords(printers.jobs[0].file);
+        const auto after = pdfWords(file);
+        ASSERT_GE(before.size(), 3u);
+        ASSERT_EQ(after.size() % before.size(), 0u);
+        const double moved = QString::fromUtf8(c.right).toDouble();
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].text, before[i].text);
+            EXPECT_NEAR((after[i].xMin - before[i].xMin) / kPtPerCm, moved, 0.01) << before[i].text.toStdString();
+            EXPECT_NEAR(after[i].yMin, before[i].yMin, 0.05) << before[i].text.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Calibration,
+    ::testing::Values(CalibrationCase{"right_offset", "0.5", "1", "23", "12.7", 0, {QStringLiteral("230x127")}},
+                      CalibrationCase{"two_copies", "0", "2", "23", "12.7", 0,
+                                      {QStringLiteral("230x127"), QStringLiteral("230x127")}},
+                      CalibrationCase{"copies_round_half_to_even", "0", "2.5", "23", "12.7", 0,
+                                      {QStringLiteral("230x127"), QStringLiteral("230x127")}},
+                      CalibrationCase{"landscape", "0", "1", "23", "12.7", 1, {QStringLiteral("127x230")}},
+                      CalibrationCase{"user_paper", "0", "1", "10", "15", 0, {QStringLiteral("100x150")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ print end and history
+
+TEST_F(Printing, EveryFinishedJobAddsAHistoryRowAndMarksTheWorkRowOnce) {
+    fill(QStringLiteral("收件人地址"), QStringLiteral("O'Brien路1号"));
+    ASSERT_TRUE(w->save_data());
+    // Saved long ago: the history takes the moment of printing.
+    db().exec(QStringLiteral("update KD_业务_快递_开单 set 开单日期='2001-01-01', 开单时间='01:02:03'"));
+    EXPECT_EQ(workState(), QStringLiteral("未打印"));
+    const QTime before = QTime::currentTime();
+    w->LiJiDaYin();
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(workState(), QStringLiteral("已打印"));
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("已打印"));
+    w->Label2->setText(QStringLiteral("未动"));
+    w->LiJiDaYin(); // printed again: the state stays, the label is not touched, a second row
+    ASSERT_EQ(printers.jobs.size(), 2u);
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("未动"));
+
+    const platform::RecordSet rs = db().query(QStringLiteral("select * from KD_业务_快递_开单_OK order by 序号"));
+    ASSERT_EQ(rs.size(), 2);
+    EXPECT_EQ(rs.value(0, QStringLiteral("序号")).toLongLong(), 1); // the first row of an empty table
+    EXPECT_EQ(rs.value(1, QStringLiteral("序号")).toLongLong(), 2);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(rs.text(r, QStringLiteral("开单日期")), today);
+        EXPECT_EQ(rs.text(r, QStringLiteral("最后修改日期")), today);
+        const QTime t = QTime::fromString(rs.text(r, QStringLiteral("开单时间")), QStringLiteral("HH:mm:ss"));
+        ASSERT_TRUE(t.isValid());
+        EXPECT_LE(std::abs(t.secsTo(before)), 5);
+        EXPECT_EQ(rs.text(r, QStringLiteral("最后修改时间")), rs.text(r, QStringLiteral("开单时间")));
+        EXPECT_EQ(rs.text(r, QStringLiteral("模板名称")), kSample);
+        EXPECT_EQ(rs.text(r, QStringLiteral("单据状态")), QStringLiteral("已打印"));
+    }
+    EXPECT_EQ(rs.text(0, QStringLiteral("收件人地址")), QStringLiteral("O'Brien路1号"));
+    // A box hidden by the template was saved as NULL and arrives as "".
+    EXPECT_TRUE(rs.value(0, QStringLiteral("自定义1")).toString().isEmpty());
+    EXPECT_FALSE(rs.isNull(0, QStringLiteral("自定义1")));
+    for (const QString &c : my_mod::historyCopiedColumns())
+        EXPECT_EQ(rs.text(0, c), rs.text(1, c)) << c.toStdString();
+}
+
+TEST_F(Printing, CancellingTheOptionsPrintsAndRecordsNothing) {
+    modal.options = [](PublicPrinterSet &d) { d.PushButton_Click(1); };
+    w->PushButton_Click(7);
+    EXPECT_EQ(modal.optionsShown, 1);
+    EXPECT_TRUE(printers.jobs.empty());
+    EXPECT_EQ(historyRows(), 0);
+    EXPECT_EQ(workState(), QStringLiteral("未打印")); // saved, not printed
+    EXPECT_TRUE(QFile::exists(layoutFile()));
+}
+
+TEST_F(Printing, PreviewShowsTheWaybillAndPrintsFromItThroughTheOptions) {
+    bool cancelThird = true;
+    modal.preview = [&](PublicPrinter_view &v) {
+        EXPECT_EQ(v.windowTitle(), QStringLiteral("打印预览"));
+        EXPECT_EQ(v.GRPrintViewer1->report(), w->Report); // the window's own report object
+        ASSERT_EQ(v.GRPrintViewer1->pageCount(), 1);
+        EXPECT_TRUE(v.GRPrintViewer1->document().texts(0).contains(QStringLiteral("张三丰")));
+        EXPECT_FALSE(v.GRPrintViewer1->printButton()->isVisibleTo(&v));
+        EXPECT_FALSE(v.Command[1]->isEnabled());
+        EXPECT_TRUE(printers.jobs.empty()); // showing is no print
+        v.Command_Click(0);
+        v.Command_Click(0);
+        if (cancelThird) {
+            modal.options = [](PublicPrinterSet &d) { d.PushButton_Click(1); };
+            v.Command_Click(0);
+        }
+    };
+    w->PushButton_Click(6);
+    EXPECT_EQ(modal.previewShown, 1);
+    EXPECT_EQ(modal.optionsShown, 3);
+    EXPECT_EQ(printers.jobs.size(), 2u);
+    EXPECT_EQ(historyRows(), 2);
+    EXPECT_EQ(workState(), QStringLiteral("已打印"));
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("已打印"));
+
+    // A preview alone is no print job.
+    modal.preview = [](PublicPrinter_view &) {};
+    w->PushButton_Click(6);
+    EXPECT_EQ(printers.jobs.size(), 2u);
+    EXPECT_EQ(historyRows(), 2);
+    EXPECT_EQ(workState(), QStringLiteral("未打印"));
+}
+
+TEST_F(Printing, PrintEndOncePerJobNotForAPreview) {
+    ASSERT_TRUE(w->save_data());
+    ASSERT_TRUE(w->tiquFile(kSample));
+    w->DaYin(QStringLiteral("1"));
+    int ends = 0;
+    QObject::connect(w->Report, &Report::printEnd, [&] { ++ends; });
+    w->Report->printer().copies = 3;
+    ASSERT_TRUE(w->Report->print());
+    EXPECT_EQ(ends, 1); // one job of three copies
+    PublicPrinter_view::jk(w, w->Report, kSample);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(historyRows(), 1);
+}
+
+// ------------------------------------------------------------------ nothing printed without a usable layout
+
+struct RefusalCase {
+    const char *name;
+    std::function<void(Printing &)> arrange;
+    QStringList texts; // the boxes shown, in order
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class Refusal : public Printing, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void SetUp() override {
+        Printing::SetUp();
+        ASSERT_TRUE(w->save_data());
+        boxes->calls.clear();
+    }
+};
+
+TEST_P(Refusal, NothingIsPrintedOrPreviewed) {
+    GetParam().arrange(*this);
+    w->LiJiDaYin();
+    w->DaYinYuLan();
+    EXPECT_EQ(modal.optionsShown, 0);
+    EXPECT_EQ(modal.previewShown, 0);
+    EXPECT_EQ(w->Report, nullptr);
+    EXPECT_TRUE(printers.jobs.empty());
+    EXPECT_EQ(historyRows(), 0);
+    const QStringList texts = boxes->texts();
+    ASSERT_EQ(texts.size(), 2 * GetParam().texts.size()) << texts.join(QLatin1Char('|')).toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+        const QRegularExpression re(GetParam().texts[i % GetParam().texts.size()]);
+        EXPECT_TRUE(re.match(texts[i]).hasMatch()) << texts[i].toStdString();
+    }
+    EXPECT_EQ(boxes->calls.back().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(boxes->calls.back().title, QStringLiteral("错误提示"));
+}
+
+void setTemplate(Printing &t, const QString &name) {
+    // The window's template box names a template that was renamed in the store.
+    db().exec(QStringLiteral("update KD_快递单模板 set 模板名称=? where 模板名称=?"), {name, kSample});
+    t.w->Text2->setText(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    ::testing::Values(
+        RefusalCase{"no_template_row",
+                    [](Printing &t) { t.w->Text2->setText(QStringLiteral("没有的模板")); },
+                    {QStringLiteral("^没有找到格式$"), QStringLiteral("^提取模板文件出错$")}},
+        RefusalCase{"null_layout",
+                    [](Printing &) { db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=NULL")); },
+                    {QStringLiteral("^出错:KuaiDiDan，过程：tiquFile,.*没有报表格式文件"), QStringLiteral("^提取模板文件出错$")}},
+        RefusalCase{"empty_layout",
+                    [](Printing &) { db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=X''")); },
+                    {QStringLiteral("^出错:KuaiDiDan，过程：tiquFile,.*没有报表格式文件"), QStringLiteral("^提取模板文件出错$")}},
+        RefusalCase{"folder_blocked_by_a_file",
+                    [](Printing &t) { testenv::writeFile(t.homePath(QStringLiteral("template468")), "x"); },
+                    {QStringLiteral("^出错:KuaiDiDan，过程：tiquFile,无法创建文件夹"), QStringLiteral("^提取模板文件出错$")}},
+        RefusalCase{"file_blocked_by_a_folder",
+                    [](Printing &t) { QDir().mkpath(t.homePath(QStringLiteral("template468/") + kSample)); },
+                    {QStringLiteral("^出错:KuaiDiDan，过程：WriteFile,"), QStringLiteral("^提取模板文件出错$")}},
+        RefusalCase{"name_with_dots", [](Printing &t) { setTemplate(t, QStringLiteral("../db.mdb")); },
+                    {QStringLiteral("不能有"), QStringLiteral("^提取模板文件出错$")}},
+        RefusalCase{"name_with_slash", [](Printing &t) { setTemplate(t, QStringLiteral("快递/单")); },
+                    {QStringLiteral("不能有"), QStringLiteral("^提取模板文件出错$")}},
+        RefusalCase{"name_with_backslash", [](Printing &t) { setTemplate(t, QStringLiteral("快递\\单")); },
+                    {QStringLiteral("不能有"), QStringLiteral("^提取模板文件出错$")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Printing, TemplateNameWithAQuoteIsUsedAsItStands) {
+    const QString name = QStringLiteral("O'Neil快递");
+    setTemplate(*this, name);
+    w->PushButton_Click(7);
+    ASSERT_EQ(printers.jobs.size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(printers.jobs[0].title, name);
+    EXPECT_TRUE(QFile::exists(home->path(QStringLiteral("template468/") + name)));
+    EXPECT_EQ(w->reportFile(), home->path(QStringLiteral("template468/") + name));
+    EXPECT_TRUE(pdfText(printers.jobs[0].file).contains(QStringLiteral("张三丰")));
+    // The options are kept under the template's own name.
+    EXPECT_EQ(historyRows(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select 模板名称 from KD_业务_快递_开单_OK")).toString(), name);
+}
+
+TEST_F(Printing, ExtractionLeavesExactlyTheStoredBytes) {
+    // A longer file of the same name stands in the folder from an earlier run.
+    QDir().mkpath(home->path(QStringLiteral("template468")));
+    testenv::writeFile(layoutFile(), QByteArray(50000, 'x'));
+    ASSERT_TRUE(w->tiquFile(kSample));
+    const QByteArray stored =
+        db().scalar(QStringLiteral("select 格式文件 from KD_快递单模板 where 模板名称=?"), {kSample}).toByteArray();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(testenv::fileBytes(layoutFile()), stored);
+}
+
+TEST_F(Printing, DesignerQueryFollowsTheWorkRowNumber) {
+    w->KaiDanXuHao->clear();
+    EXPECT_EQ(w->designerQuery(), QStringLiteral("select * from KD_业务_快递_开单"));
+    w->KaiDanXuHao->setText(QStringLiteral("1"));
+    EXPECT_EQ(w->designerQuery(), QStringLiteral("select * from KD_业务_快递_开单 where 序号=1"));
+    EXPECT_FALSE(w->PushButton[3]->isEnabled()); // waits for the designer
+}
+
+// ------------------------------------------------------------------ status routines and the history copy
+
+TEST_F(Printing, StatusAndHistoryFailuresAreShownAndChangeNothing) {
+    ASSERT_TRUE(w->save_data());
+    EXPECT_EQ(my_mod::up_ZhuangTai2(QStringLiteral("KD_业务_快递_开单"), QStringLiteral("已打印"), QStringLiteral("1")), 0);
+    EXPECT_EQ(workState(), QStringLiteral("已打印"));
+    EXPECT_EQ(my_mod::up_ZhuangTai3(QStringLiteral("KD_没有的表"), QStringLiteral("已打印"), QStringLiteral("1")), 1);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:my_mod，过程：up_ZhuangTai3,")));
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+
+    my_mod::copy_db_to_db(99); // no such work row: silently nothing
+    EXPECT_EQ(historyRows(), 0);
+    EXPECT_EQ(boxes->calls.size(), 1u);
+
+    db().exec(QStringLiteral("alter table KD_业务_快递_开单_OK rename to 别处"));
+    my_mod::copy_db_to_db(1);
+    ASSERT_EQ(boxes->calls.size(), 2u);
+    EXPECT_TRUE(boxes->calls[1].text.startsWith(QStringLiteral("出错:KuaiDiDan，过程：copy_db_to_db,")))
+        << boxes->calls[1].text.toStdString();
+}
+
+// ------------------------------------------------------------------ group sums in capitals
+
+// A delivery-note-like layout: three lines of one note, their sum in the
+// group footer in figures and in capitals, the program's capitals function.
+TEST(ReportCapitals, GroupFooterSumAndItsCapitals) {
+    PdfPrinters printers;
+    Report::setDefaultCapitalsFunction(&MainModule::get_JinEDaXie);
+    Report r;
+    r.setLayout(readLayout(R"({"format": "molu-report", "version": 1, "page": {"width": 21, "height": 10},
+      "groups": [{"field": "送货单号", "footer": {"height": 0.8, "controls": [
+        {"type": "text", "text": "合计", "x": 0, "y": 0, "width": 2, "height": 0.8},
+        {"type": "summary", "field": "金额", "capitals": true, "x": 2, "y": 0, "width": 9, "height": 0.8},
+        {"type": "summary", "field": "金额", "format": "#0.00", "x": 12, "y": 0, "width": 3, "height": 0.8}]}}],
+      "detail": {"height": 0.7, "controls": [
+        {"type": "field", "field": "产品名称", "x": 0, "y": 0, "width": 6, "height": 0.7},
+        {"type": "field", "field": "金额", "x": 12, "y": 0, "width": 3, "height": 0.7}]}})"));
+    platform::RecordSet rs;
+    rs.columns = {QStringLiteral("送货单号"), QStringLiteral("产品名称"), QStringLiteral("金额")};
+    for (const auto &[name, amount] : {std::pair{"螺丝钉", "12.5"}, std::pair{"螺母", "0.1"}, std::pair{"垫片", "0.2"}})
+        rs.rows.push_back({QStringLiteral("SH001"), QString::fromUtf8(name), QString::fromUtf8(amount)});
+    r.setRecordSet(rs);
+    const bool printed = r.print();
+    Report::setDefaultCapitalsFunction({});
+    ASSERT_TRUE(printed) << r.lastError().toStdString();
+    const QString text = pdfText(printers.jobs[0].file);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("垫片\\s+0.2\\n\\s*合计\\s+壹拾贰元 捌角零分\\s+12.80\\n"))))
+        << text.toStdString();
+}
+
+} // namespace

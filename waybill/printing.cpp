@@ -1,0 +1,189 @@
+// Printing of the waybill shown in the waybill window: the template's layout
+// written out of the database before every job, bound to the work row,
+// printed with the template's calibrated options; every finished job marks
+// the work row printed and copies it into the history.
+#include "waybill/printing.h"
+
+#include "core/errorbox.h"
+#include "core/filedb.h"
+#include "core/mainmodule.h"
+#include "core/printrecord.h"
+#include "core/sqltext.h"
+#include "core/windows.h"
+#include "platform/db.h"
+#include "platform/paths.h"
+#include "platform/report/report.h"
+#include "platform/seams.h"
+#include "templates/templatestore.h"
+#include "waybill/kuaididan.h"
+#include "waybill/preview.h"
+#include "waybill/printoptions.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace waybill_print {
+
+QString templateFolder() {
+    if (!MainModule::MuBan_LuJing.isEmpty())
+        return MainModule::MuBan_LuJing;
+    return QDir(platform::programFolder()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
+}
+
+QString reportFilePath(const QString &templateName) {
+    QString folder = templateFolder();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + templateName.trimmed();
+}
+
+QString workRowQuery() { return QStringLiteral("select * from KD_业务_快递_开单 where 序号=?"); }
+
+} // namespace waybill_print
+
+namespace {
+
+QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
+
+// The work-row number as a bound value: a number when it is one.
+QVariant keyValue(const QString &xuHao) {
+    bool ok = false;
+    const qint64 k = xuHao.trimmed().toLongLong(&ok);
+    return ok ? QVariant(k) : QVariant(xuHao);
+}
+
+} // namespace
+
+bool KuaiDiDan::WriteFile(const QString &sql, const QVariantList &params, const QString &fieldName,
+                          const QString &filePath) {
+    QString error;
+    if (File_inout_DB::readFieldToFile(sql, fieldName, filePath, params, &error))
+        return true;
+    core::showError(kName, QStringLiteral("WriteFile"), error);
+    return false;
+}
+
+bool KuaiDiDan::tiquFile(const QString &muBanMC) {
+    m_reportFile.clear();
+    // The name becomes a file name in the template folder.
+    if (!templatestore::safeTemplateName(muBanMC)) {
+        platform::msgbox(templatestore::unsafeNameText(), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("错误提示"));
+        return false;
+    }
+    try {
+        const platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("SELECT 序号,模板名称,length(格式文件) as 长度 FROM KD_快递单模板 where 模板名称=? order by 序号 limit 1"),
+            {muBanMC});
+        if (rs.empty()) {
+            platform::msgbox(QStringLiteral("没有找到格式"), MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("错误"));
+            return false;
+        }
+        const QString stored = rs.text(0, QStringLiteral("模板名称"));
+        if (!templatestore::safeTemplateName(stored) || stored.trimmed().isEmpty()) {
+            platform::msgbox(templatestore::unsafeNameText(), MsgIcon::Exclamation, MsgButtons::Ok,
+                             QStringLiteral("错误提示"));
+            return false;
+        }
+        if (rs.value(0, QStringLiteral("长度")).toLongLong() <= 0)
+            throw platform::DbError(QStringLiteral("模板“%1”没有报表格式文件").arg(stored));
+        const QString folder = waybill_print::templateFolder();
+        if (!MainModule::create_Folder(folder))
+            throw platform::DbError(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
+        const QString path = waybill_print::reportFilePath(stored);
+        // The row found above, by its key: the name may differ in case.
+        if (!WriteFile(QStringLiteral("SELECT 格式文件 FROM KD_快递单模板 where 序号=?"),
+                       {rs.value(0, QStringLiteral("序号"))}, QStringLiteral("格式文件"), path))
+            return false;
+        m_reportFile = path;
+        return true;
+    } catch (const platform::DbError &e) {
+        core::showError(kName, QStringLiteral("tiquFile"), e.description());
+        return false;
+    }
+}
+
+void KuaiDiDan::DaYin(const QString &XuHao) {
+    delete Report;
+    Report = new platform::report::Report(this);
+    connect(Report, &platform::report::Report::printEnd, this, &KuaiDiDan::Report_PrintEnd);
+    const QString name = bound(Text2->text());
+    // A missing layout leaves an empty report; the steps still run.
+    Report->loadFromFile(m_reportFile.isEmpty() ? waybill_print::reportFilePath(name) : m_reportFile);
+    // The engine reads through the program's own connection.
+    if (MainModule::conn && MainModule::conn->isOpen())
+        Report->setQuery(MainModule::conn.get(), waybill_print::workRowQuery(), {keyValue(XuHao)});
+    Report->setTitle(name);
+}
+
+void KuaiDiDan::LiJiDaYin() {
+    const QString name = bound(Text2->text());
+    if (!tiquFile(name)) {
+        platform::msgbox(QStringLiteral("提取模板文件出错"), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("错误提示"));
+        return;
+    }
+    DaYin(bound(KaiDanXuHao->text()));
+    bool daYin = false;
+    PublicPrinterSet::jk(this, Report, daYin, name);
+    if (daYin && Report && !Report->print())
+        platform::msgbox(QStringLiteral("打印出错：") + Report->lastError(), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("提示"));
+}
+
+void KuaiDiDan::DaYinYuLan() {
+    const QString name = bound(Text2->text());
+    if (!tiquFile(name)) {
+        platform::msgbox(QStringLiteral("提取模板文件出错"), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("错误提示"));
+        return;
+    }
+    DaYin(bound(KaiDanXuHao->text()));
+    PublicPrinter_view::jk(this, Report, name);
+}
+
+QString KuaiDiDan::designerQuery() const {
+    bool ok = false;
+    const qint64 k = bound(KaiDanXuHao->text()).toLongLong(&ok);
+    if (!ok)
+        return QStringLiteral("select * from KD_业务_快递_开单");
+    return QStringLiteral("select * from KD_业务_快递_开单 where 序号=%1").arg(k);
+}
+
+void KuaiDiDan::XiuGaiMoBan() {
+    const QString sql = designerQuery();
+    const QString name = bound(Text2->text());
+    if (!tiquFile(name)) {
+        platform::msgbox(QStringLiteral("提取格式模板出错"), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("错误提示"));
+        return;
+    }
+    // The designer reads through the shared connection; it gets the
+    // template name, the layout file and the query, never a connection string.
+    QWidget *designer = core::windows::create(QStringLiteral("SheJiGeShi"));
+    if (!designer)
+        return;
+    designer->setAttribute(Qt::WA_DeleteOnClose);
+    designer->setProperty("strMbmc", name);
+    designer->setProperty("strFile", m_reportFile);
+    designer->setProperty("main_sql", sql);
+    platform::showModal(designer);
+}
+
+void KuaiDiDan::Report_PrintEnd() {
+    const QString xuHao = KaiDanXuHao->text().trimmed();
+    try {
+        const platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("select 单据状态 from KD_业务_快递_开单 where 序号 = ?"), {keyValue(xuHao)});
+        if (!rs.empty() && rs.text(0, QStringLiteral("单据状态")) == QStringLiteral("未打印") &&
+            my_mod::up_ZhuangTai2(QStringLiteral("KD_业务_快递_开单"), QStringLiteral("已打印"), xuHao) == 0)
+            Label2->setText(QStringLiteral("已打印"));
+    } catch (const platform::DbError &) {
+        // The history copy below still runs and says what is wrong.
+    }
+    my_mod::copy_db_to_db(xuHao.toLongLong());
+}
