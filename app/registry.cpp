@@ -8,6 +8,7 @@
 #include "templates/kuaididangeshi.h"
 #include "waybill/kuaididan.h"
 #include "waybill/kuaididanclear.h"
+#include "waybill/kuaididanlist.h"
 
 namespace app {
 void registerWindows() {
@@ -18,6 +19,7 @@ void registerWindows() {
     core::windows::add(QStringLiteral("YaSuoDB"), [] { return new YaSuoDB; });
     core::windows::add(QStringLiteral("KuaiDiDan"), [] { return new KuaiDiDan; });
     core::windows::add(QStringLiteral("KuaiDiDanClear"), [] { return new KuaiDiDanClear; });
+    core::windows::add(QStringLiteral("KuaiDiDanList"), [] { return new KuaiDiDanList; });
     core::windows::add(QStringLiteral("KuaiDiDanGeShi"), [] { return new KuaiDiDanGeShi; });
 }
 } // namespace app

@@ -1,0 +1,575 @@
+#include "waybill/kuaididanlist.h"
+
+#include "app/mainform.h"
+#include "app/registry.h"
+#include "core/colset.h"
+#include "core/kuaididancolset.h"
+#include "core/mainmodule.h"
+#include "core/windows.h"
+#include "platform/grid/grid.h"
+#include "tests/common/testenv.h"
+#include "tests/common/xlsxread.h"
+#include "waybill/kuaididan.h"
+#include "waybill/kuaididandanhao.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+const QString kSample = QStringLiteral("通用快递单(样例)");
+
+platform::Database &db() { return MainModule::db(); }
+
+QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A history row printed on `printed` at 08:30:05; fields not given stay NULL.
+void addRow(qint64 key, const QDate &printed, const QMap<QString, QString> &fields = {},
+            const QString &muBan = kSample) {
+    QStringList cols{QStringLiteral("序号"), QStringLiteral("模板名称"), QStringLiteral("开单日期"),
+                     QStringLiteral("开单时间"), QStringLiteral("最后修改日期"), QStringLiteral("最后修改时间")};
+    QVariantList vals{key, muBan, day(printed), QStringLiteral("08:30:05"), day(printed), QStringLiteral("08:30:05")};
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        cols << it.key();
+        vals << it.value();
+    }
+    db().exec(QStringLiteral("insert into KD_业务_快递_开单_OK (%1) values (%2)")
+                  .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+              vals);
+}
+
+QString stored(qint64 key, const QString &column) {
+    return db().scalar(QStringLiteral("select %1 from KD_业务_快递_开单_OK where 序号=?").arg(column), {key}).toString();
+}
+
+QStringList keys(const KuaiDiDanList &w) {
+    QStringList k;
+    for (int r = 1; r <= w.Grid1->dataRowCnt(); ++r)
+        k << w.Grid1->fieldText(r, QStringLiteral("流水号"));
+    return k;
+}
+
+QStringList headers(const platform::Grid *g) {
+    QStringList h;
+    for (int c = 1; c <= g->maxCols(); ++c)
+        h << g->text(c, 0);
+    return h;
+}
+
+const QStringList kFixedCaptions = {"流水号",     "模板名称",   "快递单号",   "寄件人",     "打印时间",   "收件人",
+                                    "收件人公司名称", "收件人手机", "收件人电话", "收件人省份", "收件人城市", "收件人区县",
+                                    "收件人备注", "收件人地址", "收件人邮编", "内容",       "数量",       "代收金额",
+                                    "卡号",       "大头笔",     "单据状态"};
+
+class HistoryTest : public HomeTest {
+protected:
+    void TearDown() override {
+        platform::setModalAnswerer(nullptr);
+        platform::setFileDialogAnswerer(nullptr);
+        HomeTest::TearDown();
+    }
+    const QDate today = QDate::currentDate();
+};
+
+// ------------------------------------------------------------ the period
+
+TEST_F(HistoryTest, TheMainWindowsPrintHistoryOpensTheListModal) {
+    app::registerWindows();
+    addRow(1, today);
+    MainForm mf;
+    ASSERT_TRUE(mf.SSCommand2[5]->isEnabled());
+    EXPECT_EQ(mf.SSCommand2[5]->text(), QStringLiteral("打印历史"));
+    QString opened;
+    int rows = -1;
+    platform::setModalAnswerer([&](QWidget *m) {
+        opened = m->objectName();
+        if (auto *l = qobject_cast<KuaiDiDanList *>(m))
+            rows = l->Grid1->dataRowCnt();
+        return 0;
+    });
+    mf.SSCommand2_Click(5);
+    EXPECT_EQ(opened, QStringLiteral("KuaiDiDanList"));
+    EXPECT_EQ(rows, 1);
+}
+
+TEST(HistoryPeriod, StartsTheSameDayTwoCalendarMonthsEarlierClampedToTheMonthEnd) {
+    const struct {
+        const char *today, *from;
+    } cases[] = {
+        {"2025-05-17", "2025-03-17"}, {"2025-03-31", "2025-01-31"}, {"2025-04-30", "2025-02-28"},
+        {"2024-04-30", "2024-02-29"}, {"2025-12-31", "2025-10-31"}, {"2025-01-15", "2024-11-15"},
+        {"2025-02-28", "2024-12-28"},
+    };
+    for (const auto &c : cases) {
+        const QDate t = QDate::fromString(QString::fromLatin1(c.today), Qt::ISODate);
+        EXPECT_EQ(day(KuaiDiDanList::defaultFrom(t)), QString::fromLatin1(c.from)) << c.today;
+    }
+}
+
+TEST_F(HistoryTest, OpensOnTheLastTwoMonthsNewestFirstWithTheFixedColumns) {
+    const QDate from = KuaiDiDanList::defaultFrom(today);
+    addRow(1, from.addDays(-1), {{"收件人姓名", "太早"}});
+    addRow(2, from, {{"收件人姓名", "正好两个月"}, {"收件人邮编", "010010"}});
+    addRow(3, today, {{"收件人姓名", "今天"}, {"寄件人姓名", "王五"}});
+    addRow(4, today.addDays(1), {{"收件人姓名", "明天"}});
+
+    KuaiDiDanList w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("快递单历史记录"));
+    EXPECT_EQ(w.DateTimePicker1[0]->date(), from);
+    EXPECT_EQ(w.DateTimePicker1[1]->date(), today);
+    EXPECT_EQ(w.Text1->text(), KuaiDiDanList::kPrompt);
+    EXPECT_EQ(keys(w), (QStringList{"3", "2"}));
+    EXPECT_EQ(w.Label2->text(), QStringLiteral("2条单据"));
+    EXPECT_EQ(w.Label2->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(headers(w.Grid1), kFixedCaptions);
+    EXPECT_EQ(w.Grid1->text(4, 1), QStringLiteral("王五"));
+    EXPECT_EQ(w.Grid1->text(5, 1), day(today) + QStringLiteral(" 08:30:05"));
+    EXPECT_EQ(w.Grid1->text(15, 2), QStringLiteral("010010"));
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+TEST_F(HistoryTest, TheKeywordBoxShowsItsPromptOnlyWhileEmptyAndUnfocused) {
+    KuaiDiDanList w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.Text1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Text1->text(), QString());
+    w.Command1[3]->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Text1->text(), KuaiDiDanList::kPrompt);
+    EXPECT_EQ(w.Text1->palette().color(QPalette::Text), QColor(0, 0, 255));
+}
+
+// ------------------------------------------------------------ keyword search
+
+TEST_F(HistoryTest, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSender) {
+    addRow(1, today, {{"收件人手机", "13905710000"}});
+    addRow(2, today, {{"收件人邮编", "310571"}, {"收件人姓名", "O'Brien"}});
+    addRow(3, today, {{"快递单号", "SF0571"}});
+    addRow(4, today, {{"收件人地址", "杭州0571号"}, {"收件人备注", "50%折扣"}});
+    addRow(5, today, {{"寄件人手机", "0571-8888"}, {"寄件人姓名", "张三"}, {"寄件人地址", "a_b路"}}, QStringLiteral("圆通"));
+    addRow(6, today, {{"收件人公司名称", "张三商行"}, {"收件人区县", "a_b"}, {"收件人备注", "50元"}});
+    addRow(7, today, {{"收件人城市", "axb"}, {"收件人电话", "0571"}});
+    addRow(8, KuaiDiDanList::defaultFrom(today).addDays(-3), {{"收件人手机", "0571"}});
+    const struct {
+        const char *keyword;
+        QStringList found;
+    } cases[] = {
+        {"0571", {"7", "4", "3", "2", "1"}},
+        {"圆通", {"5"}},
+        {"张三", {"6"}},
+        {"  O'Brien  ", {"2"}},
+        {"50%", {"4"}},
+        {"a_b", {"6"}},
+        {"", {"7", "6", "5", "4", "3", "2", "1"}},
+        {"请输入单号,快递公司,收件人姓名,手机,电话,备注等", {"7", "6", "5", "4", "3", "2", "1"}},
+        {"没有这个", {}},
+    };
+    KuaiDiDanList w;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        w.Text1->setText(QString::fromUtf8(c.keyword));
+        w.Command1_Click(3);
+        EXPECT_EQ(keys(w), c.found);
+        EXPECT_EQ(w.Label2->text(), QString::number(c.found.size()) + QStringLiteral("条单据"));
+        EXPECT_FALSE(w.Grid1->isHidden());
+    }
+    // Enter in the keyword box searches too, and a wider period finds the old row.
+    w.DateTimePicker1[0]->setDate(KuaiDiDanList::defaultFrom(today).addDays(-3));
+    w.Text1->setText(QStringLiteral("0571"));
+    emit w.Text1->returnPressed();
+    EXPECT_EQ(keys(w), (QStringList{"8", "7", "4", "3", "2", "1"}));
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+// ------------------------------------------------------------ column settings
+
+TEST_F(HistoryTest, ColumnCaptionsMapToTheirExpressions) {
+    KuaiDiDanList w;
+    const struct {
+        const char *caption;
+        QString field;
+    } cases[] = {
+        {"流水号", "序号"},
+        {"寄件人", "寄件人姓名"},
+        {"收件人", "收件人姓名"},
+        {"打印时间", KuaiDiDanList::printTimeExpr()},
+        {"收件人手机", "收件人手机"},
+        {"单据状态", "单据状态"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(w.Get_ZD_by_XSMC(QString::fromUtf8(c.caption)), c.field) << c.caption;
+    // The print time is one of the forms the stored settings may select.
+    EXPECT_TRUE(KuaiDiDanList::colSource().computed.contains(KuaiDiDanList::printTimeExpr()));
+}
+
+TEST_F(HistoryTest, AWidenedColumnIsStoredAndTheNextOpeningBuildsTheListFromTheSettings) {
+    addRow(1, today, {{"收件人姓名", "李四"}, {"收件人电话", "0571-1"}});
+    QString printTime;
+    {
+        KuaiDiDanList w;
+        printTime = w.Grid1->text(5, 1);
+        w.Grid1->horizontalHeader()->resizeSection(5, 200); // 收件人, as a user drags it
+    }
+    const qint64 rows =
+        db().scalar(QStringLiteral("select count(*) from KD_表格列设置 where 窗体名='KuaiDiDanList' and 控件名='Grid1'"))
+            .toLongLong();
+    EXPECT_EQ(rows, kFixedCaptions.size());
+    EXPECT_EQ(db().scalar(QStringLiteral("select 字段名 from KD_表格列设置 where 显示名='打印时间'")).toString(),
+              KuaiDiDanList::printTimeExpr());
+    EXPECT_EQ(db().scalar(QStringLiteral("select 宽度 from KD_表格列设置 where 显示名='收件人'")).toString(),
+              QStringLiteral("25"));
+    db().exec(QStringLiteral("update KD_表格列设置 set 显示=0 where 显示名='收件人电话'"));
+
+    KuaiDiDanList again;
+    EXPECT_NE(again.listSql().indexOf(QStringLiteral("AS 打印时间")), -1) << again.listSql().toStdString();
+    EXPECT_EQ(headers(again.Grid1), kFixedCaptions);
+    EXPECT_EQ(again.Grid1->text(5, 1), printTime);
+    EXPECT_EQ(again.Grid1->colWidth(6), 25);
+    EXPECT_TRUE(again.Grid1->colHidden(9));
+    EXPECT_EQ(again.Grid1->text(9, 1), QStringLiteral("0571-1"));
+}
+
+TEST_F(HistoryTest, TheFirstColumnCannotBeMovedAndOtherMovesAreStored) {
+    addRow(1, today);
+    KuaiDiDanList w;
+    auto stored = [] {
+        return db().scalar(QStringLiteral("select count(*) from KD_表格列设置 where 窗体名='KuaiDiDanList'")).toLongLong();
+    };
+    EXPECT_FALSE(w.Grid1->moveColumn(1, 3));
+    QApplication::processEvents();
+    EXPECT_EQ(stored(), 0);
+    EXPECT_EQ(w.Grid1->text(1, 0), QStringLiteral("流水号"));
+
+    ASSERT_TRUE(w.Grid1->moveColumn(3, 2)); // 快递单号 before 模板名称
+    QApplication::processEvents();
+    EXPECT_EQ(stored(), kFixedCaptions.size());
+    EXPECT_EQ(db().scalar(QStringLiteral("select 顺序号 from KD_表格列设置 where 显示名='快递单号'")).toInt(), 2);
+    KuaiDiDanList again;
+    EXPECT_EQ(headers(again.Grid1).mid(0, 3), (QStringList{"流水号", "快递单号", "模板名称"}));
+}
+
+TEST_F(HistoryTest, SettingsCommandOpensTheColumnWindowOnThisGrid) {
+    KuaiDiDanList w;
+    QString form, grid;
+    platform::setModalAnswerer([&](QWidget *m) {
+        if (auto *s = qobject_cast<KuaiDiDanColSet *>(m)) {
+            form = s->formName();
+            grid = s->gridName();
+        }
+        return 0;
+    });
+    w.Command1_Click(4);
+    EXPECT_EQ(form, QStringLiteral("KuaiDiDanList"));
+    EXPECT_EQ(grid, QStringLiteral("Grid1"));
+}
+
+// ------------------------------------------------------------ delete
+
+TEST_F(HistoryTest, DeletingAsksRemovesTheCurrentRowAndListsAgain) {
+    addRow(1, today);
+    addRow(2, today);
+    KuaiDiDanList w;
+    w.Grid1->setActiveCell(1, 2); // row of key 1
+    boxes->answer = MsgResult::No;
+    w.Command1_Click(2);
+    EXPECT_EQ(keys(w), (QStringList{"2", "1"}));
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此单吗？删除后将不能恢复！"));
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Information);
+    EXPECT_EQ(boxes->calls[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+
+    boxes->answer = MsgResult::Yes;
+    w.Grid1->setActiveCell(1, 2);
+    w.Command1_Click(2);
+    EXPECT_EQ(stored(1, QStringLiteral("序号")), QString());
+    EXPECT_EQ(stored(2, QStringLiteral("序号")), QStringLiteral("2"));
+    EXPECT_EQ(keys(w), QStringList{"2"});
+    EXPECT_EQ(boxes->texts().last(), QStringLiteral("删除成功"));
+    EXPECT_EQ(boxes->calls.back().title, platform::kProgramTitle);
+
+    w.Command1_Click(2);
+    EXPECT_EQ(w.Label2->text(), QStringLiteral("0条单据"));
+    const size_t shown = boxes->calls.size();
+    for (int command : {1, 2, 5})
+        w.Command1_Click(command); // nothing to act on: no box, no window
+    EXPECT_EQ(boxes->calls.size(), shown);
+}
+
+// ------------------------------------------------------------ waybill window
+
+TEST_F(HistoryTest, ModifyReopensTheCurrentRowAndNewStartsWithTheDefaultTemplate) {
+    addRow(1, today, {{"收件人姓名", "甲"}});
+    addRow(2, today, {{"收件人姓名", "乙"}});
+    KuaiDiDanList w;
+    w.show();
+    struct Seen {
+        QString key, recipient, muBan;
+        bool modalOverList = false;
+    };
+    auto open = [&](auto action) {
+        Seen seen;
+        QTimer::singleShot(0, &w, [&] {
+            auto *k = w.findChild<KuaiDiDan *>();
+            ASSERT_NE(k, nullptr);
+            seen.modalOverList = k->isVisible() && k->isModal() && k->parentWidget() == &w;
+            seen.key = k->KaiDanXuHao->text();
+            seen.recipient = qobject_cast<QLineEdit *>(k->get_kj_by_tag(QStringLiteral("收件人姓名")))->text();
+            seen.muBan = k->templateName();
+            k->close();
+        });
+        action();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return seen;
+    };
+    w.Grid1->setActiveCell(1, 2);
+    Seen s = open([&] { w.Command1_Click(1); });
+    EXPECT_TRUE(s.modalOverList);
+    EXPECT_EQ(s.key, QStringLiteral("1"));
+    EXPECT_EQ(s.recipient, QStringLiteral("甲"));
+    EXPECT_EQ(s.muBan, kSample);
+
+    s = open([&] { w.Grid1->userDoubleClick(3, 1); });
+    EXPECT_EQ(s.key, QStringLiteral("2"));
+
+    s = open([&] { w.Command1_Click(0); });
+    EXPECT_TRUE(s.modalOverList);
+    EXPECT_EQ(s.key, QString());
+    EXPECT_EQ(s.muBan, kSample);
+    EXPECT_EQ(w.findChild<KuaiDiDan *>(), nullptr);
+}
+
+TEST_F(HistoryTest, NewWithoutADefaultTemplateSaysSoAndOpensTemplateManagement) {
+    db().exec(QStringLiteral("update KD_快递单模板 set 默认=''"));
+    const QString manage = QStringLiteral("KuaiDiDanGeShi");
+    const core::windows::Factory before = core::windows::factory(manage);
+    core::windows::add(manage, [manage] {
+        auto *stand = new QWidget;
+        stand->setObjectName(manage);
+        return stand;
+    });
+    KuaiDiDanList w;
+    QStringList opened;
+    platform::setModalAnswerer([&](QWidget *m) {
+        opened << m->objectName();
+        return 0;
+    });
+    w.Command1_Click(0);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("必须选择一个默认格式"));
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(opened, QStringList{manage});
+    EXPECT_EQ(w.findChild<KuaiDiDan *>(), nullptr);
+    if (before)
+        core::windows::add(manage, before);
+    else
+        core::windows::remove(manage);
+}
+
+// ------------------------------------------------------------ export
+
+TEST_F(HistoryTest, ExportWritesTheListAsShownWithHiddenColumnsAndLeadingZeros) {
+    addRow(1, today, {{"收件人姓名", "张三"}, {"收件人邮编", "010010"}, {"快递单号", "0012345678901234"},
+                      {"收件人地址", "北京市东城区1号"}, {"收件人电话", "0571-1"}});
+    addRow(2, today, {{"收件人姓名", "李四"}, {"收件人邮编", "000100"}, {"代收金额", "100.00"}});
+    KuaiDiDanList w;
+    w.Grid1->setColHidden(9, true); // 收件人电话
+    QTemporaryDir dir;
+    QString file;
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &c) {
+        EXPECT_TRUE(c.save);
+        EXPECT_EQ(c.caption, QStringLiteral("另存为EXCEL电子表格"));
+        EXPECT_EQ(QFileInfo(c.dir).fileName(), QStringLiteral("快递发货记录.xlsx"));
+        // The proposed name accepted as it stands, in a folder of the test.
+        file = QDir(dir.path()).filePath(QFileInfo(c.dir).fileName());
+        return file;
+    });
+    w.Command1_Click(6);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("操作成功！"));
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::None);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("成功"));
+
+    const testenv::XlsxBook book = testenv::readXlsx(file);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.sheets, QStringList{QStringLiteral("sheet1")});
+    ASSERT_EQ(book.rows.size(), 3);
+    EXPECT_EQ(book.row(0), kFixedCaptions);
+    for (int r = 1; r <= 2; ++r) {
+        QStringList shown;
+        for (int c = 1; c <= w.Grid1->maxCols(); ++c)
+            shown << w.Grid1->text(c, r);
+        EXPECT_EQ(book.row(r), shown);
+    }
+    EXPECT_EQ(book.row(2).mid(0, 3), (QStringList{"1", kSample, "0012345678901234"}));
+    EXPECT_EQ(book.row(2)[5], QStringLiteral("张三"));
+    EXPECT_EQ(book.row(2)[8], QStringLiteral("0571-1"));
+    EXPECT_EQ(book.row(2)[14], QStringLiteral("010010"));
+    EXPECT_EQ(book.row(1)[14], QStringLiteral("000100"));
+    EXPECT_EQ(book.rows[1][14].type, QStringLiteral("s"));
+}
+
+TEST_F(HistoryTest, CancellingTheSaveDialogWritesNothingAndAFailedWriteIsReported) {
+    addRow(1, today);
+    KuaiDiDanList w;
+    QTemporaryDir dir;
+    QString answer;
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return answer; });
+    answer.clear();
+    EXPECT_FALSE(w.exportEXCEL(QStringLiteral("快递发货记录.xlsx")));
+    EXPECT_TRUE(boxes->calls.empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    // A folder stands where the file must go.
+    answer = QDir(dir.path()).filePath(QStringLiteral("快递发货记录.xlsx"));
+    ASSERT_TRUE(QDir().mkpath(answer));
+    w.Command1_Click(6);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDanList，过程：exportEXCEL,")))
+        << boxes->calls[0].text.toStdString();
+    EXPECT_GT(boxes->calls[0].text.size(), QStringLiteral("出错:KuaiDiDanList，过程：exportEXCEL,").size());
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+    EXPECT_TRUE(QFileInfo(answer).isDir());
+}
+
+// ------------------------------------------------------------ tracking numbers
+
+class TrackingTest : public HistoryTest {
+protected:
+    void SetUp() override {
+        HistoryTest::SetUp();
+        for (qint64 k = 1; k <= 5; ++k)
+            addRow(k, today,
+                   {{"收件人姓名", QStringLiteral("收%1").arg(k)}, {"收件人手机", QStringLiteral("1390000000%1").arg(k)},
+                    {"收件人地址", QStringLiteral("地址%1").arg(k)}, {"快递单号", k == 3 ? QStringLiteral("OLD3") : QString()}});
+        list = std::make_unique<KuaiDiDanList>();
+        dh = new KuaiDiDanDanHao(list.get());
+    }
+    void TearDown() override {
+        list.reset();
+        HistoryTest::TearDown();
+    }
+    QString shownKey() const { return dh->Text1->text(); }
+    std::unique_ptr<KuaiDiDanList> list;
+    KuaiDiDanDanHao *dh = nullptr;
+};
+
+TEST_F(TrackingTest, OpensOnTheListsCurrentRowFromTheCommand) {
+    list->Grid1->setActiveCell(1, 3); // key 3
+    QString key, summary, number, title;
+    bool readOnly = false;
+    platform::setModalAnswerer([&](QWidget *m) {
+        if (auto *d = qobject_cast<KuaiDiDanDanHao *>(m)) {
+            key = d->Text1->text();
+            summary = d->Label3_0->text();
+            number = d->FlatEdit1->text();
+            readOnly = d->Text1->isReadOnly();
+            title = d->windowTitle();
+        }
+        return 0;
+    });
+    list->Command1_Click(5);
+    EXPECT_EQ(key, QStringLiteral("3"));
+    EXPECT_EQ(summary, QStringLiteral("收3，13900000003，地址3"));
+    EXPECT_EQ(number, QStringLiteral("OLD3"));
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(title, QStringLiteral("录入单号"));
+}
+
+TEST_F(TrackingTest, SavingStoresTheNumberInThatRowOnly) {
+    dh->prepare_jk2(list->Grid1);
+    dh->Command1_Click(0);
+    dh->Command1_Click(0); // key 3, which had a number
+    ASSERT_EQ(shownKey(), QStringLiteral("3"));
+    const struct {
+        const char *typed;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {"   ", nullptr},
+        {"", nullptr},
+        {"  SF1234567890  ", "SF1234567890"},
+        {"00A'B", "00A'B"},
+        {"0012345678901234", "0012345678901234"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes->calls.clear();
+        const QString before = stored(3, QStringLiteral("快递单号"));
+        dh->FlatEdit1->setText(QString::fromUtf8(c.typed));
+        dh->PushButton_Click(0);
+        ASSERT_EQ(boxes->calls.size(), 1u);
+        if (!c.stored) {
+            EXPECT_EQ(boxes->calls[0].text, QStringLiteral("请输入快递单号"));
+            EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
+            EXPECT_EQ(stored(3, QStringLiteral("快递单号")), before);
+        } else {
+            EXPECT_EQ(boxes->calls[0].text, QStringLiteral("操作成功"));
+            EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Information);
+            EXPECT_EQ(stored(3, QStringLiteral("快递单号")), QString::fromUtf8(c.stored));
+        }
+        EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(shownKey(), QStringLiteral("3"));
+        for (qint64 other : {1, 2, 4, 5})
+            EXPECT_EQ(stored(other, QStringLiteral("快递单号")), QString()) << other;
+    }
+}
+
+TEST_F(TrackingTest, PreviousAndNextWalkTheListOlderAndNewerAndStopAtItsEnds) {
+    dh->prepare_jk2(list->Grid1); // the newest row, key 5
+    ASSERT_EQ(shownKey(), QStringLiteral("5"));
+    dh->Command1_Click(1); // 后一单 on the newest row: nothing
+    EXPECT_EQ(shownKey(), QStringLiteral("5"));
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+        dh->Command1_Click(0); // 前一单: the next older
+        walked << shownKey();
+    }
+    EXPECT_EQ(walked, (QStringList{"4", "3", "2", "1", "1"}));
+    EXPECT_EQ(dh->Label3_0->text(), QStringLiteral("收1，13900000001，地址1"));
+    EXPECT_EQ(list->Grid1->activeRow(), 5); // the list follows
+    dh->Command1_Click(1);
+    EXPECT_EQ(shownKey(), QStringLiteral("2"));
+    EXPECT_EQ(list->Grid1->activeRow(), 4);
+    EXPECT_TRUE(boxes->calls.empty());
+
+    // A row shown again takes its number from the list as it was loaded.
+    dh->FlatEdit1->setText(QStringLiteral("NEW2"));
+    dh->PushButton_Click(0);
+    dh->Command1_Click(0);
+    dh->Command1_Click(1);
+    EXPECT_EQ(shownKey(), QStringLiteral("2"));
+    EXPECT_EQ(dh->FlatEdit1->text(), QString());
+    EXPECT_EQ(stored(2, QStringLiteral("快递单号")), QStringLiteral("NEW2"));
+}
+
+TEST_F(TrackingTest, AFailedSaveIsShownWithoutSuccess) {
+    dh->prepare_jk2(list->Grid1);
+    db().exec(QStringLiteral("alter table KD_业务_快递_开单_OK rename to 历史_改名"));
+    dh->FlatEdit1->setText(QStringLiteral("SF1"));
+    dh->PushButton_Click(0);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDanDanHao，过程：updateDanHao,")))
+        << boxes->calls[0].text.toStdString();
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(dh->updateDanHao());
+}
+
+} // namespace

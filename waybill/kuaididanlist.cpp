@@ -1,0 +1,377 @@
+#include "waybill/kuaididanlist.h"
+
+#include "core/colset.h"
+#include "core/errorbox.h"
+#include "core/kuaididancolset.h"
+#include "core/mainmodule.h"
+#include "core/mod_log.h"
+#include "core/sqltext.h"
+#include "core/windows.h"
+#include "platform/grid/export.h"
+#include "platform/grid/grid.h"
+#include "platform/seams.h"
+#include "waybill/kuaididan.h"
+#include "waybill/kuaididandanhao.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+const QString kExportName = QStringLiteral("快递发货记录.xlsx");
+const QColor kBlue(0, 0, 255);
+const QColor kBlack(0, 0, 0);
+
+void setTextColor(QWidget *w, const QColor &c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
+}
+
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+} // namespace
+
+const QString &KuaiDiDanList::printTimeExpr() {
+    // Date and time are kept as yyyy-mm-dd and hh:mm:ss texts; a row missing
+    // either shows no print time.
+    static const QString s = QStringLiteral("(最后修改日期 || ' ' || 最后修改时间)");
+    return s;
+}
+
+const QString &KuaiDiDanList::fixedSelect() {
+    static const QString s = QStringLiteral("SELECT 序号 as 流水号,模板名称,快递单号,寄件人姓名 as 寄件人,") + printTimeExpr() +
+                             QStringLiteral(" as 打印时间,收件人姓名 as 收件人,收件人公司名称, 收件人手机,收件人电话, "
+                                            "收件人省份,收件人城市,收件人区县,收件人备注,收件人地址,收件人邮编,内容,数量,"
+                                            "代收金额,卡号,大头笔,单据状态");
+    return s;
+}
+
+const QStringList &KuaiDiDanList::searchFields() {
+    static const QStringList s = {
+        QStringLiteral("收件人公司名称"), QStringLiteral("收件人姓名"), QStringLiteral("收件人手机"),
+        QStringLiteral("收件人电话"),     QStringLiteral("收件人邮编"), QStringLiteral("收件人地址"),
+        QStringLiteral("收件人省份"),     QStringLiteral("收件人城市"), QStringLiteral("收件人区县"),
+        QStringLiteral("收件人备注"),     QStringLiteral("快递单号"),   QStringLiteral("模板名称")};
+    return s;
+}
+
+const mdl_fpspead7::ColSource &KuaiDiDanList::colSource() {
+    static const mdl_fpspead7::ColSource s{kTable, {printTimeExpr()}};
+    return s;
+}
+
+QDate KuaiDiDanList::defaultFrom(const QDate &today) { return today.addMonths(-2); }
+
+KuaiDiDanList::KuaiDiDanList(QWidget *parent) : QDialog(parent) {
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("快递单历史记录表"));
+    buildControls();
+    resize(960, 560);
+    Form_Load();
+}
+
+void KuaiDiDanList::buildControls() {
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    Frame1->setGeometry(0, 0, 960, 72);
+
+    Label1_0 = new QLabel(QStringLiteral("日期"), Frame1);
+    Label1_0->setObjectName(QStringLiteral("Label1_0"));
+    Label1_0->setGeometry(10, 10, 34, 24);
+    auto *zhi = new QLabel(QStringLiteral("至"), Frame1);
+    zhi->setGeometry(166, 10, 20, 24);
+    for (int i = 0; i < 2; ++i) {
+        auto *d = new QDateEdit(Frame1);
+        d->setObjectName(QStringLiteral("DateTimePicker1_%1").arg(i));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setGeometry(i == 0 ? 44 : 186, 10, 116, 24);
+        DateTimePicker1[size_t(i)] = d;
+    }
+    Label1_2 = new QLabel(QStringLiteral("查找："), Frame1);
+    Label1_2->setObjectName(QStringLiteral("Label1_2"));
+    Label1_2->setGeometry(316, 10, 44, 24);
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(360, 10, 340, 24);
+    Text1->installEventFilter(this);
+    connect(Text1, &QLineEdit::returnPressed, this, [this] { Command1_Click(3); });
+
+    const char *captions[7] = {"新增", "修改", "删除", "查询", "设置界面", "录单号", "导出EXCEL"};
+    int x = 10;
+    for (int i = 0; i < 7; ++i) {
+        auto *b = new QPushButton(QString::fromUtf8(captions[i]), Frame1);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        // Enter in the keyword box searches; it must not press a button.
+        b->setAutoDefault(false);
+        const int w = i == 6 ? 88 : 72;
+        b->setGeometry(x, 40, w, 26);
+        x += w + 6;
+        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[size_t(i)] = b;
+    }
+    Label2 = new QLabel(Frame1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(x + 10, 40, 160, 26);
+    setTextColor(Label2, kBlue);
+
+    Grid1 = new platform::Grid(this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    connect(Grid1, &platform::Grid::cellDoubleClicked, this, [this](int col, int row) {
+        if (row < 1 || row > Grid1->dataRowCnt())
+            return;
+        Grid1->setActiveCell(qMax(1, col), row);
+        Command1_Click(1);
+    });
+    connect(Grid1, &platform::Grid::colWidthChanged, this, [this](int) { storeColumns(); });
+    connect(Grid1, &platform::Grid::beforeColMove, this, &KuaiDiDanList::Grid1_BeforeColMove);
+    connect(Grid1, &platform::Grid::cellMousePressed, this, [this](int, int, int) { m_colMoved = false; });
+    connect(Grid1, &platform::Grid::cellMouseReleased, this, [this](int, int, int) {
+        if (m_colMoved)
+            storeColumns();
+    });
+}
+
+void KuaiDiDanList::Form_Load() {
+    Text1->setText(kPrompt);
+    setTextColor(Text1, kBlue);
+    const QDate today = QDate::currentDate();
+    DateTimePicker1[0]->setDate(defaultFrom(today));
+    DateTimePicker1[1]->setDate(today);
+
+    Grid1->setRowSelectMode(true);
+    Grid1->setUserColMove(true);
+    Grid1->setRowHeight(-1, 15);
+    Grid1->setRowHeight(0, 17);
+
+    // The first list goes by the date a row was made; later searches by its
+    // last change, which history rows hold equal.
+    m_sql.clear();
+    jiazai(QStringLiteral(" AND ( 开单日期 >= ? AND 开单日期 <= ? )"),
+           {dateText(DateTimePicker1[0]->date()), dateText(DateTimePicker1[1]->date())});
+}
+
+void KuaiDiDanList::resizeEvent(QResizeEvent *e) {
+    QDialog::resizeEvent(e);
+    if (isMinimized())
+        return;
+    const QRect inner = contentsRect();
+    Frame1->setGeometry(Frame1->x(), Frame1->y(), qMax(0, inner.right() + 1 - Frame1->x()), Frame1->height());
+    const int top = Frame1->y() + Frame1->height();
+    Grid1->setGeometry(Frame1->x(), top, qMax(0, inner.right() + 1 - Frame1->x()), qMax(0, inner.bottom() + 1 - top));
+}
+
+bool KuaiDiDanList::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == Text1) {
+        if (e->type() == QEvent::FocusIn && Text1->text() == kPrompt) {
+            Text1->clear();
+            setTextColor(Text1, kBlack);
+        } else if (e->type() == QEvent::FocusOut && Text1->text().isEmpty()) {
+            Text1->setText(kPrompt);
+            setTextColor(Text1, kBlue);
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void KuaiDiDanList::jiazai(const QString &where, const QVariantList &params) {
+    setWindowTitle(QStringLiteral("快递单历史记录"));
+    QString select = mdl_fpspead7::get_ColSQL(kName, Grid1, colSource());
+    if (select.isEmpty())
+        select = fixedSelect();
+    m_sql = select + QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE 1=1") + where +
+            QStringLiteral(" order by 序号 desc");
+    m_params = params;
+    try {
+        Grid1->setDataSource(MainModule::db().query(m_sql, m_params));
+        Label2->setText(QString::number(Grid1->dataRowCnt()) + QStringLiteral("条单据"));
+        setTextColor(Label2, kBlue);
+    } catch (const platform::DbError &e) {
+        // The list stays as it was; the reason goes to the error log only.
+        Mod_log::write_Log(kName, QStringLiteral("jiazai"), e.description());
+    }
+    mdl_fpspead7::set_SpreadStyle(Grid1);
+    mdl_fpspead7::apply_ColSet(kName, Grid1, colSource());
+}
+
+QString KuaiDiDanList::Get_ZD_by_XSMC(const QString &XianShiMC) {
+    QString field = XianShiMC;
+    if (XianShiMC == QStringLiteral("流水号"))
+        field = QStringLiteral("序号");
+    else if (XianShiMC == QStringLiteral("寄件人"))
+        field = QStringLiteral("寄件人姓名");
+    else if (XianShiMC == QStringLiteral("收件人"))
+        field = QStringLiteral("收件人姓名");
+    else if (XianShiMC == QStringLiteral("打印时间"))
+        field = printTimeExpr();
+    return MainModule::clean_SqlStr_bound(field);
+}
+
+int KuaiDiDanList::currentRow() const {
+    if (Grid1->dataRowCnt() == 0)
+        return 0;
+    const int row = Grid1->activeRow();
+    return row >= 1 && row <= Grid1->dataRowCnt() ? row : 1;
+}
+
+void KuaiDiDanList::Command1_Click(int index) {
+    switch (index) {
+    case 0: { // 新增
+        QString mbmc;
+        bool found = false;
+        try {
+            const auto rs = MainModule::db().query(QStringLiteral("select 模板名称 from KD_快递单模板 where 默认='1'"));
+            if (!rs.empty()) {
+                found = true;
+                mbmc = rs.text(0, QStringLiteral("模板名称"));
+            }
+        } catch (const platform::DbError &e) {
+            Mod_log::write_Log(kName, QStringLiteral("Command1_Click"), e.description());
+            return;
+        }
+        if (found) {
+            (new KuaiDiDan)->jk2(this, mbmc);
+            return;
+        }
+        platform::msgbox(QStringLiteral("必须选择一个默认格式"), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("提示"));
+        QPointer<QWidget> w = core::windows::create(QStringLiteral("KuaiDiDanGeShi"));
+        if (w) {
+            platform::showModal(w);
+            delete w.data();
+        }
+        return;
+    }
+    case 1: { // 修改
+        const int row = currentRow();
+        if (row == 0)
+            return;
+        QString lsh, mbmc;
+        try {
+            lsh = Grid1->fieldText(row, QStringLiteral("流水号"));
+            mbmc = Grid1->fieldText(row, QStringLiteral("模板名称"));
+        } catch (const platform::DbError &) {
+            return; // the list was built without those columns
+        }
+        (new KuaiDiDan)->jk1(this, lsh, mbmc);
+        return;
+    }
+    case 2: // 删除
+        if (currentRow() == 0)
+            return;
+        if (platform::msgbox(QStringLiteral("确实要删除此单吗？删除后将不能恢复！"), MsgIcon::Information,
+                             MsgButtons::YesNo, QStringLiteral("提示")) != MsgResult::Yes)
+            return;
+        if (del()) {
+            platform::msgbox(QStringLiteral("删除成功"));
+            ChaXun();
+        }
+        return;
+    case 3:
+        ChaXun();
+        return;
+    case 4: { // 设置界面
+        KuaiDiDanColSet w(this);
+        w.jk1(this, Grid1->objectName());
+        return;
+    }
+    case 5: { // 录单号
+        if (currentRow() == 0)
+            return;
+        KuaiDiDanDanHao w(this);
+        w.jk2(this, Grid1);
+        return;
+    }
+    case 6: // 导出EXCEL
+        if (exportEXCEL(kExportName))
+            platform::msgbox(QStringLiteral("操作成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("成功"));
+        return;
+    default:
+        return;
+    }
+}
+
+void KuaiDiDanList::ChaXun() {
+    Grid1->hide();
+    QString where = QStringLiteral(" AND ( 最后修改日期 >= ? AND 最后修改日期 <= ? )");
+    QVariantList params{dateText(DateTimePicker1[0]->date()), dateText(DateTimePicker1[1]->date())};
+    const QString keyword = MainModule::clean_SqlStr_bound(Text1->text());
+    if (keyword != kPrompt && !keyword.isEmpty()) {
+        // The keyword is a value, looked for as text: quotes, "%" and "_" included.
+        const QString pattern = QLatin1Char('%') + platform::likeEscape(keyword) + QLatin1Char('%');
+        QStringList clauses;
+        for (const QString &f : searchFields()) {
+            clauses << QLatin1Char(' ') + f + QStringLiteral(" like ? ESCAPE '\\'");
+            params << pattern;
+        }
+        where += QStringLiteral(" AND (") + clauses.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+    jiazai(where, params);
+    Grid1->show();
+}
+
+bool KuaiDiDanList::del() {
+    const int row = currentRow();
+    if (row == 0)
+        return false;
+    try {
+        const QVariant lsh = Grid1->dataSource()->value(Grid1->recordOfRow(row), QStringLiteral("流水号"));
+        MainModule::db().exec(QStringLiteral("delete from KD_业务_快递_开单_OK where 序号= ?"), {lsh});
+    } catch (const platform::DbError &e) {
+        core::showError(kName, QStringLiteral("del"), e.description());
+        return false;
+    }
+    return true;
+}
+
+bool KuaiDiDanList::exportEXCEL(const QString &fileName) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString path =
+        platform::saveFileName(QStringLiteral("另存为EXCEL电子表格"), QDir(folder).filePath(fileName), QString());
+    if (path.isEmpty())
+        return false; // cancelled
+    QString reason;
+    if (!platform::exportGridXlsx(*Grid1, path, QStringLiteral("sheet1"), &reason)) {
+        core::showError(kName, QStringLiteral("exportEXCEL"), reason);
+        return false;
+    }
+    return true;
+}
+
+void KuaiDiDanList::Grid1_BeforeColMove(int col, int toCol, bool *cancel) {
+    Q_UNUSED(toCol);
+    if (col == 1) {
+        *cancel = true;
+        m_colMoved = false;
+        return;
+    }
+    m_colMoved = true;
+    // A header drag ends outside the cells, where no release reaches the
+    // grid: store once the move is done.
+    QTimer::singleShot(0, this, [this] {
+        if (m_colMoved)
+            storeColumns();
+    });
+}
+
+void KuaiDiDanList::storeColumns() {
+    m_colMoved = false;
+    mdl_fpspead7::save_ColSet(this, Grid1);
+}
