@@ -193,7 +193,9 @@ QString PublicPrinterSet::numberText(double v) {
     return QString::number(v, 'g', 15);
 }
 
-QString PublicPrinterSet::get_MoRenDaYinJi() { return platform::report::defaultPrinter(); }
+QString mdl_Printer2::get_MoRenDaYinJi() { return platform::report::defaultPrinter(); }
+
+QString PublicPrinterSet::get_MoRenDaYinJi() { return mdl_Printer2::get_MoRenDaYinJi(); }
 
 void PublicPrinterSet::jk(QWidget *aa, platform::report::Report *&rpt, bool &DaYinTag, const QString &MoBanMC) {
     DaYinTag = false;

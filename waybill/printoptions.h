@@ -37,7 +37,7 @@ public:
     void nudge(const QString &item);
     bool outcome() const { return m_outcome; }
 
-    // The name of the system's default printer ("" when there is none).
+    // The system's default printer (mdl_Printer2::get_MoRenDaYinJi).
     static QString get_MoRenDaYinJi();
     // A number as the dialog writes it: at most 15 significant digits, no
     // trailing zeros.
@@ -70,3 +70,8 @@ private:
     // What the boxes showed right after filling: only changes are written.
     QString m_openPrinter, m_openRight, m_openDown, m_openOrientation, m_openWidth, m_openHeight;
 };
+
+namespace mdl_Printer2 {
+// The name of the system's default printer ("" when there is none).
+QString get_MoRenDaYinJi();
+} // namespace mdl_Printer2

@@ -1,4 +1,5 @@
 #include "core/daxie.h"
+#include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/printrecord.h"
 #include "platform/report/layoutio.h"
@@ -199,6 +200,26 @@ TEST_F(Printing, SampleLayoutPlacesEveryShownFieldOnThePaper) {
         ASSERT_NE(box, nullptr) << f.toStdString();
         EXPECT_TRUE(w->isShown(box)) << f.toStdString();
     }
+}
+
+TEST_F(Printing, SampleLayoutReachesOlderDatabasesButNeverReplacesAUsersOwn) {
+    const QString key = QStringLiteral("KD_快递单模板/") + kSample + QStringLiteral("/格式文件");
+    auto layoutBytes = [] {
+        return db().scalar(QStringLiteral("select 格式文件 from KD_快递单模板 where 模板名称=?"), {kSample}).toByteArray();
+    };
+    const QByteArray shipped = layoutBytes();
+    ASSERT_TRUE(shipped.startsWith("{\"format\": \"molu-report\""));
+    // A database made before the layout shipped: the step fills it in once.
+    db().exec(QStringLiteral("delete from sys_shipped_rows where row_key=?"), {key});
+    db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=NULL"));
+    core::dbsetup::apply(db());
+    EXPECT_EQ(layoutBytes(), shipped);
+    // A layout of the user's own stays, whether the row was shipped or not.
+    db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=?"), {QByteArray("mine")});
+    core::dbsetup::apply(db());
+    db().exec(QStringLiteral("delete from sys_shipped_rows where row_key=?"), {key});
+    core::dbsetup::apply(db());
+    EXPECT_EQ(layoutBytes(), QByteArray("mine"));
 }
 
 // ------------------------------------------------------------------ calibration through the options
