@@ -7,6 +7,8 @@
 #include "core/sqltext.h"
 #include "platform/db.h"
 #include "platform/seams.h"
+#include "waybill/mubanmenu.h"
+#include "waybill/tiaozheng.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,6 +81,10 @@ KuaiDiDan::KuaiDiDan(QWidget *parent) : QWidget(parent, Qt::Window) {
     setObjectName(kName);
     setWindowTitle(QStringLiteral("快递单---填单"));
     buildControls();
+    tiaoZheng = new TiaoZheng(this);
+    muBanMenu = new MuBanMenu(this);
+    connect(MoRenZhiSheZhi, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { MoRenZhiSheZhi_Click(); }); });
 }
 
 KuaiDiDan::~KuaiDiDan() = default;
@@ -136,7 +142,6 @@ void KuaiDiDan::buildControls() {
     cmd1 = new QPushButton(QStringLiteral("▼"), this);
     cmd1->setObjectName(QStringLiteral("cmd1"));
     cmd1->setGeometry(301, 8, 22, 22);
-    cmd1->setEnabled(false); // the template menu comes with template switching
     auto *xuHaoLabel = new QLabel(QStringLiteral("单据序号："), this);
     xuHaoLabel->setObjectName(QStringLiteral("Label5"));
     xuHaoLabel->setGeometry(340, 8, 66, 22);
@@ -171,11 +176,9 @@ void KuaiDiDan::buildControls() {
     TiaoZhengJieMian = JieMianSheZhi->addAction(QStringLiteral("调整界面"));
     TiaoZhengJieMian->setObjectName(QStringLiteral("调整界面"));
     TiaoZhengJieMian->setCheckable(true);
-    TiaoZhengJieMian->setEnabled(false);
     JieMianSheZhi->addSeparator();
     MoRenZhiSheZhi = JieMianSheZhi->addAction(QStringLiteral("默认值设置"));
     MoRenZhiSheZhi->setObjectName(QStringLiteral("默认值设置"));
-    MoRenZhiSheZhi->setEnabled(false);
     JieMianSheZhi->addSeparator();
     HuiFuXiTongJieMian = JieMianSheZhi->addAction(QStringLiteral("恢复系统界面"));
     HuiFuXiTongJieMian->setObjectName(QStringLiteral("恢复系统界面"));
@@ -314,6 +317,7 @@ void KuaiDiDan::clear_Form() {
     set_Tag(false);
     clear_Text();
     clear_GouXuan();
+    tiaoZheng->Frame1->hide();
 }
 
 void KuaiDiDan::Form_Activate() {
@@ -761,6 +765,7 @@ bool KuaiDiDan::save_JieMian() {
                       twipsText(float(r.left())), twipsText(float(r.top())),
                       isShown(w) ? QStringLiteral("1") : QStringLiteral("0"));
     }
+    tiaoZheng->Frame1->hide();
     return true;
 }
 

@@ -22,6 +22,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class MuBanMenu;
+class TiaoZheng;
 
 namespace platform { class RecordSet; }
 namespace platform::report { class Report; }
@@ -143,6 +145,28 @@ public:
     // The designer's query for the work row shown (XiuGaiMoBan).
     QString designerQuery() const;
     QString reportFile() const { return m_reportFile; }
+
+    // ---- layout adjustment mode (waybill/tiaozheng.cpp)
+    TiaoZheng *tiaoZheng = nullptr;
+    void begin_TiaoZheng();
+    // The menu item 调整界面: enters the mode when unticked, saves and leaves
+    // it when ticked.
+    void TiaoZhengJieMian_Click();
+    // × of the element panel and 保存_布局: save and leave, boxes left empty.
+    void Command1_Click();
+
+    // ---- template menu and switching (waybill/mubanmenu.cpp)
+    MuBanMenu *muBanMenu = nullptr;
+    void show_mblist_2();
+    void MuBanList_Click(int index);
+    // Switches to the template when it has layout rows, else does nothing.
+    Q_INVOKABLE void GengHuanMuBan_jk(const QString &strMuBanMC);
+    // Makes the template the only default one, in one transaction.
+    bool setMoRenMB(const QString &name);
+    bool check_JieMian(const QString &name);
+
+    // ---- entry defaults dialog (waybill/kaidancsset.cpp)
+    void MoRenZhiSheZhi_Click();
 
     // ---- template picture
     void load_pic(const QString &name);
