@@ -5,6 +5,7 @@
 #include "templates/kuaididanmblist.h"
 #include "templates/kuaididanpicshow.h"
 #include "tests/templates/fixtures.h"
+#include "waybill/kuaididan.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -332,10 +333,14 @@ TEST_F(TemplateWindows, DefaultFlagInvariantWithTheWaybillTemplateSwitch) {
     addTemplate(1, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("1"), QStringLiteral("1"));
     addTemplate(2, QStringLiteral("B"), QStringLiteral("k"), QStringLiteral("1"));
     addTemplate(3, QStringLiteral("C"), QStringLiteral("k"));
-    auto switchTemplate = [](const QString &name) { // what the waybill window's switch writes
-        db().exec(QStringLiteral("UPDATE KD_快递单模板 SET 默认=''"));
-        db().exec(QStringLiteral("UPDATE KD_快递单模板 SET 默认='1' where 模板名称=?"), {name});
-    };
+    // A template switches only to a template with a layout.
+    for (const char *name : {"A", "B"})
+        db().exec(QStringLiteral("insert into KD_界面设置(编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示) "
+                                 "values((select ifnull(max(编号),0)+1 from KD_界面设置),?,'KuaiDiDan','Text1(13)',"
+                                 "'收件人姓名','1500','300','600','600','1')"),
+                  {QString::fromUtf8(name)});
+    KuaiDiDan waybill;
+    auto switchTemplate = [&waybill](const QString &name) { waybill.GengHuanMuBan_jk(name); };
     {
         // The user only marks C frequently used; a switch to B meanwhile stays.
         KuaiDiDanGeShi w;
