@@ -306,12 +306,34 @@ void KuaiDiDanList::Command1_Click(int index) {
     }
 }
 
+// Whether most of the history lies in the period: a keyword search then reads
+// the table straight through in key order, which is faster than visiting
+// most rows through the date index and sorting them afterwards.
+static bool periodIsWide(const QString &from, const QString &to) {
+    try {
+        auto &db = MainModule::db();
+        // Counted in the date index alone; the largest key stands for the table's size.
+        const qint64 inPeriod =
+            db.scalar(QStringLiteral("select count(*) from KD_业务_快递_开单_OK where 最后修改日期 >= ? AND 最后修改日期 <= ?"),
+                      {from, to})
+                .toLongLong();
+        const qint64 all = db.scalar(QStringLiteral("select max(序号) from KD_业务_快递_开单_OK")).toLongLong();
+        return inPeriod * 4 > all;
+    } catch (const platform::DbError &) {
+        return false;
+    }
+}
+
 void KuaiDiDanList::ChaXun() {
     Grid1->hide();
-    QString where = QStringLiteral(" AND ( 最后修改日期 >= ? AND 最后修改日期 <= ? )");
-    QVariantList params{dateText(DateTimePicker1[0]->date()), dateText(DateTimePicker1[1]->date())};
+    const QString from = dateText(DateTimePicker1[0]->date()), to = dateText(DateTimePicker1[1]->date());
+    QVariantList params{from, to};
     const QString keyword = MainModule::clean_SqlStr_bound(Text1->text());
-    if (keyword != kPrompt && !keyword.isEmpty()) {
+    const bool search = keyword != kPrompt && !keyword.isEmpty();
+    // A unary + keeps the date index out of the plan.
+    const QString date = search && periodIsWide(from, to) ? QStringLiteral("+最后修改日期") : QStringLiteral("最后修改日期");
+    QString where = QStringLiteral(" AND ( %1 >= ? AND %1 <= ? )").arg(date);
+    if (search) {
         // The keyword is a value, looked for as text: quotes, "%" and "_" included.
         const QString pattern = QLatin1Char('%') + platform::likeEscape(keyword) + QLatin1Char('%');
         QStringList clauses;

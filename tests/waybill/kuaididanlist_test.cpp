@@ -157,7 +157,9 @@ TEST_F(HistoryTest, TheKeywordBoxShowsItsPromptOnlyWhileEmptyAndUnfocused) {
 
 // ------------------------------------------------------------ keyword search
 
-TEST_F(HistoryTest, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSender) {
+class HistorySearch : public HistoryTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HistorySearch, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSender) {
     addRow(1, today, {{"收件人手机", "13905710000"}});
     addRow(2, today, {{"收件人邮编", "310571"}, {"收件人姓名", "O'Brien"}});
     addRow(3, today, {{"快递单号", "SF0571"}});
@@ -166,6 +168,10 @@ TEST_F(HistoryTest, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSende
     addRow(6, today, {{"收件人公司名称", "张三商行"}, {"收件人区县", "a_b"}, {"收件人备注", "50元"}});
     addRow(7, today, {{"收件人城市", "axb"}, {"收件人电话", "0571"}});
     addRow(8, KuaiDiDanList::defaultFrom(today).addDays(-3), {{"收件人手机", "0571"}});
+    // A long history before the period: the search then goes through the
+    // date index instead of reading the whole table; the rows found are the same.
+    if (GetParam())
+        addRow(1000, today.addYears(-3), {{"收件人手机", "0571"}, {"收件人姓名", "张三"}});
     const struct {
         const char *keyword;
         QStringList found;
@@ -194,8 +200,12 @@ TEST_F(HistoryTest, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSende
     w.Text1->setText(QStringLiteral("0571"));
     emit w.Text1->returnPressed();
     EXPECT_EQ(keys(w), (QStringList{"8", "7", "4", "3", "2", "1"}));
+    EXPECT_EQ(w.listSql().contains(QStringLiteral("+最后修改日期")), !GetParam()) << w.listSql().toStdString();
     EXPECT_TRUE(boxes->calls.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(History, HistorySearch, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "AfterALongHistory" : "RecentRowsOnly"; });
 
 // ------------------------------------------------------------ column settings
 
@@ -353,6 +363,28 @@ TEST_F(HistoryTest, ModifyReopensTheCurrentRowAndNewStartsWithTheDefaultTemplate
     EXPECT_EQ(s.key, QString());
     EXPECT_EQ(s.muBan, kSample);
     EXPECT_EQ(w.findChild<KuaiDiDan *>(), nullptr);
+}
+
+// A reopened waybill printed again comes back as a new history row, listed
+// at the next search.
+TEST_F(HistoryTest, AReopenedWaybillPrintedAgainIsListedAsANewRow) {
+    addRow(1, today, {{"收件人姓名", "丙"}, {"收件人邮编", "010010"}});
+    KuaiDiDanList w;
+    w.show();
+    QTimer::singleShot(0, &w, [&] {
+        auto *k = w.findChild<KuaiDiDan *>();
+        ASSERT_NE(k, nullptr);
+        ASSERT_TRUE(k->save_data());
+        k->Report_PrintEnd(); // the end of a print job
+        k->close();
+    });
+    w.Command1_Click(1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(keys(w), QStringList{"1"}); // nothing reloads by itself
+    w.Command1_Click(3);
+    EXPECT_EQ(keys(w), (QStringList{"2", "1"}));
+    EXPECT_EQ(w.Grid1->fieldText(1, QStringLiteral("收件人")), QStringLiteral("丙"));
+    EXPECT_EQ(w.Grid1->fieldText(1, QStringLiteral("收件人邮编")), QStringLiteral("010010"));
 }
 
 TEST_F(HistoryTest, NewWithoutADefaultTemplateSaysSoAndOpensTemplateManagement) {
