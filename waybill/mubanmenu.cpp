@@ -75,6 +75,7 @@ bool MuBanMenu::build() {
         core::showError(KuaiDiDan::kName, QStringLiteral("show_mblist_2"), describe(e));
         return false;
     }
+    // The items of the previous build go; item 0 stays.
     if (!firstTime) {
         while (MuBanList.size() > 1) {
             QAction *a = MuBanList.takeLast();
@@ -82,6 +83,7 @@ bool MuBanMenu::build() {
             a->deleteLater();
         }
     }
+    firstTime = false;
     auto add = [this](const QString &caption) {
         const int index = int(MuBanList.size());
         QAction *a = menu->addAction(caption);
@@ -119,7 +121,6 @@ void KuaiDiDan::show_mblist_2() {
     if (!muBanMenu->build())
         return;
     muBanMenu->menu->popup(mapToGlobal(QPoint(Text2->x(), Text2->y() + Text2->height())));
-    muBanMenu->firstTime = false;
 }
 
 void KuaiDiDan::MuBanList_Click(int index) {

@@ -114,6 +114,8 @@ TEST_F(MenuTest, TemplatesAreGroupedByCourierThenNumberAndListedOnceEachTime) {
     w->muBanMenu->menu->hide();
     EXPECT_EQ(w->muBanMenu->captions(), expected);
     EXPECT_EQ(w->muBanMenu->lastIndex, 7);
+    ASSERT_TRUE(w->muBanMenu->build());
+    EXPECT_EQ(w->muBanMenu->captions(), expected);
     // The menu itself holds the hidden item 0 and this build's items, no more.
     EXPECT_EQ(w->muBanMenu->menu->actions().size(), 8);
     EXPECT_FALSE(w->muBanMenu->MuBanList[0]->isVisible());

@@ -6,6 +6,7 @@
 #include "platform/grid/grid.h"
 #include "templates/imagechicunset.h"
 #include "tests/common/testenv.h"
+#include "waybill/ceshi2.h"
 #include "waybill/kuaididan.h"
 
 #include <QAction>
@@ -424,6 +425,27 @@ TEST_F(AdjustTest, DoubleClickOnThePictureOpensItsSizeWindowOverTheWindow) {
     // The next layout save stores the size in the picture's row.
     w->TiaoZhengJieMian_Click();
     EXPECT_EQ(layoutRow(kSample, QStringLiteral("Image1")).width, QStringLiteral("13630"));
+}
+
+// ------------------------------------------------------------------ the small test window
+
+TEST(CeShi2Window, ControlsFollowThePointerAndTheBoxReportsWhereItIs) {
+    CeShi2 c;
+    EXPECT_EQ(c.windowTitle(), QStringLiteral("用户自由移动控件"));
+    const QPoint text = c.Text1->pos();
+    drag(c.Text1, QPoint(4, 2), Qt::LeftButton, 2);
+    EXPECT_EQ(c.Text1->pos(), text + QPoint(4, 2));
+    EXPECT_EQ(c.Label1->text(),
+              QStringLiteral("text1.top=%1text1.left=%2").arg((text.y() + 2) * 15).arg((text.x() + 4) * 15));
+    for (QWidget *moved : {static_cast<QWidget *>(c.Label1), static_cast<QWidget *>(c.Command1),
+                           static_cast<QWidget *>(c.CheckBox[1])}) {
+        const QPoint before = moved->pos();
+        drag(moved, QPoint(-3, 5));
+        EXPECT_EQ(moved->pos(), before + QPoint(-3, 5)) << moved->objectName().toStdString();
+    }
+    const QPoint fixed = c.Command2->pos();
+    drag(c.Command2, QPoint(6, 6));
+    EXPECT_EQ(c.Command2->pos(), fixed);
 }
 
 } // namespace
