@@ -8,6 +8,7 @@
 #include "platform/db.h"
 #include "platform/seams.h"
 #include "waybill/mubanmenu.h"
+#include "waybill/piliang.h"
 #include "waybill/tiaozheng.h"
 
 #include <QAction>
@@ -85,6 +86,7 @@ KuaiDiDan::KuaiDiDan(QWidget *parent) : QWidget(parent, Qt::Window) {
     muBanMenu = new MuBanMenu(this);
     connect(MoRenZhiSheZhi, &QAction::triggered, this,
             [this] { QTimer::singleShot(0, this, [this] { MoRenZhiSheZhi_Click(); }); });
+    piliang::connectPanel(*this);
 }
 
 KuaiDiDan::~KuaiDiDan() = default;
@@ -195,7 +197,7 @@ void KuaiDiDan::buildControls() {
         auto *b = new QPushButton(batchCaptions[i], Frame3);
         b->setObjectName(QStringLiteral("PushButton1_%1").arg(i));
         b->setGeometry(batchX[i], 10, 200, 30);
-        b->setEnabled(false); // the batch windows are not part of the program yet
+        b->setEnabled(false); // enabled as their windows land (piliang::connectPanel)
         PushButton1 << b;
     }
     lblGongTongBianHao = new QLabel(Frame3);

@@ -58,17 +58,18 @@ QVariant keyValue(const QString &xuHao) {
 
 } // namespace
 
-bool KuaiDiDan::WriteFile(const QString &sql, const QVariantList &params, const QString &fieldName,
-                          const QString &filePath) {
+namespace waybill_print {
+
+bool WriteFile(const QString &owner, const QString &sql, const QVariantList &params, const QString &fieldName,
+               const QString &filePath) {
     QString error;
     if (File_inout_DB::readFieldToFile(sql, fieldName, filePath, params, &error))
         return true;
-    core::showError(kName, QStringLiteral("WriteFile"), error);
+    core::showError(owner, QStringLiteral("WriteFile"), error);
     return false;
 }
 
-bool KuaiDiDan::tiquFile(const QString &muBanMC) {
-    m_reportFile.clear();
+bool tiquFile(const QString &owner, const QString &muBanMC, QString *path) {
     // The name becomes a file name in the template folder.
     if (!templatestore::safeTemplateName(muBanMC)) {
         platform::msgbox(templatestore::unsafeNameText(), MsgIcon::Exclamation, MsgButtons::Ok,
@@ -91,20 +92,33 @@ bool KuaiDiDan::tiquFile(const QString &muBanMC) {
         }
         if (rs.value(0, QStringLiteral("长度")).toLongLong() <= 0)
             throw platform::DbError(QStringLiteral("模板“%1”没有报表格式文件").arg(stored));
-        const QString folder = waybill_print::templateFolder();
+        const QString folder = templateFolder();
         if (!MainModule::create_Folder(folder))
             throw platform::DbError(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
-        const QString path = waybill_print::reportFilePath(stored);
+        const QString file = reportFilePath(stored);
         // The row found above, by its key: the name may differ in case.
-        if (!WriteFile(QStringLiteral("SELECT 格式文件 FROM KD_快递单模板 where 序号=?"),
-                       {rs.value(0, QStringLiteral("序号"))}, QStringLiteral("格式文件"), path))
+        if (!WriteFile(owner, QStringLiteral("SELECT 格式文件 FROM KD_快递单模板 where 序号=?"),
+                       {rs.value(0, QStringLiteral("序号"))}, QStringLiteral("格式文件"), file))
             return false;
-        m_reportFile = path;
+        if (path)
+            *path = file;
         return true;
     } catch (const platform::DbError &e) {
-        core::showError(kName, QStringLiteral("tiquFile"), e.description());
+        core::showError(owner, QStringLiteral("tiquFile"), e.description());
         return false;
     }
+}
+
+} // namespace waybill_print
+
+bool KuaiDiDan::WriteFile(const QString &sql, const QVariantList &params, const QString &fieldName,
+                          const QString &filePath) {
+    return waybill_print::WriteFile(kName, sql, params, fieldName, filePath);
+}
+
+bool KuaiDiDan::tiquFile(const QString &muBanMC) {
+    m_reportFile.clear();
+    return waybill_print::tiquFile(kName, muBanMC, &m_reportFile);
 }
 
 void KuaiDiDan::DaYin(const QString &XuHao) {

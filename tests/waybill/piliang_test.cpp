@@ -1,0 +1,704 @@
+#include "core/mainmodule.h"
+#include "core/mod_ini.h"
+#include "core/windows.h"
+#include "platform/grid/grid.h"
+#include "platform/report/layoutio.h"
+#include "platform/report/printers.h"
+#include "tests/common/testenv.h"
+#include "waybill/kuaididan.h"
+#include "waybill/piliang.h"
+#include "waybill/piliangdayin.h"
+#include "waybill/piliangdayincs.h"
+#include "waybill/pilianglist.h"
+#include "waybill/printoptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <functional>
+
+using namespace platform::report;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+const QString kSample = QStringLiteral("通用快递单(样例)");
+const QColor kBlue(0, 0, 255), kWhite(255, 255, 255), kRed(255, 0, 0), kBlack(0, 0, 0);
+
+platform::Database &db() { return MainModule::db(); }
+
+QString pdfText(const QString &file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Stands in for every modal dialog the batch path opens.
+struct Modal {
+    // The parameters dialog: what to type into the count box; empty closes it
+    // by its close box.
+    QString count = QStringLiteral("3");
+    bool keepFlag = false; // false: untick "打印完成后，自动转移到已打印。"
+    QString offered;       // the count the dialog opened with
+    int paramsShown = 0;
+    bool optionsConfirm = true;
+    int optionsShown = 0;
+    QStringList others; // object names of other windows shown modal
+    std::function<void(KuaiDiDan_PL &)> onBatch;
+
+    Modal() {
+        platform::setModalAnswerer([this](QWidget *w) {
+            if (auto *d = qobject_cast<PiLiangDaYinCS *>(w)) {
+                ++paramsShown;
+                offered = d->ComboBox1->currentText();
+                if (count.isEmpty()) {
+                    d->close();
+                    return 0;
+                }
+                d->ComboBox1->setEditText(count);
+                d->SSCheck1->setChecked(keepFlag);
+                d->PushButton1_Click();
+                return d->result();
+            }
+            if (auto *d = qobject_cast<PublicPrinterSet *>(w)) {
+                ++optionsShown;
+                d->PushButton_Click(optionsConfirm ? 0 : 1);
+                return d->result();
+            }
+            if (auto *b = qobject_cast<KuaiDiDan_PL *>(w)) {
+                if (onBatch)
+                    onBatch(*b);
+            }
+            others << w->objectName();
+            return 0;
+        });
+    }
+    ~Modal() { platform::setModalAnswerer({}); }
+};
+
+// A layout that prints the fields a batch waybill takes from both tables.
+QByteArray batchLayout() {
+    Layout l;
+    l.page.width = Length::cm(23);
+    l.page.height = Length::cm(12.7);
+    l.detail.present = true;
+    l.detail.height = Length::cm(12);
+    const QStringList fields{QStringLiteral("收件人姓名"), QStringLiteral("收件人地址"), QStringLiteral("寄件人姓名"),
+                             QStringLiteral("寄件人地址"), QStringLiteral("勾选1")};
+    for (int i = 0; i < fields.size(); ++i) {
+        Control c;
+        c.type = ControlType::Field;
+        c.name = fields[i];
+        c.field = fields[i];
+        c.x = Length::cm(1);
+        c.y = Length::cm(1 + i * 1.5);
+        c.width = Length::cm(18);
+        c.height = Length::cm(1);
+        c.font.size = 12;
+        l.detail.controls.push_back(c);
+    }
+    return writeLayout(l);
+}
+
+void addRecipient(qint64 key, const QString &name, const QString &state = QStringLiteral("未打印")) {
+    db().exec(QStringLiteral("insert into KD_批量_收件人 (序号,状态,录入日期,录入时间,收件人姓名,收件人手机,收件人电话,"
+                             "收件人地址,内容) values (?,?,'2024-05-01','08:00:00',?,?,?,?,'书')"),
+              {key, state, name, QStringLiteral("1380000%1").arg(key, 4, 10, QLatin1Char('0')),
+               QStringLiteral("010-%1").arg(key), QStringLiteral("%1的地址").arg(name)});
+}
+
+QString stateOf(qint64 key) {
+    return db().scalar(QStringLiteral("select 状态 from KD_批量_收件人 where 序号=?"), {key}).toString();
+}
+
+class BatchTest : public HomeTest {
+protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        MainModule::MuBan_LuJing = home->path(QStringLiteral("template468")) + QLatin1Char('/');
+        db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=? where 模板名称=?"), {batchLayout(), kSample});
+        db().exec(QStringLiteral("insert into KD_批量_共通 (序号,模板名称,寄件人姓名,寄件人地址,勾选1) "
+                                 "values (1,?,'李寄件','杭州西湖路1号','√')"),
+                  {kSample});
+    }
+    void TearDown() override {
+        MainModule::MuBan_LuJing.clear();
+        HomeTest::TearDown();
+    }
+    // Five recipients 甲…戊 with keys 1…5.
+    void addFive() {
+        const QStringList names{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁"),
+                                QStringLiteral("戊")};
+        for (int i = 0; i < names.size(); ++i)
+            addRecipient(i + 1, names[i] + QStringLiteral("收件"));
+    }
+    void open(KuaiDiDan_PL &w) {
+        w.setUp(kSample, QStringLiteral("1"));
+        boxes->calls.clear();
+    }
+    void tick(KuaiDiDan_PL &w, std::initializer_list<int> rows) {
+        for (int r : rows)
+            w.Grid1->userClick(KuaiDiDan_PL::kColTick, r);
+    }
+    // Runs the message loop until the run has ended.
+    static void finish(KuaiDiDan_PL &w) {
+        QDeadlineTimer deadline(20000);
+        while (w.isRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(w.isRunning());
+    }
+    void print(KuaiDiDan_PL &w) {
+        w.Button1_Click(1);
+        finish(w);
+    }
+    QStringList printedNames() {
+        QStringList out;
+        for (const auto &job : printers.jobs) {
+            const QString text = pdfText(job.file);
+            for (const QString n : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                                    QStringLiteral("丁"), QStringLiteral("戊")})
+                if (text.contains(n + QStringLiteral("收件")))
+                    out << n;
+        }
+        return out;
+    }
+
+    PdfPrinters printers;
+    Modal modal;
+};
+
+// ------------------------------------------------------------------ common record
+
+class PanelTest : public BatchTest {
+protected:
+    void SetUp() override {
+        BatchTest::SetUp();
+        db().exec(QStringLiteral("delete from KD_批量_共通"));
+        w = new KuaiDiDan;
+        w->prepare_jk2(kSample);
+        boxes->calls.clear();
+    }
+    void TearDown() override {
+        delete w;
+        BatchTest::TearDown();
+    }
+    QLineEdit *box(const QString &tag) { return qobject_cast<QLineEdit *>(w->get_kj_by_tag(tag)); }
+    QCheckBox *tickBox(const QString &tag) { return qobject_cast<QCheckBox *>(w->get_kj_by_tag(tag)); }
+    QVariant common(const QString &column, qint64 key = 1) {
+        return db().scalar(QStringLiteral("select \"%1\" from KD_批量_共通 where 序号=?").arg(column), {key});
+    }
+    KuaiDiDan *w = nullptr;
+};
+
+TEST_F(PanelTest, FirstSaveInsertsRecordOneLaterSavesUpdateIt) {
+    box(QStringLiteral("寄件人姓名"))->setText(QStringLiteral("王寄"));
+    box(QStringLiteral("寄件人地址"))->setText(QStringLiteral("O'Brien 路"));
+    tickBox(QStringLiteral("勾选1"))->setChecked(true);
+    ASSERT_TRUE(piliang::saveGongTongXX(*w));
+    EXPECT_EQ(w->lblGongTongBianHao->text(), QStringLiteral("1"));
+    EXPECT_EQ(common(QStringLiteral("模板名称")).toString(), kSample);
+    EXPECT_EQ(common(QStringLiteral("编辑中")).toString(), QStringLiteral("否"));
+    EXPECT_EQ(common(QStringLiteral("单据状态")).toString(), QStringLiteral("未打印"));
+    EXPECT_EQ(common(QStringLiteral("寄件人姓名")).toString(), QStringLiteral("王寄"));
+    EXPECT_EQ(common(QStringLiteral("寄件人地址")).toString(), QStringLiteral("O'Brien 路"));
+    EXPECT_EQ(common(QStringLiteral("勾选1")).toString(), QStringLiteral("√"));
+    // A shown, unticked box writes an empty text.
+    EXPECT_EQ(common(QStringLiteral("勾选2")), QVariant(QString()));
+
+    box(QStringLiteral("寄件人姓名"))->setText(QStringLiteral("赵寄"));
+    tickBox(QStringLiteral("勾选1"))->setChecked(false);
+    w->Text2->setText(QStringLiteral("另一模板"));
+    ASSERT_TRUE(piliang::saveGongTongXX(*w));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_批量_共通")).toInt(), 1);
+    EXPECT_EQ(common(QStringLiteral("寄件人姓名")).toString(), QStringLiteral("赵寄"));
+    EXPECT_EQ(common(QStringLiteral("勾选1")).toString(), QString());
+    EXPECT_EQ(common(QStringLiteral("模板名称")).toString(), QStringLiteral("另一模板"));
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+TEST_F(PanelTest, RecipientAndPerWaybillBoxesAndHiddenBoxesAreNotWritten) {
+    // Shown in the sample layout, but they belong to the recipient rows.
+    for (const QString tag : {QStringLiteral("代收金额"), QStringLiteral("内容"), QStringLiteral("数量"),
+                              QStringLiteral("大头笔"), QStringLiteral("快递单号"), QStringLiteral("收件人姓名")}) {
+        ASSERT_TRUE(w->isShown(box(tag))) << tag.toStdString();
+        box(tag)->setText(QStringLiteral("不应写入"));
+    }
+    ASSERT_TRUE(piliang::saveGongTongXX(*w));
+    // A hidden box keeps what an earlier save (or anyone) left in its column.
+    db().exec(QStringLiteral("update KD_批量_共通 set 自定义1='旧值', 寄件人编码='旧编码' where 序号=1"));
+    ASSERT_FALSE(w->isShown(box(QStringLiteral("自定义1"))));
+    box(QStringLiteral("自定义1"))->setText(QStringLiteral("新值"));
+    box(QStringLiteral("寄件人编码"))->setText(QStringLiteral("新编码"));
+    ASSERT_TRUE(piliang::saveGongTongXX(*w));
+    EXPECT_EQ(common(QStringLiteral("自定义1")).toString(), QStringLiteral("旧值"));
+    EXPECT_EQ(common(QStringLiteral("寄件人编码")).toString(), QStringLiteral("旧编码"));
+}
+
+struct FieldCase {
+    const char *tag;
+    bool common;
+};
+
+class IsGongTongField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(IsGongTongField, FiltersPerWaybillFields) {
+    EXPECT_EQ(piliang::is_gongtong_field(QString::fromUtf8(GetParam().tag)), GetParam().common) << GetParam().tag;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, IsGongTongField,
+                         ::testing::Values(FieldCase{"寄件人姓名", true}, FieldCase{"自定义16", true},
+                                           FieldCase{"卡号", true}, FieldCase{"勾选14", true},
+                                           FieldCase{"内容", false}, FieldCase{"数量", false},
+                                           FieldCase{"大头笔", false}, FieldCase{"快递单号", false},
+                                           FieldCase{"代收金额", false}, FieldCase{"代收金额大写2", false},
+                                           FieldCase{"备用字段1", false}));
+
+TEST_F(PanelTest, FailedSaveTakesTheNumberBackAndOpensNoBatchWindow) {
+    db().exec(QStringLiteral("create trigger no_common before insert on KD_批量_共通 "
+                             "begin select raise(abort, '不能写入'); end"));
+    box(QStringLiteral("寄件人姓名"))->setText(QStringLiteral("王寄"));
+    piliang::PushButton1_Click(*w, 0);
+    EXPECT_TRUE(w->lblGongTongBianHao->text().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_批量_共通")).toInt(), 0);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDan，过程：saveGongTongXX,")))
+        << boxes->calls[0].text.toStdString();
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("不能写入")));
+    EXPECT_TRUE(modal.others.isEmpty());
+
+    // Once the obstacle is gone the next click numbers the record afresh.
+    db().exec(QStringLiteral("drop trigger no_common"));
+    piliang::PushButton1_Click(*w, 0);
+    EXPECT_EQ(w->lblGongTongBianHao->text(), QStringLiteral("1"));
+    EXPECT_EQ(modal.others, QStringList{KuaiDiDan_PL::kName});
+}
+
+TEST_F(PanelTest, BatchButtonOpensTheBatchWindowOnTheRecordAndTemplate) {
+    QString mbmc, gtxh;
+    modal.onBatch = [&](KuaiDiDan_PL &b) {
+        mbmc = b.strMoBanMC;
+        gtxh = b.GongTongXH;
+    };
+    EXPECT_TRUE(w->PushButton1[0]->isEnabled());
+    EXPECT_FALSE(w->PushButton1[1]->isEnabled());
+    EXPECT_FALSE(w->PushButton1[2]->isEnabled());
+    w->PushButton1[0]->click();
+    EXPECT_EQ(mbmc, kSample);
+    EXPECT_EQ(gtxh, QStringLiteral("1"));
+    w->PushButton1[0]->click();
+    EXPECT_EQ(gtxh, QStringLiteral("1"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_批量_共通")).toInt(), 1);
+}
+
+TEST_F(PanelTest, WithoutDefaultTemplateTheRecordIsSavedAndTemplateManagementOpens) {
+    db().exec(QStringLiteral("update KD_快递单模板 set 默认=''"));
+    const auto saved = core::windows::factory(QStringLiteral("KuaiDiDanGeShi"));
+    core::windows::add(QStringLiteral("KuaiDiDanGeShi"), [] {
+        auto *stand = new QWidget;
+        stand->setObjectName(QStringLiteral("KuaiDiDanGeShi"));
+        return stand;
+    });
+    piliang::PushButton1_Click(*w, 0);
+    if (saved)
+        core::windows::add(QStringLiteral("KuaiDiDanGeShi"), saved);
+    else
+        core::windows::remove(QStringLiteral("KuaiDiDanGeShi"));
+
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_批量_共通")).toInt(), 1);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("必须选择一个默认格式"));
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(modal.others, QStringList{QStringLiteral("KuaiDiDanGeShi")});
+}
+
+// ------------------------------------------------------------------ parameters dialog
+
+TEST(PiLiangDaYinCSTest, OpensWithTheCountAndFlag) {
+    PiLiangDaYinCS d;
+    d.setUp(QStringLiteral("200"), true);
+    EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("200"));
+    EXPECT_TRUE(d.SSCheck1->isChecked());
+    QStringList items;
+    for (int i = 0; i < d.ComboBox1->count(); ++i)
+        items << d.ComboBox1->itemText(i);
+    EXPECT_EQ(items, (QStringList{"3", "10", "50", "100", "150", "200"}));
+    EXPECT_FALSE(d.FlatEdit1->isVisibleTo(&d));
+    EXPECT_FALSE(d.Label1->isVisibleTo(&d));
+    EXPECT_TRUE(d.SSPanel1->text().isEmpty());
+}
+
+struct CountCase {
+    const char *typed;
+    const char *handedBack; // nullptr: refused with the message
+};
+
+class CountBox : public HomeTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountBox, AcceptsWholeNumbersFromOneTo32767) {
+    PiLiangDaYinCS d;
+    d.setUp(QStringLiteral("200"), true);
+    d.ComboBox1->setEditText(QString::fromUtf8(GetParam().typed));
+    d.SSCheck1->setChecked(false);
+    d.PushButton1_Click();
+    if (!GetParam().handedBack) {
+        EXPECT_FALSE(d.confirmed());
+        ASSERT_EQ(boxes->calls.size(), 1u);
+        EXPECT_EQ(boxes->calls[0].text, QStringLiteral("打印数量，必须为数字"));
+        EXPECT_EQ(boxes->calls[0].title, QStringLiteral("错误提示"));
+        EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
+        return;
+    }
+    EXPECT_TRUE(boxes->calls.empty());
+    EXPECT_TRUE(d.confirmed());
+    EXPECT_EQ(d.countText(), QString::fromUtf8(GetParam().handedBack));
+    EXPECT_FALSE(d.flag());
+    EXPECT_TRUE(d.startNumber().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountBox,
+                         ::testing::Values(CountCase{"25", "25"}, CountCase{" 10 ", "10"}, CountCase{"1", "1"},
+                                           CountCase{"32767", "32767"}, CountCase{"0", nullptr},
+                                           CountCase{"32768", nullptr}, CountCase{"-3", nullptr},
+                                           CountCase{"2.5", nullptr}, CountCase{"abc", nullptr},
+                                           CountCase{"", nullptr}));
+
+TEST_F(HomeTest, ParametersClosedByCloseBoxHandBackNothing) {
+    platform::setModalAnswerer([](QWidget *w) {
+        w->close();
+        return 0;
+    });
+    QString start = QStringLiteral("x"), count = QStringLiteral("200");
+    bool flag = true;
+    EXPECT_FALSE(PiLiangDaYinCS::jk1(nullptr, start, count, flag));
+    platform::setModalAnswerer({});
+    EXPECT_EQ(count, QStringLiteral("200"));
+    EXPECT_EQ(start, QStringLiteral("x"));
+    EXPECT_TRUE(flag);
+}
+
+// ------------------------------------------------------------------ listing
+
+TEST_F(BatchTest, OpensWithUnprintedRowsOfEveryBatch) {
+    addFive();
+    addRecipient(6, QStringLiteral("已印"), QStringLiteral("已打印"));
+    KuaiDiDan_PL w;
+    open(w);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("批量打印-") + kSample);
+    EXPECT_EQ(w.Label2->text(), kSample);
+    EXPECT_TRUE(w.SSCheck[0]->isChecked());
+    EXPECT_FALSE(w.SSCheck[1]->isChecked());
+    ASSERT_EQ(w.Grid1->maxRows(), 5);
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("5条"));
+    ASSERT_EQ(w.Grid1->maxCols(), KuaiDiDan_PL::kColCount);
+    EXPECT_EQ(w.Grid1->text(5, 0), QStringLiteral("收件人手机"));
+    EXPECT_EQ(w.Grid1->text(2, 3), QStringLiteral("3"));
+    EXPECT_EQ(w.Grid1->text(3, 3), QStringLiteral("丙收件"));
+    EXPECT_EQ(w.Grid1->text(5, 3), QStringLiteral("13800000003,010-3"));
+    EXPECT_EQ(w.Grid1->text(11, 3), QStringLiteral("未打印"));
+    EXPECT_EQ(w.Grid1->cellType(1), platform::CellType::CheckBox);
+
+    w.SSCheck[1]->click();
+    EXPECT_EQ(w.Grid1->maxRows(), 6);
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("6条"));
+    w.SSCheck[0]->click();
+    w.SSCheck[1]->click();
+    EXPECT_EQ(w.Grid1->maxRows(), 0);
+    EXPECT_TRUE(w.Label1->text().isEmpty());
+}
+
+TEST_F(BatchTest, TickingColoursTheRowAndSelectAllLeavesColours) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {2});
+    EXPECT_TRUE(w.isTicked(2));
+    EXPECT_EQ(w.Grid1->backColor(6, 2), kBlue);
+    EXPECT_EQ(w.Grid1->foreColor(6, 2), kWhite);
+    tick(w, {2});
+    EXPECT_FALSE(w.isTicked(2));
+    EXPECT_EQ(w.Grid1->backColor(6, 2), kWhite);
+    EXPECT_EQ(w.Grid1->foreColor(6, 2), kBlack);
+
+    w.Button1_Click(2);
+    EXPECT_EQ(w.tickedCount(), 5);
+    EXPECT_NE(w.Grid1->backColor(6, 3), kBlue); // 全选中 leaves colours alone
+    w.Button1_Click(3);
+    EXPECT_EQ(w.tickedCount(), 0);
+}
+
+TEST_F(BatchTest, DeleteAsksAndDeletesTheTickedRows) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {2, 4});
+    boxes->answer = MsgResult::Cancel;
+    w.Button1_Click(0);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("已选中了 2 条单据\r\n\r\n确定要全部删除吗？"));
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("询问"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_批量_收件人")).toInt(), 5);
+
+    boxes->answer = MsgResult::Ok;
+    w.Button1_Click(0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(序号) from KD_批量_收件人")).toString(),
+              QStringLiteral("1,3,5"));
+    EXPECT_EQ(w.Grid1->maxRows(), 3);
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("3条"));
+    EXPECT_FALSE(w.Frame5->isVisibleTo(&w));
+}
+
+TEST_F(BatchTest, DeleteIsAllOrNothing) {
+    addFive();
+    db().exec(QStringLiteral("create trigger keep4 before delete on KD_批量_收件人 when old.序号=4 "
+                             "begin select raise(abort, '第4行不能删除'); end"));
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {2, 4});
+    w.Button1_Click(0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_批量_收件人")).toInt(), 5);
+    ASSERT_EQ(boxes->calls.size(), 2u);
+    EXPECT_TRUE(boxes->calls[1].text.startsWith(QStringLiteral("出错:KuaiDiDan_PL，过程：delDB,")));
+    // Not reloaded: the ticks stand.
+    EXPECT_EQ(w.tickedCount(), 2);
+}
+
+TEST_F(BatchTest, ColumnWidthsChangedByTheUserSurviveAReopen) {
+    addFive();
+    {
+        KuaiDiDan_PL w;
+        open(w);
+        w.Grid1->horizontalHeader()->resizeSection(5, 240); // column 6, 收件人地址
+        QDeadlineTimer deadline(5000);
+        while (db().scalar(QStringLiteral("select count(*) from KD_表格列设置 where 窗体名='KuaiDiDan_PL'")).toInt() == 0 &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select 字段名 from KD_表格列设置 where 窗体名='KuaiDiDan_PL' and 顺序号=6"))
+                  .toString(),
+              QStringLiteral("收件人地址"));
+    KuaiDiDan_PL again;
+    open(again);
+    EXPECT_EQ(platform::Grid::widthToPixels(again.Grid1->colWidth(6)), 240);
+    EXPECT_EQ(again.Grid1->colAlignment(6) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+}
+
+// ------------------------------------------------------------------ printing
+
+TEST_F(BatchTest, RunPrintsTheFirstTickedRowsAndUnticksTheRest) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 2, 3, 4, 5});
+    modal.count = QStringLiteral("3");
+    print(w);
+
+    ASSERT_EQ(printers.jobs.size(), 3u);
+    EXPECT_EQ(printedNames(), (QStringList{"甲", "乙", "丙"}));
+    EXPECT_EQ(modal.optionsShown, 1); // only the first waybill asks
+    for (int r : {4, 5}) {
+        EXPECT_EQ(w.Grid1->text(1, r), QStringLiteral("0")) << r;
+        EXPECT_EQ(w.Grid1->backColor(6, r), kBlue) << r;
+        EXPECT_EQ(stateOf(r), QStringLiteral("未打印"));
+    }
+    for (int r : {1, 2, 3}) {
+        EXPECT_EQ(stateOf(r), QStringLiteral("已打印")) << r;
+        EXPECT_EQ(w.Grid1->text(11, r), QStringLiteral("已打印"));
+        EXPECT_EQ(w.Grid1->backColor(6, r), kWhite);
+        EXPECT_EQ(w.Grid1->foreColor(6, r), kRed);
+    }
+    EXPECT_EQ(w.printedCount(), 3);
+    EXPECT_FALSE(w.Frame2->isVisibleTo(&w));
+    EXPECT_EQ(boxes->calls.size(), 1u); // the question only
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("已选中了 5 条单据\r\n\r\n确定要批量打印吗？"));
+}
+
+TEST_F(BatchTest, MissingCacheSizeOffers200AndTheKeyKeepsTheReturnedCount) {
+    addFive();
+    QString v;
+    ASSERT_FALSE(mod_ini::read_PiLiangDaYin_ini(QStringLiteral("缓存最大值"), v));
+    KuaiDiDan_PL w;
+    open(w);
+    modal.count = QStringLiteral("200");
+    print(w); // nothing ticked: asks, writes, prints nothing
+    EXPECT_EQ(modal.offered, QStringLiteral("200"));
+    ASSERT_TRUE(mod_ini::read_PiLiangDaYin_ini(QStringLiteral("缓存最大值"), v));
+    EXPECT_EQ(v, QStringLiteral("200"));
+    EXPECT_TRUE(printers.jobs.empty());
+
+    modal.count = QStringLiteral("25");
+    print(w);
+    ASSERT_TRUE(mod_ini::read_PiLiangDaYin_ini(QStringLiteral("缓存最大值"), v));
+    EXPECT_EQ(v, QStringLiteral("25"));
+    print(w);
+    EXPECT_EQ(modal.offered, QStringLiteral("25"));
+}
+
+TEST_F(BatchTest, JoinedRecordPutsSenderAndRecipientOnPaper) {
+    addRecipient(7, QStringLiteral("周收件"));
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1});
+    print(w);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(printers.jobs[0].title, QStringLiteral("快递单"));
+    const QString text = pdfText(printers.jobs[0].file);
+    for (const QString expected : {QStringLiteral("周收件"), QStringLiteral("周收件的地址"), QStringLiteral("李寄件"),
+                                   QStringLiteral("杭州西湖路1号"), QStringLiteral("√")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(BatchTest, FailureInTheThirdJobEndsTheRunThere) {
+    addFive();
+    // Every job a PDF file, except the third, which no printer takes.
+    auto seam = std::make_shared<PrinterSeam>(*printerSeam());
+    int jobs = 0;
+    QStringList files;
+    seam->pdfFor = [&, dir = printers.folder()](const PrintJobInfo &) {
+        if (++jobs == 3)
+            return QString();
+        files << dir + QStringLiteral("/f%1.pdf").arg(jobs);
+        return files.last();
+    };
+    setPrinterSeam(seam);
+
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 2, 3, 4, 5});
+    modal.count = QStringLiteral("200");
+    print(w);
+
+    EXPECT_EQ(jobs, 3);
+    EXPECT_EQ(files.size(), 2);
+    for (int r : {1, 2}) {
+        EXPECT_EQ(stateOf(r), QStringLiteral("已打印")) << r;
+        EXPECT_EQ(w.Grid1->foreColor(6, r), kRed);
+    }
+    for (int r : {3, 4, 5}) {
+        EXPECT_EQ(stateOf(r), QStringLiteral("未打印")) << r;
+        EXPECT_EQ(w.Grid1->text(11, r), QStringLiteral("未打印"));
+        EXPECT_EQ(w.Grid1->backColor(6, r), kBlue);
+        EXPECT_TRUE(w.isTicked(r));
+    }
+    ASSERT_EQ(boxes->calls.size(), 2u);
+    EXPECT_TRUE(boxes->calls[1].text.startsWith(QStringLiteral("出错:KuaiDiDan_PL，过程：ReportSetAndPrint,")))
+        << boxes->calls[1].text.toStdString();
+    // The buttons work again.
+    EXPECT_TRUE(w.Button1[1]->isEnabled());
+}
+
+TEST_F(BatchTest, ClosingTheWindowStopsTheRunAfterTheCurrentWaybill) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 2, 3});
+    modal.count = QStringLiteral("200");
+    w.Button1_Click(1); // the first waybill prints at once, the next is queued
+    w.close();
+    finish(w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(stateOf(1), QStringLiteral("已打印"));
+    EXPECT_EQ(stateOf(2), QStringLiteral("未打印"));
+    EXPECT_EQ(stateOf(3), QStringLiteral("未打印"));
+}
+
+TEST_F(BatchTest, CancelledOptionsOrParametersPrintNothing) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 2, 3, 4});
+    modal.count = QStringLiteral("2");
+    modal.optionsConfirm = false;
+    print(w);
+    EXPECT_TRUE(printers.jobs.empty());
+    EXPECT_EQ(w.tickedCount(), 2); // the ticks beyond the count are already gone
+    EXPECT_EQ(stateOf(1), QStringLiteral("未打印"));
+
+    // The parameters closed by their close box: nothing, not even the key.
+    mod_ini::write_PiLiangDaYin_ini(QStringLiteral("缓存最大值"), QStringLiteral("50"));
+    modal.count.clear();
+    const int shownBefore = modal.optionsShown;
+    print(w);
+    EXPECT_EQ(modal.optionsShown, shownBefore);
+    QString v;
+    mod_ini::read_PiLiangDaYin_ini(QStringLiteral("缓存最大值"), v);
+    EXPECT_EQ(v, QStringLiteral("50"));
+    EXPECT_EQ(w.tickedCount(), 2);
+}
+
+TEST_F(BatchTest, PrintedRowPrintedAgainKeepsItsStateAndColour) {
+    addRecipient(1, QStringLiteral("甲收件"), QStringLiteral("已打印"));
+    addRecipient(2, QStringLiteral("乙收件"));
+    KuaiDiDan_PL w;
+    open(w);
+    w.SSCheck[1]->click();
+    ASSERT_EQ(w.Grid1->maxRows(), 2);
+    tick(w, {1, 2});
+    print(w);
+    EXPECT_EQ(printedNames(), (QStringList{"甲", "乙"}));
+    EXPECT_EQ(w.printedCount(), 2);
+    EXPECT_EQ(stateOf(1), QStringLiteral("已打印"));
+    EXPECT_EQ(w.Grid1->backColor(6, 1), kBlue); // not redrawn
+    EXPECT_EQ(w.Grid1->foreColor(6, 2), kRed);
+}
+
+TEST_F(BatchTest, WithTheMoveFlagPrintedRowsLeaveTheList) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 3});
+    modal.count = QStringLiteral("10");
+    modal.keepFlag = true;
+    print(w);
+    EXPECT_EQ(printers.jobs.size(), 2u);
+    ASSERT_EQ(w.Grid1->maxRows(), 3);
+    EXPECT_EQ(w.Grid1->text(2, 1), QStringLiteral("2"));
+    EXPECT_EQ(w.Grid1->text(2, 2), QStringLiteral("4"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("3条"));
+}
+
+TEST_F(BatchTest, LaterWaybillsReuseTheFirstWaybillsOptions) {
+    addFive();
+    PdfPrinters two({QStringLiteral("PDF打印机"), QStringLiteral("针式打印机")});
+    mod_ini::write_printerset_ini(kSample, QStringLiteral("打印机名称"), QStringLiteral("针式打印机"));
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 2, 3});
+    modal.count = QStringLiteral("200");
+    print(w);
+    ASSERT_EQ(two.jobs.size(), 3u);
+    for (const auto &job : two.jobs)
+        EXPECT_EQ(job.printerName, QStringLiteral("针式打印机"));
+    EXPECT_EQ(modal.optionsShown, 1);
+}
+
+// ------------------------------------------------------------------ unprinted per template
+
+TEST_F(HomeTest, UnprintedCountsPerTemplate) {
+    auto add = [](int key, const QString &mb, const QString &state) {
+        MainModule::db().exec(
+            QStringLiteral("insert into KD_业务_快递_开单 (序号,模板名称,单据状态) values (?,?,?)"), {key, mb, state});
+    };
+    add(1, QStringLiteral("甲模板"), QStringLiteral("未打印"));
+    add(2, QStringLiteral("乙模板"), QStringLiteral("未打印"));
+    add(3, QStringLiteral("乙模板"), QStringLiteral("未打印"));
+    add(4, QStringLiteral("丙模板"), QStringLiteral("已打印"));
+    PiLiangList w;
+    ASSERT_EQ(w.Grid2->maxRows(), 3);
+    w.jiazai1(QString());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("需要批量打印的快递单"));
+    ASSERT_EQ(w.Grid1->maxRows(), 2);
+    EXPECT_EQ(w.Grid1->text(1, 1), QStringLiteral("乙模板"));
+    EXPECT_EQ(w.Grid1->text(2, 1), QStringLiteral("2"));
+    EXPECT_EQ(w.Grid1->text(1, 2), QStringLiteral("甲模板"));
+}
+
+} // namespace
