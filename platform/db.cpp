@@ -67,6 +67,9 @@ void Database::openWith(const QString &path, const QString &key, int flags) {
     }
     sqlite3_busy_timeout(db, 35000);
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    // Every page read from the encrypted file is decrypted again unless cached:
+    // a larger cache keeps list searches over big tables from re-reading it all.
+    sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
 }
