@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -38,7 +39,12 @@ KuaiDiDan_set::KuaiDiDan_set(QWidget *parent) : QDialog(parent) {
         RadioLabel[i] = new QLabel(captions[i][1], FrameMoRen);
         RadioLabel[i]->setObjectName(QStringLiteral("RadioLabel_%1").arg(i));
         RadioLabel[i]->adjustSize();
-        RadioLabel[i]->move(RadioButton[i]->geometry().right() + 1,
+        // The label carries on right where the option's own text ends.
+        QStyle *st = RadioButton[i]->style();
+        const int textEnd = st->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, RadioButton[i]) +
+                            st->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, RadioButton[i]) +
+                            RadioButton[i]->fontMetrics().horizontalAdvance(captions[i][0]);
+        RadioLabel[i]->move(RadioButton[i]->x() + textEnd,
                             RadioButton[i]->y() + (RadioButton[i]->height() - RadioLabel[i]->height()) / 2);
     }
 

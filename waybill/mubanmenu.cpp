@@ -86,10 +86,10 @@ bool MuBanMenu::build() {
     firstTime = false;
     auto add = [this](const QString &caption) {
         const int index = int(MuBanList.size());
-        QAction *a = menu->addAction(caption);
+        // "-" is a separator line, drawn without its text.
+        const bool line = caption == QStringLiteral("-");
+        QAction *a = line ? menu->addSeparator() : menu->addAction(caption);
         a->setObjectName(QStringLiteral("MuBanList_%1").arg(index));
-        if (caption == QStringLiteral("-"))
-            a->setSeparator(true);
         a->setVisible(true);
         // The pick runs after the menu has closed.
         connect(a, &QAction::triggered, w, [this, index] {
@@ -111,7 +111,7 @@ bool MuBanMenu::build() {
 QStringList MuBanMenu::captions() const {
     QStringList out;
     for (int i = 1; i < MuBanList.size(); ++i)
-        out << MuBanList[i]->text();
+        out << (MuBanList[i]->isSeparator() ? QStringLiteral("-") : MuBanList[i]->text());
     return out;
 }
 
@@ -126,8 +126,9 @@ void KuaiDiDan::show_mblist_2() {
 void KuaiDiDan::MuBanList_Click(int index) {
     if (index < 0 || index >= muBanMenu->MuBanList.size())
         return;
-    const QString caption = muBanMenu->MuBanList[index]->text();
-    if (caption.isEmpty() || caption == QStringLiteral("-"))
+    QAction *item = muBanMenu->MuBanList[index];
+    const QString caption = item->text();
+    if (caption.isEmpty() || item->isSeparator())
         return;
     if (caption.contains(QStringLiteral("更多快递单模板"))) {
         std::unique_ptr<QWidget> centre{core::windows::create(kCentre)};
