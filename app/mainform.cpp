@@ -3,6 +3,7 @@
 #include "app/pictures.h"
 #include "app/weblink.h"
 #include "app/welcome.h"
+#include "templates/templatestore.h"
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
 #include "core/settings.h"
@@ -566,23 +567,17 @@ void MainForm::openModal(const QString &name, const std::function<void(QWidget *
 }
 
 void MainForm::openWaybill(bool batch) {
-    QString mbmc;
-    bool found = false;
+    std::optional<QString> found;
     try {
-        const auto rs = MainModule::db().query(QStringLiteral("select 模板名称 from KD_快递单模板 where 默认='1'"));
-        if (!rs.empty()) {
-            found = true;
-            mbmc = rs.text(0, QStringLiteral("模板名称"));
-        }
+        found = templatestore::defaultTemplate();
     } catch (...) {
         return; // a failing query: no window, no message
     }
     if (!found) {
-        platform::msgbox(QStringLiteral("必须选择一个默认格式"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
-                         QStringLiteral("提示"));
-        openModal(QStringLiteral("KuaiDiDanGeShi"));
+        templatestore::askForDefaultTemplate();
         return;
     }
+    const QString mbmc = *found;
     QWidget *w = core::windows::create(QStringLiteral("KuaiDiDan"));
     if (!w)
         return;

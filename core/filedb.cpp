@@ -1,3 +1,4 @@
+#include "core/sqltext.h"
 #include "core/filedb.h"
 
 #include "core/errorbox.h"
@@ -237,14 +238,6 @@ private:
     bool m_done = false;
 };
 
-QString trimBlanks(const QString &s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 } // namespace
 
@@ -261,7 +254,7 @@ bool Insert_File_Name_Easy(const QString &sql, const QVariantList &params) {
 }
 
 bool upGeShiFile(const QString &filePath, const QString &sql, const QString &fieldName, const QVariantList &params) {
-    const QString path = trimBlanks(filePath);
+    const QString path = MainModule::trimBlanks(filePath);
     if (path.isEmpty()) {
         platform::msgbox(QStringLiteral("未选择文件.!!"), platform::MsgIcon::Information, platform::MsgButtons::Ok,
                          QStringLiteral("保存出错"));

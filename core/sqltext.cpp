@@ -19,13 +19,7 @@ namespace {
 // The cleaning without the quote doubling: what a bound value needs.
 QString cleanWithoutQuotes(QString s) {
     s.remove(QStringLiteral("\r\n"));
-    s = cut_Null(s);
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
+    return trimBlanks(cut_Null(s));
 }
 
 QString doubleQuotes(QString s) { return s.replace(QLatin1Char('\''), QStringLiteral("''")); }
@@ -86,6 +80,15 @@ QString incrementDigits(QString s) {
 }
 
 } // namespace
+
+QString trimBlanks(const QString &text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && text.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return text.mid(b, e - b);
+}
 
 QString cut_Null(const QString &text) {
     qsizetype at = text.indexOf(QChar(0));

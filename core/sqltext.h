@@ -15,6 +15,8 @@ QString clean_SqlStr(QVariant &v);
 QString clean_SqlStr_copy(const QString &v);
 QString clean_SqlStr_bound(const QString &v);
 QString cut_Null(const QString &text);
+// Leading and trailing blanks (U+0020 only) removed, as the windows trim entries.
+QString trimBlanks(const QString &text);
 // Largest value of field in table, 0 for an empty table; reports its own failure.
 qint32 get_Max_id(const QString &field, const QString &table);
 bool isShuZi(const QString &text);

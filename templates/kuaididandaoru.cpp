@@ -28,14 +28,6 @@ namespace {
 const QString kWindow = QStringLiteral("KuaiDiDanDaoRu");
 const QString kTitle = QStringLiteral("提示");
 
-QString trimBlanks(const QString &s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
 
 void warn(const QString &text) { platform::msgbox(text, MsgIcon::Exclamation, MsgButtons::Ok, kTitle); }
 void told(const QString &text) { platform::msgbox(text, MsgIcon::None, MsgButtons::Ok, kTitle); }
@@ -187,9 +179,9 @@ bool KuaiDiDanDaoRu::readLayout(const QString &path, QStringList &lines) {
 void KuaiDiDanDaoRu::importTemplate() {
     const QString company = MainModule::clean_SqlStr_bound(Combo1_0->currentText());
     const QString name = MainModule::clean_SqlStr_bound(Text1[0]->text());
-    const QString picture = trimBlanks(Text1[1]->text());
-    const QString report = trimBlanks(Text1[2]->text());
-    const QString layout = trimBlanks(Text1[3]->text());
+    const QString picture = MainModule::trimBlanks(Text1[1]->text());
+    const QString report = MainModule::trimBlanks(Text1[2]->text());
+    const QString layout = MainModule::trimBlanks(Text1[3]->text());
     if (company.isEmpty())
         return warn(QStringLiteral("请填写快递公司名称"));
     if (name.isEmpty())
@@ -241,9 +233,9 @@ void KuaiDiDanDaoRu::importTemplate() {
 
 void KuaiDiDanDaoRu::modifyTemplate() {
     const QString xh = MainModule::clean_SqlStr_bound(Text2->text());
-    const QString picture = trimBlanks(Text1[1]->text());
-    const QString report = trimBlanks(Text1[2]->text());
-    const QString layout = trimBlanks(Text1[3]->text());
+    const QString picture = MainModule::trimBlanks(Text1[1]->text());
+    const QString report = MainModule::trimBlanks(Text1[2]->text());
+    const QString layout = MainModule::trimBlanks(Text1[3]->text());
     if (picture.isEmpty() && report.isEmpty() && layout.isEmpty())
         return;
 

@@ -1,9 +1,14 @@
 #include "templates/templatestore.h"
 
+#include "core/mainmodule.h"
+#include "core/windows.h"
 #include "platform/report/layoutio.h"
+#include "platform/seams.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
+#include <QWidget>
 
 namespace templatestore {
 
@@ -35,6 +40,23 @@ QString reportLayoutProblem(const QString &path) {
 
 QString unloadableLayoutText(const QString &why) {
     return QStringLiteral("快递单格式文件不是本软件的报表格式，无法导入。\n") + why;
+}
+
+std::optional<QString> defaultTemplate() {
+    const platform::RecordSet rs =
+        MainModule::db().query(QStringLiteral("select 模板名称 from KD_快递单模板 where 默认='1' order by rowid"));
+    if (rs.empty())
+        return std::nullopt;
+    return rs.text(0, QStringLiteral("模板名称"));
+}
+
+void askForDefaultTemplate() {
+    platform::msgbox(QStringLiteral("必须选择一个默认格式"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
+                     QStringLiteral("提示"));
+    QPointer<QWidget> w = core::windows::create(QStringLiteral("KuaiDiDanGeShi"));
+    if (w)
+        platform::showModal(w);
+    delete w.data();
 }
 
 } // namespace templatestore

@@ -4,6 +4,7 @@
 // picture and its report layout must be one our report engine loads.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace templatestore {
 
@@ -18,5 +19,11 @@ QString unreadablePictureText();
 // Empty when the report engine loads the layout file, else why it cannot.
 QString reportLayoutProblem(const QString &path);
 QString unloadableLayoutText(const QString &why);
+
+// The name of the default template (the first row flagged), nullopt when no
+// template is the default. Throws platform::DbError when the query fails.
+std::optional<QString> defaultTemplate();
+// "必须选择一个默认格式", then the template management window to choose one.
+void askForDefaultTemplate();
 
 } // namespace templatestore

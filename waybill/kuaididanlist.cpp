@@ -1,5 +1,6 @@
 #include "waybill/kuaididanlist.h"
 
+#include "templates/templatestore.h"
 #include "core/colset.h"
 #include "core/errorbox.h"
 #include "core/kuaididancolset.h"
@@ -232,29 +233,17 @@ int KuaiDiDanList::currentRow() const {
 void KuaiDiDanList::Command1_Click(int index) {
     switch (index) {
     case 0: { // 新增
-        QString mbmc;
-        bool found = false;
+        std::optional<QString> mbmc;
         try {
-            const auto rs = MainModule::db().query(QStringLiteral("select 模板名称 from KD_快递单模板 where 默认='1'"));
-            if (!rs.empty()) {
-                found = true;
-                mbmc = rs.text(0, QStringLiteral("模板名称"));
-            }
+            mbmc = templatestore::defaultTemplate();
         } catch (const platform::DbError &e) {
             Mod_log::write_Log(kName, QStringLiteral("Command1_Click"), e.description());
             return;
         }
-        if (found) {
-            (new KuaiDiDan)->jk2(this, mbmc);
-            return;
-        }
-        platform::msgbox(QStringLiteral("必须选择一个默认格式"), MsgIcon::Exclamation, MsgButtons::Ok,
-                         QStringLiteral("提示"));
-        QPointer<QWidget> w = core::windows::create(QStringLiteral("KuaiDiDanGeShi"));
-        if (w) {
-            platform::showModal(w);
-            delete w.data();
-        }
+        if (mbmc)
+            (new KuaiDiDan)->jk2(this, *mbmc);
+        else
+            templatestore::askForDefaultTemplate();
         return;
     }
     case 1: { // 修改

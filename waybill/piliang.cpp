@@ -1,5 +1,6 @@
 #include "waybill/piliang.h"
 
+#include "templates/templatestore.h"
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
@@ -113,15 +114,8 @@ void PushButton1_Click(KuaiDiDan &w, int index) {
     if (!saveGongTongXX(w))
         return;
     try {
-        const platform::RecordSet rs =
-            MainModule::db().query(QStringLiteral("select 模板名称 from KD_快递单模板 where 默认='1'"));
-        if (rs.empty()) {
-            platform::msgbox(QStringLiteral("必须选择一个默认格式"), MsgIcon::Exclamation, MsgButtons::Ok,
-                             QStringLiteral("提示"));
-            QPointer<QWidget> geShi = core::windows::create(QStringLiteral("KuaiDiDanGeShi"));
-            if (geShi)
-                platform::showModal(geShi);
-            delete geShi.data();
+        if (!templatestore::defaultTemplate()) {
+            templatestore::askForDefaultTemplate();
             return;
         }
         KuaiDiDan_PL::jk(&w, MainModule::clean_SqlStr_bound(w.Text2->text()),
