@@ -1,6 +1,7 @@
 // Batch printing: listing 100,000 recipients in the batch window, and one run
 // of 200 waybills printed to PDF files (each its own report and job, as on a
 // printer).
+#include "bench/benchenv.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
@@ -27,15 +28,8 @@ const QString kTemplate = QStringLiteral("通用快递单(样例)");
 
 // A program folder with a fresh database, the common record and `rows`
 // recipients.
-struct Program {
-    QTemporaryDir dir;
+struct Program : bench::ProgramFolder {
     explicit Program(int rows) {
-        qputenv("MOLU_HOME", dir.path().toLocal8Bit());
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("db.mdb"));
-        core::dbsetup::prepare(file, core::settings::databasePassword());
-        if (!MainModule::conn_access())
-            std::abort();
-        MainModule::MuBan_LuJing = QDir(dir.path()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
         auto &db = MainModule::db();
         platform::Transaction t(db);
         db.exec(QStringLiteral("insert into KD_批量_共通 (序号,模板名称,寄件人姓名,寄件人手机,寄件人地址) "
@@ -102,12 +96,4 @@ BENCHMARK(BM_PrintRunOf200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::installFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::runQtBenchmarks(argc, argv); }

@@ -2,6 +2,7 @@
 // opening the window on its default period (first paint included), keyword
 // searches on a freshly opened connection and on a warm one, and the export
 // of a 50,000-row list.
+#include "bench/benchenv.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
@@ -25,14 +26,9 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kDays = 730;
 
-struct Program {
-    QTemporaryDir dir;
+struct Program : bench::ProgramFolder {
     QDate today = QDate::currentDate();
     Program() {
-        qputenv("MOLU_HOME", dir.path().toLocal8Bit());
-        core::dbsetup::prepare(QDir(dir.path()).filePath(QStringLiteral("db.mdb")), core::settings::databasePassword());
-        if (!MainModule::conn_access())
-            std::abort();
         auto &db = MainModule::db();
         const QStringList sur = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
         const QStringList giv = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛"};

@@ -1,5 +1,6 @@
 // The report engine's cost per job: one waybill-sized layout with one row,
 // built and written as a PDF file, as every single print or batch step does.
+#include "bench/benchenv.h"
 #include "platform/fonts.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/report.h"
@@ -62,12 +63,4 @@ BENCHMARK(BM_OneWaybillToPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::installFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::runQtBenchmarks(argc, argv); }

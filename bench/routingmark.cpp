@@ -1,4 +1,5 @@
 // Routing marks per second on the shipped region tables.
+#include "bench/benchenv.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/my_mod.h"
@@ -14,16 +15,10 @@
 namespace {
 
 // A program folder with a fresh database and the shared connection open.
-struct Program {
-    QTemporaryDir dir;
+struct Program : bench::ProgramFolder {
     QStringList addresses;
 
     Program() {
-        qputenv("MOLU_HOME", dir.path().toLocal8Bit());
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("db.mdb"));
-        core::dbsetup::prepare(file, core::settings::databasePassword());
-        if (!MainModule::conn_access())
-            std::abort();
         buildAddresses();
     }
 

@@ -1,6 +1,7 @@
 // Dragging a box in the waybill window's layout adjustment, with all 62
 // elements shown over the template picture: one pointer move, including the
 // repaint it causes, must stay far below a screen frame.
+#include "bench/benchenv.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
@@ -24,14 +25,8 @@ namespace {
 
 const QString kSample = QStringLiteral("通用快递单(样例)");
 
-struct Program {
-    QTemporaryDir dir;
+struct Program : bench::ProgramFolder {
     Program() {
-        qputenv("MOLU_HOME", dir.path().toLocal8Bit());
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("db.mdb"));
-        core::dbsetup::prepare(file, core::settings::databasePassword());
-        if (!MainModule::conn_access())
-            std::abort();
         // Every element of the layout shown.
         MainModule::db().exec(QStringLiteral("update KD_界面设置 set 显示='1' where 模板名称=?"), {kSample});
     }
@@ -90,12 +85,4 @@ BENCHMARK(BM_DragOneStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::installFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::runQtBenchmarks(argc, argv); }

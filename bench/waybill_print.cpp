@@ -8,6 +8,7 @@
 //                           batch run makes them (save, extract, build, print,
 //                           history row), with the resident memory after 100
 //                           and after 1,000 jobs
+#include "bench/benchenv.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
@@ -31,14 +32,9 @@ namespace {
 const QString kSample = QStringLiteral("通用快递单(样例)");
 
 // A program folder with a fresh database and the shared connection open on it.
-struct Home {
-    QTemporaryDir dir;
+struct Home : bench::ProgramFolder {
     platform::MsgBoxRecorder boxes;
     Home() {
-        qputenv("MOLU_HOME", dir.path().toLocal8Bit());
-        core::dbsetup::prepare(QDir(dir.path()).filePath(QStringLiteral("db.mdb")), core::settings::databasePassword());
-        MainModule::MuBan_LuJing = QDir(dir.path()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
-        MainModule::conn_access();
     }
     ~Home() {
         if (MainModule::conn)
@@ -122,12 +118,4 @@ BENCHMARK(BM_BatchOfSingleJobs)->Arg(1000)->Iterations(1)->Unit(benchmark::kSeco
 
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::installFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::runQtBenchmarks(argc, argv); }

@@ -1,0 +1,39 @@
+#pragma once
+// Shared set-up of the benchmarks: a fresh program folder holding a freshly
+// built database with the shared connection open, and a main() that runs the
+// benchmarks inside an offscreen QApplication.
+#include "core/dbsetup.h"
+#include "core/mainmodule.h"
+#include "core/settings.h"
+#include "platform/fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+namespace bench {
+
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder() {
+        qputenv("MOLU_HOME", dir.path().toLocal8Bit());
+        core::dbsetup::prepare(QDir(dir.path()).filePath(QStringLiteral("db.mdb")), core::settings::databasePassword());
+        MainModule::MuBan_LuJing = QDir(dir.path()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
+        if (!MainModule::conn_access())
+            std::abort();
+    }
+};
+
+inline int runQtBenchmarks(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::installFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench
