@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
+#include "addressbook/shoujianrenlist.h"
 #include "core/windows.h"
 #include "templates/kuaididangeshi.h"
 #include "waybill/kuaididan.h"
@@ -12,6 +13,8 @@
 
 namespace app {
 void registerWindows() {
+    core::windows::add(QStringLiteral("ShouJianRenList"), [] { return new ShouJianRenList; });
+    core::windows::add(QStringLiteral("FaJianRenList"), [] { return new FaJianRenList; });
     core::windows::add(QStringLiteral("MainForm"), [] { return new MainForm; });
     core::windows::add(QStringLiteral("XiTongSheZhi"), [] { return new XiTongSheZhi; });
     core::windows::add(QStringLiteral("BeiFen"), [] { return new BeiFen; });

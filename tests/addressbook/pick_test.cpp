@@ -1,0 +1,255 @@
+#include "addressbook/shoujianrenlist.h"
+#include "platform/grid/grid.h"
+#include "tests/addressbook/bookfixture.h"
+#include "tests/app/apptest.h"
+#include "waybill/kuaididan.h"
+
+#include <QLineEdit>
+#include <QSet>
+
+using booktest::addRow;
+using booktest::db;
+using platform::MsgResult;
+
+namespace {
+
+const QString kSample = QStringLiteral("通用快递单(样例)");
+const QString kOld = QStringLiteral("旧");
+
+QMap<QString, QVariant> f(std::initializer_list<std::pair<const char *, QVariant>> l) {
+    QMap<QString, QVariant> m;
+    for (const auto &p : l)
+        m.insert(QString::fromUtf8(p.first), p.second);
+    return m;
+}
+
+// The boxes a pick may write, and the routing mark it refreshes.
+bool isPersonTag(const QString &tag) {
+    return tag.startsWith(QStringLiteral("收件人")) || tag.startsWith(QStringLiteral("寄件人")) ||
+           tag == QStringLiteral("大头笔");
+}
+
+class PickTest : public HomeTest {
+protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        for (const QString &t : {QStringLiteral("DT_收件人"), QStringLiteral("DT_发件人")}) {
+            addRow(t, {1, f({{"姓名", "张三"}, {"手机", "13800138000"}, {"电话", "0571-88886666"}, {"邮编", "310012"},
+                             {"公司名称", "鑫淼贸易"}, {"省份", "浙江省"}, {"城市", "杭州市"}, {"区县", "西湖区"},
+                             {"详细地址", "文三路100号"}, {"备注", "老客户"}, {"自定义1", "K1"}})});
+            addRow(t, {2, f({{"姓名", "李四"}, {"手机", "13912345678"}, {"电话", ""}})});
+            addRow(t, {3, f({{"姓名", "王五"}, {"手机", ""}, {"电话", "021-5555"}, {"省份", "北京市"},
+                             {"城市", "北京市"}, {"区县", "朝阳区"}})});
+        }
+        w = new KuaiDiDan;
+    }
+    void TearDown() override {
+        delete w;
+        HomeTest::TearDown();
+    }
+
+    // The sample template with exactly these sender and recipient boxes
+    // shown; every one of those boxes then holds "旧".
+    void showOnly(const QStringList &shown) {
+        const QStringList &tags = KuaiDiDan::fieldTags();
+        for (int i = 0; i < tags.size(); ++i) {
+            const QString &tag = tags[i];
+            if (!isPersonTag(tag))
+                continue;
+            const QString flag = shown.contains(tag) ? QStringLiteral("1") : QStringLiteral("0");
+            if (db().exec(QStringLiteral("update KD_界面设置 set 显示=? where 模板名称=? and 附加数据=?"),
+                          {flag, kSample, tag}) == 0) {
+                const qint64 key = db().scalar(QStringLiteral("select ifnull(max(编号),0)+1 from KD_界面设置")).toLongLong();
+                db().exec(QStringLiteral("insert into KD_界面设置 values (?,?,'KuaiDiDan',?,?,'1500','300','600',?,?)"),
+                          {key, kSample, QStringLiteral("Text1(%1)").arg(i), tag, QString::number(600 + i * 300), flag});
+            }
+        }
+        w->prepare_jk2(kSample);
+        for (const QString &tag : tags)
+            if (isPersonTag(tag))
+                box(tag)->setText(kOld);
+        boxes->calls.clear();
+    }
+    QLineEdit *box(const QString &tag) { return qobject_cast<QLineEdit *>(w->get_kj_by_tag(tag)); }
+    QString text(const char *tag) { return box(QString::fromUtf8(tag))->text(); }
+
+    // Opens the book as the waybill's picker and double-clicks grid row `row`.
+    template <class Book>
+    void pick(int row, const QString &ly = KuaiDiDan::kName, QWidget *opener = nullptr) {
+        Book book;
+        modal.actions[book.objectName()] = [&](QWidget *) {
+            caption = book.windowTitle();
+            book.Grid1->setActiveCell(1, row);
+            book.Grid1_DblClick(1, row);
+        };
+        book.jk1(opener ? opener : w, ly);
+        EXPECT_TRUE(book.lY.isEmpty()); // the pick closed the book
+    }
+
+    KuaiDiDan *w = nullptr;
+    apptest::ModalRecorder modal;
+    QString caption;
+};
+
+const QStringList kRecipientAll = {"收件人姓名", "收件人电话", "收件人手机", "收件人邮编", "收件人公司名称", "收件人省份",
+                                   "收件人城市", "收件人区县", "收件人地址", "收件人备注"};
+
+TEST_F(PickTest, AllRecipientBoxesShownTakeEveryFieldAndTheStreetAlone) {
+    showOnly(kRecipientAll);
+    pick<ShouJianRenList>(1);
+    EXPECT_EQ(caption, QStringLiteral("常用收货人，请双击返回"));
+    EXPECT_EQ(text("收件人姓名"), QStringLiteral("张三"));
+    EXPECT_EQ(text("收件人电话"), QStringLiteral("0571-88886666"));
+    EXPECT_EQ(text("收件人手机"), QStringLiteral("13800138000"));
+    EXPECT_EQ(text("收件人邮编"), QStringLiteral("310012"));
+    EXPECT_EQ(text("收件人公司名称"), QStringLiteral("鑫淼贸易"));
+    EXPECT_EQ(text("收件人省份"), QStringLiteral("浙江省"));
+    EXPECT_EQ(text("收件人城市"), QStringLiteral("杭州市"));
+    EXPECT_EQ(text("收件人区县"), QStringLiteral("西湖区"));
+    EXPECT_EQ(text("收件人地址"), QStringLiteral("文三路100号"));
+    EXPECT_EQ(text("收件人备注"), QStringLiteral("老客户"));
+    // Neither the codes nor the sender boxes are touched.
+    EXPECT_EQ(text("收件人编码"), kOld);
+    EXPECT_EQ(text("寄件人姓名"), kOld);
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+struct PhoneCase {
+    int row;
+    QStringList shown;
+    QMap<QString, QString> expect; // tag → text; every other recipient box keeps "旧"
+};
+
+void PrintTo(const PhoneCase &c, std::ostream *os) { *os << "row " << c.row << ' ' << c.shown.join(',').toStdString(); }
+
+class RecipientPick : public PickTest, public ::testing::WithParamInterface<PhoneCase> {};
+
+TEST_P(RecipientPick, FillsExactlyTheShownBoxes) {
+    showOnly(GetParam().shown);
+    pick<ShouJianRenList>(GetParam().row);
+    for (const QString &tag : KuaiDiDan::fieldTags()) {
+        if (!tag.startsWith(QStringLiteral("收件人")))
+            continue;
+        EXPECT_EQ(box(tag)->text(), GetParam().expect.value(tag, kOld)) << tag.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecipientPick,
+    ::testing::Values(
+        // 手机 shown without 电话: both numbers in one box.
+        PhoneCase{1, {"收件人手机", "收件人地址"},
+                  {{"收件人手机", "13800138000,0571-88886666"}, {"收件人地址", "浙江省杭州市西湖区文三路100号"}}},
+        PhoneCase{2, {"收件人手机"}, {{"收件人手机", "13912345678"}}},
+        PhoneCase{3, {"收件人手机"}, {{"收件人手机", ",021-5555"}}},
+        // Only the province box: the address still begins with the province.
+        PhoneCase{1, {"收件人省份", "收件人地址"},
+                  {{"收件人省份", "浙江省"}, {"收件人地址", "浙江省杭州市西湖区文三路100号"}}},
+        // Two region boxes are not enough for the street alone.
+        PhoneCase{1, {"收件人省份", "收件人城市", "收件人地址", "收件人电话"},
+                  {{"收件人省份", "浙江省"}, {"收件人城市", "杭州市"}, {"收件人电话", "0571-88886666"},
+                   {"收件人地址", "浙江省杭州市西湖区文三路100号"}}},
+        // A municipality is written twice; a missing street leaves the regions.
+        PhoneCase{3, {"收件人地址"}, {{"收件人地址", "北京市北京市朝阳区"}}},
+        // All three regions shown: the (empty) street alone.
+        PhoneCase{3, {"收件人省份", "收件人城市", "收件人区县", "收件人地址"},
+                  {{"收件人省份", "北京市"}, {"收件人城市", "北京市"}, {"收件人区县", "朝阳区"}, {"收件人地址", ""}}}));
+
+struct AddressCase {
+    const char *sheng, *shi, *qu, *street, *expected;
+};
+
+TEST(ComposeAddress, PutsTheRegionsTheStreetLacksInFront) {
+    const AddressCase cases[] = {
+        {"广东省", "广州市", "天河区", "天河路100号", "广东省广州市天河路100号"},
+        {"浙江省", "杭州市", "西湖区", "浙江杭州西湖区文三路", "浙江杭州西湖区文三路"},
+        {"北京市", "北京市", "朝阳区", "建国路1号", "北京市北京市朝阳区建国路1号"},
+        {"北", "京", "朝阳区", "建国路1号", "朝阳区建国路1号"},
+        {"浙江省", "杭州市", "西湖区", "", "浙江省杭州市西湖区"},
+        // Tested against the street, not the growing result.
+        {"杭州省", "杭州市", "", "路", "杭州省杭州市路"},
+        {"", "", "", "文三路", "文三路"},
+    };
+    for (const AddressCase &c : cases)
+        EXPECT_EQ(ShouJianRenList::composeAddress(QString::fromUtf8(c.sheng), QString::fromUtf8(c.shi),
+                                                  QString::fromUtf8(c.qu), QString::fromUtf8(c.street)),
+                  QString::fromUtf8(c.expected))
+            << c.street;
+}
+
+TEST_F(PickTest, RecipientAddressRefreshesTheRoutingMark) {
+    showOnly({"收件人地址", "大头笔"});
+    QLineEdit *mark = box(QStringLiteral("大头笔"));
+    ASSERT_TRUE(w->isShown(mark));
+    pick<ShouJianRenList>(1);
+    EXPECT_EQ(text("收件人地址"), QStringLiteral("浙江省杭州市西湖区文三路100号"));
+    EXPECT_NE(mark->text(), kOld);
+    EXPECT_TRUE(mark->text().contains(QStringLiteral("杭州"))) << mark->text().toStdString();
+}
+
+TEST_F(PickTest, SenderPickWritesTheStreetUnchangedWhateverRegionsAreShown) {
+    showOnly({"寄件人姓名", "寄件人手机", "寄件人地址", "寄件人省份", "寄件人备注"});
+    pick<FaJianRenList>(1);
+    EXPECT_EQ(caption, QStringLiteral("常用发货人，请双击返回"));
+    EXPECT_EQ(text("寄件人姓名"), QStringLiteral("张三"));
+    EXPECT_EQ(text("寄件人手机"), QStringLiteral("13800138000"));
+    EXPECT_EQ(text("寄件人地址"), QStringLiteral("文三路100号"));
+    EXPECT_EQ(text("寄件人省份"), QStringLiteral("浙江省"));
+    EXPECT_EQ(text("寄件人备注"), QStringLiteral("老客户"));
+    for (const char *hidden : {"寄件人电话", "寄件人邮编", "寄件人公司名称", "寄件人城市", "寄件人区县", "寄件人编码"})
+        EXPECT_EQ(text(hidden), kOld) << hidden;
+    EXPECT_EQ(text("收件人姓名"), kOld);
+}
+
+TEST_F(PickTest, SenderPickIntoTheRecipientImportWindow) {
+    QWidget import;
+    import.setObjectName(QStringLiteral("KuaiDiDan_xls_DaoRu"));
+    auto *name = new QLineEdit(&import);
+    name->setObjectName(QStringLiteral("FlatEdit1_0"));
+    auto *code = new QLineEdit(&import);
+    code->setObjectName(QStringLiteral("FlatEdit1_2"));
+    pick<FaJianRenList>(2, QStringLiteral("KuaiDiDan_xls_DaoRu"), &import);
+    EXPECT_EQ(name->text(), QStringLiteral("李四"));
+    EXPECT_EQ(code->text(), QStringLiteral("2"));
+}
+
+TEST_F(PickTest, DoubleClickInAPlainListOrForAnotherOpenerEditsAndStaysOpen) {
+    showOnly(kRecipientAll);
+    struct Case {
+        std::function<AddressBookList *()> make;
+        QString ly, dialog;
+    };
+    const Case cases[] = {
+        {[] { return new ShouJianRenList; }, QString(), QStringLiteral("ShouJianRenAdd")},
+        {[] { return new ShouJianRenList; }, QStringLiteral("KuaiDiDan_xls_DaoRu"), QStringLiteral("ShouJianRenAdd")},
+        {[] { return new FaJianRenList; }, QString(), QStringLiteral("FaJianRenAdd")},
+        {[] { return new FaJianRenList; }, QStringLiteral("FaJianRen_xls_in"), QStringLiteral("FaJianRenAdd")},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<AddressBookList> book(c.make());
+        book->lY = c.ly;
+        modal.shown.clear();
+        book->Grid1->setActiveCell(1, 2);
+        book->Grid1_DblClick(1, 2);
+        EXPECT_EQ(modal.names(), QStringList{c.dialog});
+        EXPECT_EQ(book->lY, c.ly); // still open
+    }
+    EXPECT_EQ(text("收件人姓名"), kOld);
+}
+
+TEST_F(PickTest, APickerThatReloadedAfterADeleteShowsThePlainCaptionAndStillPicks) {
+    showOnly(kRecipientAll);
+    ShouJianRenList book;
+    modal.actions[book.objectName()] = [&](QWidget *) {
+        boxes->answer = MsgResult::Yes;
+        book.Grid1->setActiveCell(1, 3);
+        book.Command1_Click(2);
+        EXPECT_EQ(book.windowTitle(), QStringLiteral("常用收件人列表"));
+        book.Grid1->setActiveCell(1, 2);
+        book.Grid1_DblClick(1, 2);
+    };
+    book.jk1(w, KuaiDiDan::kName);
+    EXPECT_EQ(text("收件人姓名"), QStringLiteral("李四"));
+}
+
+} // namespace
