@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -28,41 +29,12 @@ Converter &fromGbk() {
 
 } // namespace
 
-QByteArray encode(const QString &text) {
-    QByteArray in = text.toUtf8();
-    Converter &c = toGbk();
-    std::lock_guard<std::mutex> lock(c.m);
-    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-    QByteArray out;
-    out.reserve(in.size());
-    char *src = in.data();
-    size_t srcLeft = size_t(in.size());
-    char buf[256];
-    while (srcLeft > 0) {
-        char *dst = buf;
-        size_t dstLeft = sizeof buf;
-        size_t rc = iconv(c.cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buf, int(dst - buf));
-        if (rc == size_t(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // Unrepresentable or broken: one "?" for the whole UTF-8 character.
-            out.append('?');
-            unsigned char lead = static_cast<unsigned char>(*src);
-            size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (len > srcLeft)
-                len = srcLeft;
-            src += len;
-            srcLeft -= len;
-            iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    return out;
-}
+namespace {
 
-QString decode(const QByteArray &bytes) {
-    QByteArray in = bytes;
-    Converter &c = fromGbk();
+// Runs the whole input through the converter; at a sequence it cannot convert,
+// appends `replacement` and skips what `skip` says, then goes on.
+QByteArray convertAll(Converter &c, QByteArray in, const char *replacement,
+                      size_t (*skip)(const char *src, size_t left)) {
     std::lock_guard<std::mutex> lock(c.m);
     iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
     QByteArray out;
@@ -75,18 +47,32 @@ QString decode(const QByteArray &bytes) {
         size_t dstLeft = sizeof buf;
         size_t rc = iconv(c.cd, &src, &srcLeft, &dst, &dstLeft);
         out.append(buf, int(dst - buf));
-        if (rc == size_t(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // A byte that starts no valid sequence (or a cut-off tail).
-            out.append("?");
-            ++src;
-            --srcLeft;
+        if (rc == size_t(-1) && errno != E2BIG) {
+            out.append(replacement);
+            size_t n = std::min(skip(src, srcLeft), srcLeft);
+            src += n;
+            srcLeft -= n;
             iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    return QString::fromUtf8(out);
+    return out;
 }
+
+// One whole UTF-8 character.
+size_t utf8CharLength(const char *src, size_t) {
+    unsigned char lead = static_cast<unsigned char>(*src);
+    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+size_t oneByte(const char *, size_t) { return 1; }
+
+} // namespace
+
+// Unrepresentable or broken: one "?" for the whole character.
+QByteArray encode(const QString &text) { return convertAll(toGbk(), text.toUtf8(), "?", utf8CharLength); }
+
+// A byte that starts no valid sequence (or a cut-off tail) reads as "?".
+QString decode(const QByteArray &bytes) { return QString::fromUtf8(convertAll(fromGbk(), bytes, "?", oneByte)); }
 
 QByteArray cutBytes(const QByteArray &bytes, int maxBytes) {
     if (bytes.size() <= maxBytes)

@@ -89,12 +89,12 @@ void Database::close() {
     }
 }
 
-namespace {
-
 struct Stmt {
     sqlite3_stmt *s = nullptr;
     ~Stmt() { sqlite3_finalize(s); }
 };
+
+namespace {
 
 void bindAll(sqlite3 *db, sqlite3_stmt *s, const QVariantList &params) {
     int n = sqlite3_bind_parameter_count(s);
@@ -159,16 +159,21 @@ QVariant columnValue(sqlite3_stmt *s, int c) {
 
 } // namespace
 
-RecordSet Database::query(const QString &sql, const QVariantList &params) {
+void Database::prepare(Stmt &st, const QString &sql, const QVariantList &params) {
     if (!m_db)
         throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
-    Stmt st;
     QByteArray q = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, q.constData(), q.size(), &st.s, nullptr) != SQLITE_OK)
         fail();
+    if (st.s)
+        bindAll(m_db, st.s, params);
+}
+
+RecordSet Database::query(const QString &sql, const QVariantList &params) {
+    Stmt st;
+    prepare(st, sql, params);
     if (!st.s)
         return {};
-    bindAll(m_db, st.s, params);
     RecordSet rs;
     int cols = sqlite3_column_count(st.s);
     for (int c = 0; c < cols; ++c)
@@ -189,15 +194,10 @@ RecordSet Database::query(const QString &sql, const QVariantList &params) {
 }
 
 int Database::exec(const QString &sql, const QVariantList &params) {
-    if (!m_db)
-        throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
     Stmt st;
-    QByteArray q = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, q.constData(), q.size(), &st.s, nullptr) != SQLITE_OK)
-        fail();
+    prepare(st, sql, params);
     if (!st.s)
         return 0;
-    bindAll(m_db, st.s, params);
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
     }

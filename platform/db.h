@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace platform {
 
+struct Stmt;
+
 // Carries the provider's own error text; callers show it as the description.
 class DbError : public std::runtime_error {
 public:
@@ -78,6 +80,7 @@ public:
 
 private:
     void openWith(const QString &path, const QString &key, int flags);
+    void prepare(Stmt &st, const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QString &what = {}) const;
     sqlite3 *m_db = nullptr;
     QString m_path;
