@@ -478,10 +478,12 @@ bool KuaiDiDan::save_data() {
     }
 }
 
-void KuaiDiDan::load_data(qint64 id) {
+void KuaiDiDan::load_data(qint64 id) { loadBoxesFrom(QStringLiteral("KD_业务_快递_开单_OK"), id); }
+
+void KuaiDiDan::loadBoxesFrom(const QString &table, qint64 id) {
     try {
         platform::RecordSet rs =
-            MainModule::db().query(QStringLiteral("select * from KD_业务_快递_开单_OK where 序号=?"), {id});
+            MainModule::db().query(QStringLiteral("select * from %1 where 序号=?").arg(table), {id});
         if (rs.empty())
             return;
         // Index order: the stored routing mark (box 45) is written after the

@@ -187,6 +187,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // Fills every box and tick box from the row `id` of a waybill table (table name from code).
+    void loadBoxesFrom(const QString &table, qint64 id);
     void buildControls();
     void ensureLoaded();
     void Text1_Change(int index);

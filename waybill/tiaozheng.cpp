@@ -373,21 +373,7 @@ void KuaiDiDan::TiaoZhengJieMian_Click() {
     }
     // After a save the key is the work row's, not a history row: the boxes
     // come back from the work row, not from an unrelated printed waybill.
-    try {
-        platform::RecordSet rs =
-            MainModule::db().query(QStringLiteral("select * from KD_业务_快递_开单 where 序号=?"), {key.toLongLong()});
-        if (rs.empty())
-            return;
-        for (QLineEdit *box : Text1)
-            box->setText(rs.text(0, tagOf(box)));
-        for (QCheckBox *tick : CheckBox2) {
-            const QVariant &v = rs.value(0, tagOf(tick));
-            tick->setChecked(!(v.isNull() || v.toString().isEmpty()));
-        }
-        Text2->setText(rs.text(0, QStringLiteral("模板名称")));
-    } catch (const std::exception &e) {
-        core::showError(kName, QStringLiteral("load_data"), describe(e));
-    }
+    loadBoxesFrom(QStringLiteral("KD_业务_快递_开单"), key.toLongLong());
 }
 
 void KuaiDiDan::Command1_Click() {
