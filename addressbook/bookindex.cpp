@@ -8,45 +8,65 @@
 
 namespace addressbook {
 
-struct BookIndex::Entry {
-    qint64 id = 0;
-    std::vector<QVariant> values; // every column, in table order
-    QString fold[6];              // the searched fields, ASCII letters in lower case
-    unsigned nulls = 0;           // searched fields that are Null
-};
-
 namespace {
 
-const char *const kSearchColumns[6] = {"拼音码", "编号", "姓名", "手机", "电话", "公司名称"};
-// Above this many changed rows, reading the table again is cheaper than
-// reading each row.
-constexpr size_t kRefreshLimit = 2000;
+const QString kSearchColumns = QStringLiteral("编号,拼音码,编号,姓名,手机,电话,公司名称");
+// Above this many changed rows reading the table again is as cheap.
+constexpr size_t kRefreshLimit = 500;
+// Column lists kept at once (a book uses one or two).
+constexpr size_t kProjections = 3;
 
 // LIKE folds ASCII letters only.
-QString foldAscii(const QString &s) {
-    const QChar *p = s.constData();
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n && !(p[i].unicode() >= u'A' && p[i].unicode() <= u'Z'))
-        ++i;
-    if (i == n)
-        return s; // shares the text
-    QString out = s;
-    QChar *q = out.data();
-    for (; i < n; ++i)
+void appendFolded(QString &out, const QString &s) {
+    const qsizetype at = out.size();
+    out += s;
+    QChar *q = out.data() + at;
+    for (qsizetype i = 0; i < s.size(); ++i)
         if (q[i].unicode() >= u'A' && q[i].unicode() <= u'Z')
             q[i] = QChar(q[i].unicode() + 32);
-    return out;
+}
+
+QString quoted(const QString &name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 } // namespace
+
+platform::RecordSet BookView::materialize() const {
+    platform::RecordSet out;
+    if (!rows)
+        return out;
+    out.columns = rows->columns;
+    if (hits)
+        for (int r : *hits)
+            out.rows.push_back(rows->rows[size_t(r)]);
+    return out;
+}
+
+// One column list over every row of the table, in table order.
+struct BookIndex::Projection {
+    QString key;
+    std::vector<OutColumn> out;
+    QString select; // "SELECT … FROM <table>"
+    std::shared_ptr<platform::RecordSet> rs;
+};
+
+// A row read again: its searched fields (absent when it is gone).
+struct BookIndex::Changed {
+    qint64 id;
+    bool present = false;
+    QString segment;
+    unsigned char nulls = 0;
+    std::vector<std::vector<QVariant>> projected; // one row per projection
+};
 
 // The one update hook of the shared connection: it files the key of every
 // changed book row with that book's copy.
 struct HookState {
     BookIndex *books[2] = {nullptr, nullptr};
     sqlite3 *handle = nullptr;
-    int generation = 0;
 
     static void onUpdate(void *arg, int, const char *dbName, const char *table, sqlite3_int64 rowid) {
         auto *self = static_cast<HookState *>(arg);
@@ -57,8 +77,8 @@ struct HookState {
                 b->m_dirty.push_back(rowid);
     }
 
-    // Makes sure the hook sits on the connection now open; a connection
-    // that did not carry it yet has changes nobody saw, so every copy reloads.
+    // Makes sure the hook sits on the connection now open; a connection that
+    // did not carry it yet had changes nobody saw, so every copy reloads.
     void attach(sqlite3 *h) {
         void *prev = sqlite3_update_hook(h, &HookState::onUpdate, this);
         if (prev != this || h != handle) {
@@ -90,69 +110,134 @@ BookIndex::BookIndex(QString table) : m_table(std::move(table)), m_tableUtf8(m_t
 
 void BookIndex::invalidate() { m_valid = false; }
 
-QStringList BookIndex::columns() {
-    sync();
-    return m_columns;
-}
-
 int BookIndex::rowCount() {
     sync();
-    return int(m_rows.size());
+    return int(m_ids.size());
 }
 
-void BookIndex::fill(Entry &e, const platform::RecordSet &rs, int row) const {
-    e.values = rs.rows[size_t(row)];
-    e.id = e.values[size_t(m_idColumn)].toLongLong();
-    e.nulls = 0;
+// Appends the searched fields of row `row` (columns 编号, then the six).
+void BookIndex::appendRow(const platform::RecordSet &rs, int row) {
+    const auto &v = rs.rows[size_t(row)];
+    m_ids.push_back(v[0].toLongLong());
+    unsigned char nulls = 0;
     for (int f = 0; f < 6; ++f) {
-        const QVariant &v = e.values[size_t(m_searchColumn[f])];
-        if (v.isNull() || !v.isValid()) {
-            e.nulls |= 1u << f;
-            e.fold[f] = QString();
-        } else {
-            e.fold[f] = foldAscii(v.toString());
-        }
+        const QVariant &x = v[size_t(f + 1)];
+        if (x.isNull() || !x.isValid())
+            nulls |= 1u << f;
+        else
+            appendFolded(m_hay, x.toString());
+        m_hay += QChar(0);
     }
+    m_nulls.push_back(nulls);
+    m_start.push_back(int(m_hay.size()));
 }
 
 void BookIndex::reload() {
-    platform::RecordSet rs = MainModule::db().query(QStringLiteral("select * from %1 order by 编号").arg(m_table));
-    m_columns = rs.columns;
-    m_idColumn = rs.columnIndex(QStringLiteral("编号"));
-    for (int f = 0; f < 6; ++f)
-        m_searchColumn[f] = rs.columnIndex(QString::fromUtf8(kSearchColumns[f]));
-    if (m_idColumn < 0 || std::find(std::begin(m_searchColumn), std::end(m_searchColumn), -1) != std::end(m_searchColumn))
-        throw platform::DbError(QStringLiteral("%1 缺少查找用的列").arg(m_table));
-    std::vector<Entry> rows(size_t(rs.size()));
+    const platform::RecordSet rs = MainModule::db().query(
+        QStringLiteral("select %1 from %2 order by 编号").arg(kSearchColumns, m_table));
+    m_ids.clear();
+    m_hay.clear();
+    m_nulls.clear();
+    m_start.assign(1, 0);
+    m_ids.reserve(size_t(rs.size()));
+    m_nulls.reserve(size_t(rs.size()));
+    m_start.reserve(size_t(rs.size()) + 1);
     for (int r = 0; r < rs.size(); ++r)
-        fill(rows[size_t(r)], rs, r);
-    m_rows = std::move(rows);
+        appendRow(rs, r);
+    m_hay.squeeze();
+    m_projections.clear();
     m_dirty.clear();
     m_valid = true;
     ++m_reloads;
 }
 
-void BookIndex::refresh(qint64 id) {
-    platform::RecordSet rs =
-        MainModule::db().query(QStringLiteral("select * from %1 where 编号=?").arg(m_table), {id});
-    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id,
-                               [](const Entry &e, qint64 key) { return e.id < key; });
-    const bool present = it != m_rows.end() && it->id == id;
-    if (rs.empty()) {
-        if (present)
-            m_rows.erase(it);
-        return;
+void BookIndex::apply(std::vector<qint64> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    platform::Database &db = MainModule::db();
+    std::vector<Changed> changes;
+    changes.reserve(ids.size());
+    for (qint64 id : ids) {
+        Changed c;
+        c.id = id;
+        const platform::RecordSet rs =
+            db.query(QStringLiteral("select %1 from %2 where 编号=?").arg(kSearchColumns, m_table), {id});
+        c.present = !rs.empty();
+        if (c.present) {
+            const auto &v = rs.rows[0];
+            for (int f = 0; f < 6; ++f) {
+                const QVariant &x = v[size_t(f + 1)];
+                if (x.isNull() || !x.isValid())
+                    c.nulls |= 1u << f;
+                else
+                    appendFolded(c.segment, x.toString());
+                c.segment += QChar(0);
+            }
+            for (const auto &p : m_projections) {
+                platform::RecordSet one = db.query(p->select + QStringLiteral(" where 编号=?"), {id});
+                if (one.empty() || one.columns != p->rs->columns)
+                    throw platform::DbError(QStringLiteral("%1 的行在读取时变了").arg(m_table));
+                c.projected.push_back(std::move(one.rows[0]));
+            }
+        }
+        changes.push_back(std::move(c));
     }
-    if (rs.columns != m_columns) { // the table was rebuilt meanwhile
-        m_valid = false;
-        return;
+
+    // Merge the changed rows into the table order, for the searched fields
+    // and for every column list.
+    std::vector<qint64> ids2;
+    QString hay;
+    std::vector<int> start{0};
+    std::vector<unsigned char> nulls;
+    std::vector<std::shared_ptr<platform::RecordSet>> projected;
+    for (const auto &p : m_projections) {
+        auto rs = std::make_shared<platform::RecordSet>();
+        rs->columns = p->rs->columns;
+        rs->rows.reserve(p->rs->rows.size() + changes.size());
+        projected.push_back(std::move(rs));
     }
-    Entry e;
-    fill(e, rs, 0);
-    if (present)
-        *it = std::move(e);
-    else
-        m_rows.insert(it, std::move(e));
+    hay.reserve(m_hay.size() + qsizetype(changes.size()) * 64);
+    // A column list no grid shows any more gives its rows up; one still
+    // shown is copied (the grid keeps the rows it was given).
+    auto takeOld = [&](size_t i) {
+        ids2.push_back(m_ids[i]);
+        hay += QStringView(m_hay).mid(m_start[i], m_start[i + 1] - m_start[i]);
+        start.push_back(int(hay.size()));
+        nulls.push_back(m_nulls[i]);
+        for (size_t p = 0; p < m_projections.size(); ++p) {
+            auto &old = m_projections[p]->rs;
+            if (old.use_count() == 1)
+                projected[p]->rows.push_back(std::move(old->rows[i]));
+            else
+                projected[p]->rows.push_back(old->rows[i]);
+        }
+    };
+    auto takeNew = [&](Changed &c) {
+        if (!c.present)
+            return;
+        ids2.push_back(c.id);
+        hay += c.segment;
+        start.push_back(int(hay.size()));
+        nulls.push_back(c.nulls);
+        for (size_t p = 0; p < projected.size(); ++p)
+            projected[p]->rows.push_back(std::move(c.projected[p]));
+    };
+    size_t i = 0, j = 0;
+    while (i < m_ids.size() || j < changes.size()) {
+        if (j == changes.size() || (i < m_ids.size() && m_ids[i] < changes[j].id)) {
+            takeOld(i++);
+        } else {
+            if (i < m_ids.size() && m_ids[i] == changes[j].id)
+                ++i; // replaced or deleted
+            takeNew(changes[j++]);
+        }
+    }
+    m_ids = std::move(ids2);
+    m_hay = std::move(hay);
+    m_start = std::move(start);
+    m_nulls = std::move(nulls);
+    for (size_t p = 0; p < m_projections.size(); ++p)
+        m_projections[p]->rs = std::move(projected[p]);
 }
 
 void BookIndex::sync() {
@@ -163,76 +248,139 @@ void BookIndex::sync() {
     if (m_valid && changes == m_seenChanges && m_dirty.empty())
         return;
     const bool inTransaction = sqlite3_get_autocommit(h) == 0;
-    if (m_valid && m_dirty.size() <= kRefreshLimit) {
-        std::vector<qint64> ids;
-        ids.swap(m_dirty);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (qint64 id : ids) {
-            refresh(id);
-            if (!m_valid)
-                break;
+    if (m_valid && !m_dirty.empty() && m_dirty.size() <= kRefreshLimit) {
+        std::vector<qint64> ids = m_dirty;
+        m_dirty.clear();
+        try {
+            apply(ids);
+        } catch (const platform::DbError &) {
+            m_valid = false;
         }
-        // Rows read inside a transaction may still be rolled back, which
-        // the hook does not report: read them again next time.
+        // Rows read inside a transaction may still be rolled back, which the
+        // hook does not report: read them again next time.
         if (inTransaction)
             m_dirty = ids;
-        if (m_valid) {
-            const qint64 count = db.scalar(QStringLiteral("select count(*) from %1").arg(m_table)).toLongLong();
-            if (count != qint64(m_rows.size()))
-                m_valid = false;
-        }
+    }
+    if (m_valid && changes != m_seenChanges) {
+        const qint64 count = db.scalar(QStringLiteral("select count(*) from %1").arg(m_table)).toLongLong();
+        if (count != qint64(m_ids.size()))
+            m_valid = false;
     }
     if (!m_valid || m_dirty.size() > kRefreshLimit)
         reload();
     m_seenChanges = inTransaction ? -1 : changes;
 }
 
-std::shared_ptr<const platform::RecordSet> BookIndex::search(const QString &text, unsigned fields,
-                                                             const std::vector<OutColumn> &out) {
-    sync();
-    std::vector<int> source;
-    source.reserve(out.size());
-    auto rs = std::make_shared<platform::RecordSet>();
+BookIndex::Projection &BookIndex::projection(const std::vector<OutColumn> &out) {
+    QString key;
+    QStringList select;
     for (const OutColumn &c : out) {
-        int i = 0;
-        while (i < m_columns.size() && m_columns[i].compare(c.column, Qt::CaseInsensitive) != 0)
-            ++i;
-        if (i == m_columns.size())
-            throw platform::DbError(QStringLiteral("没有列 %1").arg(c.column));
-        source.push_back(i);
-        rs->columns << c.name;
+        key += c.name + QChar(1) + c.column + QChar(c.asText ? '1' : '0') + QChar(2);
+        const QString col = quoted(c.column);
+        select << (c.asText ? QStringLiteral("CAST(%1 AS TEXT)").arg(col) : col) + QStringLiteral(" AS ") + quoted(c.name);
     }
-    bool identity = int(out.size()) == m_columns.size();
-    for (size_t c = 0; identity && c < out.size(); ++c)
-        identity = source[c] == int(c) && !out[c].asText;
+    for (size_t p = 0; p < m_projections.size(); ++p) {
+        if (m_projections[p]->key == key) {
+            std::rotate(m_projections.begin(), m_projections.begin() + qsizetype(p),
+                        m_projections.begin() + qsizetype(p) + 1);
+            return *m_projections.front();
+        }
+    }
+    auto p = std::make_unique<Projection>();
+    p->key = key;
+    p->out = out;
+    p->select = QStringLiteral("SELECT ") + select.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + m_table;
+    p->rs = derive(out);
+    if (!p->rs)
+        p->rs = std::make_shared<platform::RecordSet>(
+            MainModule::db().query(p->select + QStringLiteral(" order by 编号")));
+    if (p->rs->size() != int(m_ids.size()))
+        throw platform::DbError(QStringLiteral("%1 在读取时变了").arg(m_table));
+    m_projections.insert(m_projections.begin(), std::move(p));
+    if (m_projections.size() > kProjections)
+        m_projections.pop_back();
+    return *m_projections.front();
+}
 
-    const QString needle = foldAscii(text);
-    int tests[6], nTests = 0;
-    for (int f = 0; f < 6; ++f)
-        if (fields & (1u << f))
-            tests[nTests++] = f;
-    for (const Entry &e : m_rows) {
-        bool hit = false;
-        for (int t = 0; t < nTests && !hit; ++t) {
-            const int f = tests[t];
-            hit = !(e.nulls & (1u << f)) && e.fold[f].contains(needle);
+std::shared_ptr<platform::RecordSet> BookIndex::derive(const std::vector<OutColumn> &out) const {
+    // From a column list already read that holds every column asked for
+    // unconverted: the same values, without reading the table again.
+    for (const auto &p : m_projections) {
+        std::vector<int> from;
+        for (const OutColumn &c : out) {
+            int found = -1;
+            for (size_t k = 0; k < p->out.size() && found < 0; ++k)
+                if (!p->out[k].asText && p->out[k].column.compare(c.column, Qt::CaseInsensitive) == 0)
+                    found = int(k);
+            if (found < 0)
+                break;
+            from.push_back(found);
         }
-        if (!hit)
+        if (from.size() != out.size())
             continue;
-        if (identity) {
-            rs->rows.push_back(e.values);
-            continue;
+        auto rs = std::make_shared<platform::RecordSet>();
+        for (const OutColumn &c : out)
+            rs->columns << c.name;
+        rs->rows.reserve(p->rs->rows.size());
+        for (const auto &row : p->rs->rows) {
+            std::vector<QVariant> r;
+            r.reserve(out.size());
+            for (size_t c = 0; c < out.size(); ++c) {
+                const QVariant &v = row[size_t(from[c])];
+                r.push_back(out[c].asText && !v.isNull() ? QVariant(v.toString()) : v);
+            }
+            rs->rows.push_back(std::move(r));
         }
-        std::vector<QVariant> row;
-        row.reserve(out.size());
-        for (size_t c = 0; c < out.size(); ++c) {
-            const QVariant &v = e.values[size_t(source[c])];
-            row.push_back(out[c].asText && !v.isNull() ? QVariant(v.toString()) : v);
-        }
-        rs->rows.push_back(std::move(row));
+        return rs;
     }
-    return rs;
+    return nullptr;
+}
+
+void BookIndex::prepare(const std::vector<OutColumn> &out) {
+    sync();
+    Projection &keep = projection(out);
+    Q_UNUSED(keep);
+}
+
+BookView BookIndex::search(const QString &text, unsigned fields, const std::vector<OutColumn> &out) {
+    sync();
+    Projection &p = projection(out);
+    auto hits = std::make_shared<std::vector<int>>();
+    const int n = int(m_ids.size());
+    if (text.isEmpty()) {
+        // '%%' matches every field that is not Null.
+        for (int r = 0; r < n; ++r)
+            if ((~m_nulls[size_t(r)]) & fields & 0x3Fu)
+                hits->push_back(r);
+    } else {
+        QString needle;
+        appendFolded(needle, text);
+        const QStringView hay(m_hay);
+        qsizetype from = 0;
+        int row = 0;
+        for (;;) {
+            const qsizetype at = hay.indexOf(needle, from);
+            if (at < 0)
+                break;
+            while (m_start[size_t(row) + 1] <= at)
+                ++row;
+            // Which field of the row holds the match: count the NULs before it.
+            int field = 0;
+            for (qsizetype k = m_start[size_t(row)]; k < at; ++k)
+                if (hay[k].unicode() == 0)
+                    ++field;
+            if (fields & (1u << field)) {
+                hits->push_back(row);
+                from = m_start[size_t(row) + 1];
+                ++row;
+                if (row >= n)
+                    break;
+            } else {
+                from = at + 1;
+            }
+        }
+    }
+    return {p.rs, std::move(hits)};
 }
 
 } // namespace addressbook

@@ -1,20 +1,26 @@
 #pragma once
 // The address books held in memory, one copy per book table, so the live
-// search can answer every keystroke without scanning the table in SQL.
+// search answers every keystroke without scanning the table in SQL and
+// without copying rows.
 //
-// A copy holds every record of its table in table order (编号, which is the
-// rowid): all its columns as the database gives them, and the six searched
-// fields (拼音码, 编号, 姓名, 手机, 电话, 公司名称) folded the way LIKE folds
-// them. A search gives exactly the rows of
+// A copy holds, in table order (编号, which is the rowid):
+//  - the six searched fields (拼音码, 编号, 姓名, 手机, 电话, 公司名称) of every
+//    record, folded as LIKE folds them (ASCII letters in lower case) and laid
+//    end to end in one text, each field closed by a NUL (a search text never
+//    holds one: the SQL text cleaning cuts it there);
+//  - the record set of each column list asked for (the list's SELECT list),
+//    every record of the table, read once.
+// A search gives that record set with the list of the records whose fields
+// contain the text: exactly the rows, in the order, of
 //   SELECT <columns> FROM <table> WHERE f1 LIKE '%t%' ESCAPE '\' OR f2 LIKE …
-// with t matched as plain text, ASCII letters without regard to case and a
-// Null field never matching.
+// with t matched as plain text, a Null field never matching.
 //
 // Kept current on every write: an update hook on the shared connection
 // records the keys of rows inserted, changed or deleted in the book tables,
-// whoever writes them; those rows are read again before the next search.
-// A delete of the whole table (which SQLite does without telling the hook),
-// a new connection or a row count that disagrees makes the copy reload.
+// whoever writes them; those rows are read again before the next search. A
+// delete of the whole table (which SQLite does without telling the hook), a
+// new connection or a row count that disagrees makes the copy read the whole
+// table again.
 #include "platform/db.h"
 
 #include <QString>
@@ -35,12 +41,22 @@ enum SearchField : unsigned {
     AllSearchFields = (1u << 6) - 1,
 };
 
-// One output column of a search: the column of the table it shows, under
-// which name, and whether it is turned into text (as CAST(… AS TEXT) does).
+// One output column: the column of the table it shows, under which name, and
+// whether it is turned into text (CAST(… AS TEXT)).
 struct OutColumn {
     QString name;
     QString column;
     bool asText = false;
+};
+
+// A search result: every record of the book in the asked columns, and which
+// of them the search keeps (indexes into rows, ascending).
+struct BookView {
+    std::shared_ptr<const platform::RecordSet> rows;
+    std::shared_ptr<const std::vector<int>> hits;
+    int size() const { return hits ? int(hits->size()) : 0; }
+    // The kept rows as a record set of their own (tests, comparisons).
+    platform::RecordSet materialize() const;
 };
 
 class BookIndex {
@@ -48,37 +64,40 @@ public:
     // The copy of DT_收件人 or DT_发件人 (the only tables it serves).
     static BookIndex &of(const QString &table);
 
-    // Rows whose fields in `fields` contain `text`, in table order, with the
-    // columns `out`. Brings the copy up to date first. Throws DbError when
-    // the table cannot be read or a column does not exist.
-    std::shared_ptr<const platform::RecordSet> search(const QString &text, unsigned fields,
-                                                      const std::vector<OutColumn> &out);
-    // The table's columns, in table order.
-    QStringList columns();
+    // Brings the copy up to date, then searches. Throws DbError when the
+    // table cannot be read or a column does not exist.
+    BookView search(const QString &text, unsigned fields, const std::vector<OutColumn> &out);
+    // Reads the record set of a column list ahead of the first search that
+    // needs it (the list's load does it for the search's columns).
+    void prepare(const std::vector<OutColumn> &out);
     int rowCount();
     // Reads the whole table again at the next search.
     void invalidate();
     // How many times the whole table was read (benchmarks and tests).
     int reloads() const { return m_reloads; }
-
     const QString &table() const { return m_table; }
 
-    struct Entry;
-
 private:
+    struct Projection;
+    struct Changed;
     explicit BookIndex(QString table);
     void sync();
     void reload();
-    void refresh(qint64 id);
-    void fill(Entry &e, const platform::RecordSet &rs, int row) const;
+    void apply(std::vector<qint64> ids);
+    Projection &projection(const std::vector<OutColumn> &out);
+    std::shared_ptr<platform::RecordSet> derive(const std::vector<OutColumn> &out) const;
+    void appendRow(const platform::RecordSet &rs, int row);
 
     friend struct HookState;
     QString m_table;
     QByteArray m_tableUtf8;
-    QStringList m_columns;
-    int m_idColumn = -1;
-    int m_searchColumn[6] = {-1, -1, -1, -1, -1, -1};
-    std::vector<Entry> m_rows; // ordered by id
+    // The searched fields of all rows: ids, the folded text and where each
+    // row starts in it (one more entry: the end), Null fields as bits.
+    std::vector<qint64> m_ids;
+    QString m_hay;
+    std::vector<int> m_start;
+    std::vector<unsigned char> m_nulls;
+    std::vector<std::unique_ptr<Projection>> m_projections; // most recently used first
     std::vector<qint64> m_dirty;
     bool m_valid = false;
     long long m_seenChanges = -1;

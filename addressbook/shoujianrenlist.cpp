@@ -204,8 +204,19 @@ void AddressBookList::runSearch(unsigned fields, bool loadList) {
     }
     m_listSql = selectList + QStringLiteral(" FROM ") + m_kind.table + QStringLiteral(" WHERE ") + likeClause(fields);
     m_listParams = {QStringLiteral("%") + platform::likeEscape(text) + QStringLiteral("%")};
+    // Let go of the rows shown, so the copy can bring them up to date in place.
+    Grid1->setDataSource(std::shared_ptr<const platform::RecordSet>());
+    m_view = {};
+    m_records.reset();
     try {
-        showRows(addressbook::BookIndex::of(m_kind.table).search(text, fields, out));
+        auto &index = addressbook::BookIndex::of(m_kind.table);
+        if (loadList) {
+            // The search's columns first: read once, the first keystroke
+            // then finds them, and the load's own list is made from them.
+            QString searchList;
+            index.prepare(outColumns(false, searchList));
+        }
+        showRows(index.search(text, fields, out));
     } catch (const std::exception &) {
         // The copy cannot serve (no connection, a changed table): the
         // statement itself, whose failures pass silently.
@@ -215,16 +226,27 @@ void AddressBookList::runSearch(unsigned fields, bool loadList) {
 
 void AddressBookList::chaxun(const QString &sql, const QVariantList &params) {
     try {
-        showRows(std::make_shared<const platform::RecordSet>(MainModule::db().query(sql, params)));
+        auto rs = std::make_shared<const platform::RecordSet>(MainModule::db().query(sql, params));
+        auto all = std::make_shared<std::vector<int>>(size_t(rs->size()));
+        for (int r = 0; r < rs->size(); ++r)
+            (*all)[size_t(r)] = r;
+        showRows({std::move(rs), std::move(all)});
     } catch (const std::exception &) {
     }
 }
 
-void AddressBookList::showRows(std::shared_ptr<const platform::RecordSet> rs) {
-    m_rs = std::move(rs);
-    Grid1->setDataSource(m_rs);
+void AddressBookList::showRows(addressbook::BookView view) {
+    m_view = std::move(view);
+    m_records.reset();
+    Grid1->setDataSource(m_view.rows, m_view.hits);
     Grid1->setMaxRows(Grid1->dataRowCnt());
-    Label1->setText(QString::number(m_rs->size()) + QStringLiteral("条记录"));
+    Label1->setText(QString::number(m_view.size()) + QStringLiteral("条记录"));
+}
+
+std::shared_ptr<const platform::RecordSet> AddressBookList::records() const {
+    if (!m_records)
+        m_records = std::make_shared<const platform::RecordSet>(m_view.materialize());
+    return m_records;
 }
 
 void AddressBookList::jiazai() {
@@ -243,17 +265,17 @@ void AddressBookList::Text1_Change() {
 }
 
 int AddressBookList::currentRecord() const {
-    if (!m_rs || m_rs->empty())
+    if (m_view.size() == 0)
         return -1;
     const int r = Grid1->recordOfRow(Grid1->activeRow());
-    return r >= 0 ? r : 0;
+    return r >= 0 ? r : m_view.hits->front();
 }
 
 QString AddressBookList::currentText(const QString &field) const {
     const int r = currentRecord();
-    if (r < 0 || m_rs->columnIndex(field) < 0)
+    if (r < 0 || m_view.rows->columnIndex(field) < 0)
         return QString();
-    return m_rs->text(r, field);
+    return m_view.rows->text(r, field);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -314,9 +336,9 @@ void AddressBookList::xiugai() {
                           {"省份", -1}, {"城市", -2}, {"区县", -3},  {"公司名称", 5}, {"详细地址", 6}, {"备注", 7}};
     for (const Fill &f : fills) {
         const QString field = QString::fromUtf8(f.field);
-        if (m_rs->columnIndex(field) < 0 || m_rs->isNull(r, field))
+        if (m_view.rows->columnIndex(field) < 0 || m_view.rows->isNull(r, field))
             continue;
-        const QString value = m_rs->text(r, field);
+        const QString value = m_view.rows->text(r, field);
         if (f.box >= 0)
             d->setText(f.box, value);
         else
@@ -345,7 +367,7 @@ int AddressBookList::del() {
         const int r = currentRecord();
         if (r < 0)
             throw platform::DbError(QStringLiteral("没有当前记录"));
-        const QString idText = m_rs->text(r, QStringLiteral("编号")).trimmed();
+        const QString idText = m_view.rows->text(r, QStringLiteral("编号")).trimmed();
         bool ok = false;
         const qlonglong id = idText.toLongLong(&ok);
         if (!ok)
@@ -466,8 +488,9 @@ QString ShouJianRenList::getDiZhi() {
         const int r = currentRecord();
         if (r < 0)
             throw platform::DbError(QStringLiteral("没有当前记录"));
-        return composeAddress(records()->text(r, QStringLiteral("省份")), records()->text(r, QStringLiteral("城市")),
-                              records()->text(r, QStringLiteral("区县")), records()->text(r, QStringLiteral("详细地址")));
+        const platform::RecordSet &rs = *view().rows;
+        return composeAddress(rs.text(r, QStringLiteral("省份")), rs.text(r, QStringLiteral("城市")),
+                              rs.text(r, QStringLiteral("区县")), rs.text(r, QStringLiteral("详细地址")));
     } catch (const platform::DbError &e) {
         core::showError(QStringLiteral("ShouJianRenList"), QStringLiteral("getDiZhi"), e.description());
         return QString();

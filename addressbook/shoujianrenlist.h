@@ -76,8 +76,13 @@ public:
     // The statement of the last load or search (values bound as "?").
     QString listSql() const { return m_listSql; }
     QVariantList listParams() const { return m_listParams; }
-    // The list's rows; the current record follows the grid's active row.
-    std::shared_ptr<const platform::RecordSet> records() const { return m_rs; }
+    // The list: every record of the book in the list's columns and which of
+    // them the load or search keeps; the grid shows the kept ones.
+    const addressbook::BookView &view() const { return m_view; }
+    // The kept rows as a record set of their own (built when asked).
+    std::shared_ptr<const platform::RecordSet> records() const;
+    // The current record (an index into view().rows) follows the grid's
+    // active row; the first kept one when no row is active, -1 when none.
     int currentRecord() const;
     // A field of the current record, Null as "".
     QString currentText(const QString &field) const;
@@ -118,14 +123,15 @@ protected:
 private:
     void Form_Load();
     void runSearch(unsigned fields, bool loadList);
-    void showRows(std::shared_ptr<const platform::RecordSet> rs);
+    void showRows(addressbook::BookView view);
     void saveColumns();
     std::vector<addressbook::OutColumn> outColumns(bool loadList, QString &selectList) const;
 
     Kind m_kind;
     QString m_listSql;
     QVariantList m_listParams;
-    std::shared_ptr<const platform::RecordSet> m_rs;
+    addressbook::BookView m_view;
+    mutable std::shared_ptr<const platform::RecordSet> m_records;
     bool m_colMoving = false;
     QPointer<AddressEntry> m_entry;
 };

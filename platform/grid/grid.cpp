@@ -94,8 +94,11 @@ QString GridModel::cellText(int col, int row) const {
     auto it = c.text.constFind(row);
     if (it != c.text.constEnd())
         return *it;
-    if (c.source >= 0 && m_rs && row - 1 < m_rs->size())
-        return valueText(m_rs->rows[size_t(row - 1)][size_t(c.source)]);
+    if (c.source >= 0 && m_rs) {
+        const int r = recordAt(row - 1);
+        if (r >= 0)
+            return valueText(m_rs->rows[size_t(r)][size_t(c.source)]);
+    }
     return QString();
 }
 
@@ -177,9 +180,23 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
     return f;
 }
 
-void GridModel::bind(std::shared_ptr<const RecordSet> rs) {
+int GridModel::dataRows() const {
+    if (!m_rs)
+        return 0;
+    return m_records ? int(m_records->size()) : m_rs->size();
+}
+
+int GridModel::recordAt(int index) const {
+    if (!m_rs || index < 0 || index >= dataRows())
+        return -1;
+    const int r = m_records ? (*m_records)[size_t(index)] : index;
+    return r >= 0 && r < m_rs->size() ? r : -1;
+}
+
+void GridModel::bind(std::shared_ptr<const RecordSet> rs, std::shared_ptr<const std::vector<int>> records) {
     beginResetModel();
     m_rs = std::move(rs);
+    m_records = m_rs ? std::move(records) : nullptr;
     m_cols.clear();
     if (m_rs) {
         for (int i = 0; i < m_rs->columns.size(); ++i) {
@@ -189,7 +206,7 @@ void GridModel::bind(std::shared_ptr<const RecordSet> rs) {
             c.hasHeader = true;
             m_cols.push_back(std::move(c));
         }
-        m_rows = m_rs->size();
+        m_rows = dataRows();
     } else {
         m_rows = 0;
     }
@@ -201,6 +218,7 @@ void GridModel::bind(std::shared_ptr<const RecordSet> rs) {
 void GridModel::resetAll() {
     beginResetModel();
     m_rs.reset();
+    m_records.reset();
     m_cols.clear();
     m_rows = 0;
     m_rowColors.clear();
@@ -250,8 +268,13 @@ void Grid::setDataSource(std::shared_ptr<const RecordSet> rs) {
 
 void Grid::setDataSource(RecordSet rs) { setDataSource(std::make_shared<const RecordSet>(std::move(rs))); }
 
+void Grid::setDataSource(std::shared_ptr<const RecordSet> rs, std::shared_ptr<const std::vector<int>> records) {
+    m_model->bind(std::move(rs), std::move(records));
+    applyColumnGeometry();
+}
+
 std::shared_ptr<const RecordSet> Grid::dataSource() const { return m_model->m_rs; }
-int Grid::dataRowCnt() const { return m_model->m_rs ? m_model->m_rs->size() : 0; }
+int Grid::dataRowCnt() const { return m_model->dataRows(); }
 int Grid::dataColCnt() const { return m_model->m_rs ? int(m_model->m_rs->columns.size()) : 0; }
 int Grid::maxRows() const { return m_model->m_rows; }
 int Grid::maxCols() const { return int(m_model->m_cols.size()); }
@@ -289,7 +312,7 @@ void Grid::setMaxCols(int cols) {
     applyColumnGeometry();
 }
 
-int Grid::recordOfRow(int row) const { return row >= 1 && row <= dataRowCnt() ? row - 1 : -1; }
+int Grid::recordOfRow(int row) const { return m_model->recordAt(row - 1); }
 
 QString Grid::fieldText(int row, const QString &field) const {
     const int r = recordOfRow(row);

@@ -36,6 +36,10 @@ public:
     // sheet settings (row heights, alternating colours, behaviour) stay.
     void setDataSource(std::shared_ptr<const RecordSet> rs);
     void setDataSource(RecordSet rs);
+    // Shows only the records listed in `records` (indexes into rs, in the
+    // order given): a filtered list over one shared record set, so a filter
+    // never copies rows. Row r then shows record (*records)[r - 1].
+    void setDataSource(std::shared_ptr<const RecordSet> rs, std::shared_ptr<const std::vector<int>> records);
     std::shared_ptr<const RecordSet> dataSource() const;
     int dataRowCnt() const;
     int dataColCnt() const;
@@ -43,7 +47,8 @@ public:
     void setMaxRows(int rows);
     int maxCols() const;
     void setMaxCols(int cols);
-    // The record a grid row shows (row - 1), -1 beyond the bound rows.
+    // The record a grid row shows (row - 1, or the listed record), -1 beyond
+    // the bound rows.
     int recordOfRow(int row) const;
     // A field of the record behind a grid row, NULL as "" (the record set's
     // current record following the row).
@@ -181,11 +186,14 @@ private:
     friend class Grid;
     QString cellText(int col, int row) const; // 1-based
     Colors cellColors(int col, int row) const;
-    void bind(std::shared_ptr<const RecordSet> rs);
+    void bind(std::shared_ptr<const RecordSet> rs, std::shared_ptr<const std::vector<int>> records = {});
+    int dataRows() const;
+    int recordAt(int index) const; // record of data row index (0-based), -1 when none
     void resetAll();
     void cellsChanged(int col, int row);
 
     std::shared_ptr<const RecordSet> m_rs;
+    std::shared_ptr<const std::vector<int>> m_records; // listed records, or all of m_rs
     std::vector<Column> m_cols;
     int m_rows = 0;
     QHash<int, Colors> m_rowColors;
