@@ -1,5 +1,6 @@
 #include "waybill/kuaididan.h"
 
+#include "addressbook/shoujianrenlist.h"
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
@@ -116,6 +117,7 @@ void KuaiDiDan::buildControls() {
         // Design places: a grid over the picture, used only until a layout loads.
         placeTwips(box, QRectF(1500 + (i / 12) * 3300, 1200 + (i % 12) * 450, 1800, 300));
         connect(box, &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+        box->installEventFilter(this); // double click: the address books
         Text1 << box;
     }
     for (int i = 0; i < kCheckCount; ++i) {
@@ -129,8 +131,7 @@ void KuaiDiDan::buildControls() {
         cmd_list[i] = new QPushButton(QStringLiteral("▼"), this);
         cmd_list[i]->setObjectName(QStringLiteral("cmd_list_%1").arg(i));
         placeTwips(cmd_list[i], QRectF(4000, 1200 + i * 450, 300, 300));
-        // The address books are not part of the program yet.
-        cmd_list[i]->setEnabled(false);
+        connect(cmd_list[i], &QPushButton::clicked, this, [this, i] { cmd_list_Click(i); });
     }
 
     // Top bar: template name, key, print state, then the button row.
@@ -340,6 +341,34 @@ void KuaiDiDan::changeEvent(QEvent *e) {
         m_callerName != QStringLiteral("MainForm")) {
         QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
     }
+}
+
+bool KuaiDiDan::eventFilter(QObject *watched, QEvent *e) {
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        const int index = Text1.indexOf(qobject_cast<QLineEdit *>(watched));
+        // The book opens after the double click's own handling is done.
+        if (index >= 0)
+            QTimer::singleShot(0, this, [this, index] { Text1_DblClick(index); });
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void KuaiDiDan::cmd_list_Click(int index) {
+    if (index == 0) {
+        FaJianRenList book;
+        book.jk1(this, kName);
+    } else if (index == 1) {
+        ShouJianRenList book;
+        book.jk1(this, kName);
+    }
+}
+
+void KuaiDiDan::Text1_DblClick(int index) {
+    const QString tag = tagOf(Text1[index]);
+    if (tag.contains(QStringLiteral("寄件人")))
+        cmd_list_Click(0);
+    if (tag.contains(QStringLiteral("收件人")))
+        cmd_list_Click(1);
 }
 
 void KuaiDiDan::closeEvent(QCloseEvent *e) {

@@ -103,6 +103,12 @@ public:
     void get_JiJianRen();
     void get_JiJianRen_PL();
     void PushButton_Click(int index);
+    // The address books as pickers: 0 the sender book, 1 the recipient book
+    // (the ▼ beside the name boxes).
+    void cmd_list_Click(int index);
+    // A double click on a box: the sender book when its tag holds "寄件人",
+    // then the recipient book when it holds "收件人".
+    void Text1_DblClick(int index);
 
     // ---- previous / next (navigation over the printed-waybill history)
     void getqyd(const QString &strXH);
@@ -185,6 +191,7 @@ protected:
     bool event(QEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     // Fills every box and tick box from the row `id` of a waybill table (table name from code).

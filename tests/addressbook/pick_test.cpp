@@ -4,8 +4,10 @@
 #include "tests/app/apptest.h"
 #include "waybill/kuaididan.h"
 
+#include <QApplication>
 #include <QLineEdit>
-#include <QSet>
+#include <QPushButton>
+#include <QTest>
 
 using booktest::addRow;
 using booktest::db;
@@ -250,6 +252,68 @@ TEST_F(PickTest, APickerThatReloadedAfterADeleteShowsThePlainCaptionAndStillPick
     };
     book.jk1(w, KuaiDiDan::kName);
     EXPECT_EQ(text("收件人姓名"), QStringLiteral("李四"));
+}
+
+// ------------------------------------------------------------------ from the waybill window
+
+TEST_F(PickTest, NameButtonsAndDoubleClicksOpenTheBooksAsPickersOfTheWaybill) {
+    showOnly(kRecipientAll + QStringList{"寄件人姓名"});
+    struct Opened {
+        QString name, ly, caption;
+        QWidget *owner;
+    };
+    std::vector<Opened> opened;
+    for (const char *name : {"ShouJianRenList", "FaJianRenList"}) {
+        modal.actions[QString::fromLatin1(name)] = [&opened](QWidget *b) {
+            auto *book = qobject_cast<AddressBookList *>(b);
+            ASSERT_NE(book, nullptr);
+            opened.push_back({book->objectName(), book->lY, book->windowTitle(), book->parentWidget()});
+        };
+    }
+    ASSERT_TRUE(w->cmd_list[0]->isEnabled());
+    ASSERT_TRUE(w->cmd_list[1]->isEnabled());
+    w->cmd_list[1]->click();
+    w->cmd_list[0]->click();
+    // Double clicks by tag: 收件人地址, 寄件人编码, 内容.
+    const QStringList &tags = KuaiDiDan::fieldTags();
+    w->Text1_DblClick(int(tags.indexOf(QStringLiteral("收件人地址"))));
+    w->Text1_DblClick(int(tags.indexOf(QStringLiteral("寄件人编码"))));
+    w->Text1_DblClick(int(tags.indexOf(QStringLiteral("内容"))));
+    ASSERT_EQ(opened.size(), 4u);
+    const char *expected[][2] = {{"ShouJianRenList", "常用收货人，请双击返回"},
+                                 {"FaJianRenList", "常用发货人，请双击返回"},
+                                 {"ShouJianRenList", "常用收货人，请双击返回"},
+                                 {"FaJianRenList", "常用发货人，请双击返回"}};
+    for (size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_EQ(opened[i].name, QString::fromLatin1(expected[i][0])) << i;
+        EXPECT_EQ(opened[i].caption, QString::fromUtf8(expected[i][1])) << i;
+        EXPECT_EQ(opened[i].ly, KuaiDiDan::kName) << i;
+        EXPECT_EQ(opened[i].owner, nullptr) << i;
+    }
+
+    // A real double click on a shown box opens the book once the event is done.
+    opened.clear();
+    w->show();
+    QLineEdit *name = box(QStringLiteral("收件人姓名"));
+    QTest::mouseDClick(name, Qt::LeftButton);
+    EXPECT_TRUE(opened.empty());
+    QApplication::processEvents();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].name, QStringLiteral("ShouJianRenList"));
+}
+
+TEST_F(PickTest, PickingThroughTheRecipientButtonFillsTheWaybill) {
+    showOnly(kRecipientAll);
+    modal.actions[QStringLiteral("ShouJianRenList")] = [](QWidget *b) {
+        auto *book = qobject_cast<AddressBookList *>(b);
+        book->Text1->setText(QStringLiteral("ls"));
+        book->Grid1_DblClick(1, 1);
+    };
+    w->cmd_list_Click(1);
+    EXPECT_EQ(text("收件人姓名"), QStringLiteral("李四"));
+    EXPECT_EQ(text("收件人手机"), QStringLiteral("13912345678"));
+    EXPECT_EQ(text("收件人电话"), QString());
+    EXPECT_EQ(text("收件人地址"), QString());
 }
 
 } // namespace

@@ -631,7 +631,7 @@ TEST_F(FromMainWindow, MinimizingIsAllowedFromTheMainWindowOnly) {
 
 TEST_F(FromMainWindow, ControlsOfLaterWindowsArePresentAndDisabled) {
     w->jk3(&main, kSample, true);
-    const char *disabled[] = {"PushButton_3", "PushButton_4", "cmd_list_0", "cmd_list_1", "PushButton1_1",
+    const char *disabled[] = {"PushButton_3", "PushButton_4", "PushButton1_1",
                               "PushButton1_2"};
     for (const char *name : disabled) {
         auto *b = w->findChild<QPushButton *>(QString::fromUtf8(name));
@@ -639,7 +639,7 @@ TEST_F(FromMainWindow, ControlsOfLaterWindowsArePresentAndDisabled) {
         EXPECT_FALSE(b->isEnabled()) << name;
     }
     for (const char *name : {"PushButton_0", "PushButton_1", "PushButton_2", "PushButton_5", "PushButton_6",
-                             "PushButton_7", "PushButton_8", "PushButton1_0"})
+                             "PushButton_7", "PushButton_8", "PushButton1_0", "cmd_list_0", "cmd_list_1"})
         EXPECT_TRUE(w->findChild<QPushButton *>(QString::fromUtf8(name))->isEnabled()) << name;
     EXPECT_TRUE(w->cmd1->isEnabled());
     EXPECT_TRUE(w->TiaoZhengJieMian->isEnabled());
