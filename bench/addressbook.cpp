@@ -2,6 +2,7 @@
 // through the window (copy of the book, grid, count label, column settings)
 // against the plain statement it stands for.
 #include "addressbook/bookindex.h"
+#include "bench/benchenv.h"
 #include "addressbook/shoujianrenlist.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
@@ -35,17 +36,11 @@ double residentMb() {
 // A program folder whose recipient book holds kRows people: three-character
 // names from ten surnames and fourteen given names, distinct phones, 977
 // companies.
-struct Program {
-    QTemporaryDir dir;
+struct Program : bench::ProgramFolder {
     double indexMb = 0;
     double firstLoadMs = 0;
 
     Program() {
-        qputenv("MOLU_HOME", dir.path().toLocal8Bit());
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("db.mdb"));
-        core::dbsetup::prepare(file, core::settings::databasePassword());
-        if (!MainModule::conn_access())
-            std::abort();
         const QString sur = QStringLiteral("张王李赵刘陈杨黄周吴");
         const QString giv = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰涛");
         MainModule::db().exec(
@@ -210,11 +205,4 @@ static void BM_FirstLoad(benchmark::State &state) {
 }
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::runQtBenchmarks(argc, argv); }
