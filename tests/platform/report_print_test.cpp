@@ -1,3 +1,4 @@
+#include "tests/common/pdftext.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
@@ -18,59 +19,11 @@ namespace {
 
 constexpr double kPtPerCm = 72.0 / 2.54;
 
-QString run(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString &file) {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-}
-
-struct Word {
-    QString text;
-    double xMin, yMin; // points from the page's top-left corner
-    int page;
-};
-
-std::vector<Word> pdfWords(const QString &file) {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    std::vector<Word> words;
-    int page = 0;
-    static const QRegularExpression re(
-        QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page")))
-            ++page;
-        else
-            words.push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble(), page});
-    }
-    return words;
-}
-
-const Word *findWord(const std::vector<Word> &words, const QString &text) {
-    for (const Word &w : words)
-        if (w.text == text)
-            return &w;
-    return nullptr;
-}
-
-// "651.969 x 360 pts" for every page
-QStringList pageSizes(const QString &file) {
-    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                         QStringLiteral("-l"), QStringLiteral("99"), file});
-    QStringList out;
-    static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
-    for (auto it = re.globalMatch(info); it.hasNext();) {
-        const auto m = it.next();
-        out << QStringLiteral("%1x%2").arg(qRound(m.captured(1).toDouble() / kPtPerCm * 10))
-                   .arg(qRound(m.captured(2).toDouble() / kPtPerCm * 10)); // millimetres
-    }
-    return out;
-}
+using testenv::findWord;
+using testenv::pageSizes;
+using testenv::pdfText;
+using testenv::pdfWords;
+using testenv::Word;
 
 platform::RecordSet rows(const QStringList &columns, const std::vector<QStringList> &values) {
     platform::RecordSet rs;
@@ -427,7 +380,7 @@ TEST_F(ReportPrint, WindowsFontNamesPrintInOurChineseFaces) {
     const QString text = pdfText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("宋体：寄件人签名"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("黑体：收件人地址"))) << text.toStdString();
-    const QString fonts = run(QStringLiteral("pdffonts"), {file});
+    const QString fonts = testenv::pdfFonts(file);
     EXPECT_TRUE(fonts.contains(QStringLiteral("UMing"))) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains(QStringLiteral("WenQuanYi"))) << fonts.toStdString();
     EXPECT_FALSE(fonts.contains(QStringLiteral("Noto"))) << fonts.toStdString();

@@ -1,3 +1,4 @@
+#include "tests/common/pdftext.h"
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
 #include "core/windows.h"
@@ -34,12 +35,7 @@ const QColor kBlue(0, 0, 255), kWhite(255, 255, 255), kRed(255, 0, 0), kBlack(0,
 
 platform::Database &db() { return MainModule::db(); }
 
-QString pdfText(const QString &file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using testenv::pdfText;
 
 // Stands in for every modal dialog the batch path opens.
 struct Modal {

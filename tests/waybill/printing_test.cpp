@@ -1,3 +1,4 @@
+#include "tests/common/pdftext.h"
 #include "core/daxie.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
@@ -35,54 +36,11 @@ constexpr double kPtPerCm = 72.0 / 2.54;
 
 platform::Database &db() { return MainModule::db(); }
 
-QString run(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString &file) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}); }
-
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax; // points from the page's top-left corner
-};
-
-std::vector<Word> pdfWords(const QString &file) {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    std::vector<Word> words;
-    static const QRegularExpression re(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         m.captured(4).toDouble()});
-    }
-    return words;
-}
-
-const Word *findWord(const std::vector<Word> &words, const QString &text) {
-    for (const Word &w : words)
-        if (w.text == text)
-            return &w;
-    return nullptr;
-}
-
-// Page sizes in millimetres, "230x127" for every page.
-QStringList pageSizes(const QString &file) {
-    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                         QStringLiteral("99"), file});
-    QStringList out;
-    static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
-    for (auto it = re.globalMatch(info); it.hasNext();) {
-        const auto m = it.next();
-        out << QStringLiteral("%1x%2")
-                   .arg(qRound(m.captured(1).toDouble() / kPtPerCm * 10))
-                   .arg(qRound(m.captured(2).toDouble() / kPtPerCm * 10));
-    }
-    return out;
-}
+using testenv::findWord;
+using testenv::pageSizes;
+using testenv::pdfText;
+using testenv::pdfWords;
+using testenv::Word;
 
 // Answers the print options and the preview window instead of showing them.
 struct Modal {

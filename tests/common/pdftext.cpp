@@ -1,0 +1,64 @@
+#include "tests/common/pdftext.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtMath>
+
+namespace testenv {
+
+namespace {
+constexpr double kPtPerCm = 72.0 / 2.54;
+
+QString run(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+QString pdfText(const QString &file) {
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
+std::vector<Word> pdfWords(const QString &file) {
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    std::vector<Word> words;
+    int page = 0;
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page")))
+            ++page;
+        else
+            words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble(), page});
+    }
+    return words;
+}
+
+const Word *findWord(const std::vector<Word> &words, const QString &text) {
+    for (const Word &w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+QString pdfFonts(const QString &file) { return run(QStringLiteral("pdffonts"), {file}); }
+
+QStringList pageSizes(const QString &file) {
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                         QStringLiteral("99"), file});
+    QStringList out;
+    static const QRegularExpression re(QStringLiteral(R"(Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"));
+    for (auto it = re.globalMatch(info); it.hasNext();) {
+        const auto m = it.next();
+        out << QStringLiteral("%1x%2")
+                   .arg(qRound(m.captured(1).toDouble() / kPtPerCm * 10))
+                   .arg(qRound(m.captured(2).toDouble() / kPtPerCm * 10));
+    }
+    return out;
+}
+
+} // namespace testenv
