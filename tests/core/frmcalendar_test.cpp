@@ -14,6 +14,7 @@ struct MonthCase {
     int month;
     int days;
 };
+void PrintTo(const MonthCase &c, std::ostream *os) { *os << c.year << '-' << c.month; }
 
 class CalendarMonth : public ::testing::TestWithParam<MonthCase> {};
 

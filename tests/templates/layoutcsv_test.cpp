@@ -46,6 +46,7 @@ struct LayoutCase {
     QStringList boxes;    // expected message boxes
     int rowCount = -1;    // when rows are not listed one by one
 };
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
 
 const QString kA = QStringLiteral("1,旧模板,KuaiDiDan,Text1(0),收件人姓名,1500,300,120,240,1");
 const QString kB = QStringLiteral("2,旧模板,KuaiDiDan,Text1(1),收件人电话,1600,310,130,250,0");

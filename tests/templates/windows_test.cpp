@@ -133,6 +133,7 @@ struct Refusal {
     QString company, templateName, picture, report; // "pic", "rep", "bad-pic", "bad-rep" or a literal
     QString message;
 };
+void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
 
 class ImportRefusals : public TemplateWindows, public ::testing::WithParamInterface<Refusal> {};
 

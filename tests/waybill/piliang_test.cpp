@@ -242,6 +242,7 @@ struct FieldCase {
     const char *tag;
     bool common;
 };
+void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.tag; }
 
 class IsGongTongField : public ::testing::TestWithParam<FieldCase> {};
 
@@ -335,6 +336,7 @@ struct CountCase {
     const char *typed;
     const char *handedBack; // nullptr: refused with the message
 };
+void PrintTo(const CountCase &c, std::ostream *os) { *os << '"' << c.typed << '"'; }
 
 class CountBox : public HomeTest, public ::testing::WithParamInterface<CountCase> {};
 
