@@ -194,6 +194,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // The template's layout written out and the report built on the work row;
+    // false (after telling the user) when the layout cannot be extracted.
+    bool prepareReport(const QString &name);
     // Fills every box and tick box from the row `id` of a waybill table (table name from code).
     void loadBoxesFrom(const QString &table, qint64 id);
     void buildControls();

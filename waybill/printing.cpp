@@ -134,14 +134,20 @@ void KuaiDiDan::DaYin(const QString &XuHao) {
     Report->setTitle(name);
 }
 
-void KuaiDiDan::LiJiDaYin() {
-    const QString name = bound(Text2->text());
+bool KuaiDiDan::prepareReport(const QString &name) {
     if (!tiquFile(name)) {
         platform::msgbox(QStringLiteral("提取模板文件出错"), MsgIcon::Exclamation, MsgButtons::Ok,
                          QStringLiteral("错误提示"));
-        return;
+        return false;
     }
     DaYin(bound(KaiDanXuHao->text()));
+    return true;
+}
+
+void KuaiDiDan::LiJiDaYin() {
+    const QString name = bound(Text2->text());
+    if (!prepareReport(name))
+        return;
     bool daYin = false;
     PublicPrinterSet::jk(this, Report, daYin, name);
     if (daYin && Report && !Report->print())
@@ -151,12 +157,8 @@ void KuaiDiDan::LiJiDaYin() {
 
 void KuaiDiDan::DaYinYuLan() {
     const QString name = bound(Text2->text());
-    if (!tiquFile(name)) {
-        platform::msgbox(QStringLiteral("提取模板文件出错"), MsgIcon::Exclamation, MsgButtons::Ok,
-                         QStringLiteral("错误提示"));
+    if (!prepareReport(name))
         return;
-    }
-    DaYin(bound(KaiDanXuHao->text()));
     PublicPrinter_view::jk(this, Report, name);
 }
 
