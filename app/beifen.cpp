@@ -1,4 +1,5 @@
 #include "app/beifen.h"
+#include "app/widgets.h"
 
 #include "app/copyfile.h"
 #include "app/pictures.h"
@@ -52,18 +53,10 @@ bool checkDatabaseFile(const QString &file, QString *why) {
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, const QString &text) {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
-    return l;
-}
+using app::label;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumSize(qMax(b->sizeHint().width(), 96), 30);
-    return b;
+    return app::button(parent, name, text, 96, 30);
 }
 
 // The layout both windows share: picture on the left, texts, path row, buttons.

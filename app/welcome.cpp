@@ -1,4 +1,5 @@
 #include "app/welcome.h"
+#include "app/widgets.h"
 
 #include "app/weblink.h"
 #include "core/mod_ini.h"
@@ -16,12 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *label(QWidget *parent, const char *name, const QString &text) {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setWordWrap(true);
-    return l;
-}
+using app::label;
 QFrame *line(QWidget *parent, const char *name) {
     auto *f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(name));

@@ -1,4 +1,5 @@
 #include "app/xitongshezhi.h"
+#include "app/widgets.h"
 
 #include "platform/printerlist.h"
 
@@ -15,15 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
-template <class W>
-W *named(W *w, const char *name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using app::named;
 QPushButton *button(QWidget *parent, const char *name, const QString &text) {
-    auto *b = named(new QPushButton(text, parent), name);
-    b->setMinimumSize(qMax(b->sizeHint().width(), 80), 28);
-    return b;
+    return app::button(parent, name, text, 80, 28);
 }
 } // namespace
 
