@@ -15,6 +15,14 @@ namespace booktest {
 
 inline platform::Database &db() { return MainModule::db(); }
 
+// Column → value from {{"姓名", "张三"}, …}.
+inline QMap<QString, QVariant> f(std::initializer_list<std::pair<const char *, QVariant>> l) {
+    QMap<QString, QVariant> m;
+    for (const auto &p : l)
+        m.insert(QString::fromUtf8(p.first), p.second);
+    return m;
+}
+
 struct Person {
     qint64 id;
     QMap<QString, QVariant> fields; // column → value; missing columns stay Null

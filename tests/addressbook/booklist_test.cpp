@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 using booktest::addRow;
+using booktest::f;
 using booktest::db;
 using booktest::dump;
 using booktest::names;
@@ -26,12 +27,6 @@ namespace {
 const QString kShou = QStringLiteral("DT_收件人");
 const QString kFa = QStringLiteral("DT_发件人");
 
-QMap<QString, QVariant> f(std::initializer_list<std::pair<const char *, QVariant>> l) {
-    QMap<QString, QVariant> m;
-    for (const auto &p : l)
-        m.insert(QString::fromUtf8(p.first), p.second);
-    return m;
-}
 
 // Five recipients: quotes, "%" and "_" in the data, a row without name and
 // pinyin code, a 邮编 holding a digit no searched field holds.

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using booktest::addRow;
+using booktest::f;
 using booktest::db;
 using platform::MsgResult;
 
@@ -18,12 +19,6 @@ namespace {
 const QString kSample = QStringLiteral("通用快递单(样例)");
 const QString kOld = QStringLiteral("旧");
 
-QMap<QString, QVariant> f(std::initializer_list<std::pair<const char *, QVariant>> l) {
-    QMap<QString, QVariant> m;
-    for (const auto &p : l)
-        m.insert(QString::fromUtf8(p.first), p.second);
-    return m;
-}
 
 // The boxes a pick may write, and the routing mark it refreshes.
 bool isPersonTag(const QString &tag) {
