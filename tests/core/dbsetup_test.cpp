@@ -71,6 +71,11 @@ QStringList fieldTags() {
 const QStringList kAddress = {"编号", "姓名", "拼音码", "手机", "电话", "邮编", "公司名称",
                               "省份", "城市", "区县", "详细地址", "备注", "自定义1"};
 
+// A delivery-note line: its key, then the values.
+const QStringList kLine = QStringList{"序号", "产品编号", "产品名称", "规格", "单位", "数量", "单价", "金额", "备注",
+                                      "成本价", "产品类别", "折扣", "颜色"} +
+                          seq("备用字段", 1, 7);
+
 struct TableCase {
     const char *table;
     QStringList columns;
@@ -100,6 +105,21 @@ std::vector<TableCase> tableCases() {
         {"base_省份", {"provinceID", "简称", "名称"}},
         {"base_城市", {"cityID", "简称", "名称", "father"}},
         {"base_区县", {"districtID", "简称", "名称", "father"}},
+        {"DT_表字段", {"序号", "表名", "字段名", "显示名", "显示", "列宽"}},
+        {"DT_客户档案", {"编号", "客户编码", "客户名称", "简称", "地址", "联系人", "联系电话", "送货车号", "业务员",
+                         "付款方式", "传真", "email", "手机", "备注", "拼音码", "客户类型"}},
+        {"DT_产品档案", QStringList{"序号", "产品编号", "拼音码", "产品名称", "规格", "单位", "单价", "成本价", "产品类别",
+                                    "备注", "状态", "折扣", "颜色"} + seq("备用字段", 1, 7)},
+        {"DT_客户单价", {"产品编号", "客户编码", "单价", "备注", "预备字段1", "预备字段2", "预备字段3"}},
+        {"DT_基础资料", {"序号", "名称", "类别"}},
+        {"DT_业务员", {"编号", "姓名", "电话"}},
+        {"T_开单_主信息", QStringList{"序号", "送货单号", "数量", "金额", "金额大写", "制单时间", "制单人", "客户编号",
+                                      "客户名称", "客户地址", "联系人", "联系电话", "送货车号", "送货日期", "业务员",
+                                      "付款方式", "合同号码", "备注", "单据状态"} +
+                              seq("预备字段", 1, 7) +
+                              QStringList{"送货方式", "签回人", "签回时间", "收款人", "收款时间", "作废人", "作废时间"}},
+        {"T_开单_明细", kLine.mid(0, 1) + QStringList{"送货单号"} + kLine.mid(1)},
+        {"T_开单_明细_temp", kLine.mid(0, 1) + QStringList{"行号", "送货单号"} + kLine.mid(1)},
     };
 }
 
@@ -175,6 +195,17 @@ TEST_P(BuiltDatabase, ShipsCatalogueParametersCompanyAndVersion) {
                                    "重量格式=#0.00", "负数颜色=255", "金额四舍五入=-1", "重量四舍五入=-1",
                                    "备注显示方式=设为空白", "产品选择范围=所有产品", "产品单价=1", "打印单价=-1",
                                    "打印金额=-1", "打印总金额=-1"}));
+
+    // Field display settings: every line column, then the spare header fields,
+    // each captioned by its own name, hidden, at the built-in width.
+    QStringList fields;
+    for (const QString &f : kLine)
+        fields << QStringLiteral("T_开单_明细/%1/%1//0").arg(f);
+    for (const QString &f : seq("预备字段", 1, 7))
+        fields << QStringLiteral("T_开单_主信息/%1/%1//0").arg(f);
+    EXPECT_EQ(columnValues(*db, QStringLiteral("select 表名 || '/' || 字段名 || '/' || 显示名 || '/' || 显示 || '/' || "
+                                               "列宽 from DT_表字段 order by 序号")),
+              fields);
 
     EXPECT_EQ(columnValues(*db, QStringLiteral("select 序号 from DT_公司资料")), QStringList{"1"});
     EXPECT_EQ(columnValues(*db, QStringLiteral("select BanBenHao from 版本号")), QStringList{"2.7"});
