@@ -1,10 +1,11 @@
 #pragma once
 // Shared set-up of the benchmarks: a fresh program folder holding a freshly
-// built database with the shared connection open, and a main() that runs the
-// benchmarks inside an offscreen QApplication.
+// built database and the shipped files, with the shared connection open, and
+// a main() that runs the benchmarks inside an offscreen QApplication.
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
+#include "core/shipped.h"
 #include "platform/fonts.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ struct ProgramFolder {
     ProgramFolder() {
         qputenv("MOLU_HOME", dir.path().toLocal8Bit());
         core::dbsetup::prepare(QDir(dir.path()).filePath(QStringLiteral("db.mdb")), core::settings::databasePassword());
+        core::shipped::install(dir.path());
         MainModule::MuBan_LuJing = QDir(dir.path()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
         if (!MainModule::conn_access())
             std::abort();

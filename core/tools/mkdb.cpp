@@ -1,6 +1,8 @@
-// The database step of the build and of ./run.sh: mkdb PROGRAM_FOLDER [DATA_DIR]
+// The database and shipped-files step of the build and of ./run.sh:
+// mkdb PROGRAM_FOLDER [DATA_DIR]
 #include "core/dbsetup.h"
 #include "core/settings.h"
+#include "core/shipped.h"
 #include "platform/db.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,11 @@ int main(int argc, char **argv) {
         core::dbsetup::prepare(folder.filePath(QStringLiteral("db.mdb")), core::settings::databasePassword(), data);
     } catch (const platform::DbError &e) {
         std::fprintf(stderr, "mkdb: %s\n", e.description().toUtf8().constData());
+        return 1;
+    }
+    QString error;
+    if (!core::shipped::install(folder.path(), data, &error)) {
+        std::fprintf(stderr, "mkdb: %s\n", error.toUtf8().constData());
         return 1;
     }
     return 0;

@@ -172,6 +172,7 @@ TEST_F(BackupTest, SaveAsTakesTheChosenNameAndCancelKeepsThePath) {
 }
 
 TEST_F(BackupTest, RestoreBringsBackTheBackedUpRowsAtOnce) {
+    const QStringList before = QDir(home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     addMarker(QStringLiteral("备份前"));
     const QString file = backup();
     addMarker(QStringLiteral("备份后"));
@@ -187,9 +188,10 @@ TEST_F(BackupTest, RestoreBringsBackTheBackedUpRowsAtOnce) {
     // The program works on the restored data without a restart.
     EXPECT_EQ(markers(), QStringList{"备份前"});
     EXPECT_EQ(testenv::fileBytes(dbPath()), testenv::fileBytes(file));
-    // Nothing but db.mdb and the backup folder is left behind.
-    EXPECT_EQ(QDir(home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{"db.mdb", "db_back"}));
+    // Nothing but the backup folder is added to what the folder held.
+    QStringList expected = before + QStringList{"db_back"};
+    expected.sort();
+    EXPECT_EQ(QDir(home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), expected);
 }
 
 TEST_F(BackupTest, RestoreAnsweredNoLeavesTheDatabaseAndReconnects) {

@@ -47,6 +47,7 @@ TEST(XiTongSheZhi, ListsEveryPrinterAsNameDriverPortAndSelectsTheFirst) {
 TEST(XiTongSheZhi, NoPrinterLeavesTheListEmptyAndNothingActs) {
     PrinterList printers({});
     testenv::Home home(false);
+    const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     platform::MsgBoxRecorder boxes;
     XiTongSheZhi w;
     EXPECT_EQ(w.Combo1->count(), 0);
@@ -54,7 +55,7 @@ TEST(XiTongSheZhi, NoPrinterLeavesTheListEmptyAndNothingActs) {
     for (QPushButton *b : w.findChildren<QPushButton *>())
         b->click();
     EXPECT_TRUE(boxes.calls.empty());
-    EXPECT_TRUE(QDir(home.path()).isEmpty());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
 class WelcomeTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
+#include "core/shipped.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@ Home::Home(bool withDatabase) {
     qputenv("MOLU_HOME", m_dir.path().toLocal8Bit());
     if (withDatabase)
         QFile::copy(masterDatabase(), dbPath());
+    core::shipped::install(m_dir.path());
 }
 
 Home::~Home() {

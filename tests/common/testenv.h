@@ -10,8 +10,8 @@
 
 namespace testenv {
 
-// A new program folder with a copy of a freshly built database; MOLU_HOME
-// points at it while the object lives.
+// A new program folder with a copy of a freshly built database and the
+// shipped files of data/files/; MOLU_HOME points at it while the object lives.
 class Home {
 public:
     explicit Home(bool withDatabase = true);
