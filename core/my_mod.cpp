@@ -79,6 +79,18 @@ bool PanDuanQX(const QString &operatorId, const QString &gongNengMoKuai, const Q
     return check_QX(operatorId, moKuaiBH);
 }
 
+void showNoRight() {
+    platform::msgbox(QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。"), platform::MsgIcon::Exclamation,
+                     platform::MsgButtons::Ok, QStringLiteral("提示"));
+}
+
+bool hasRight(const QString &gongNengMoKuai, const QString &quanXianMingCheng) {
+    if (PanDuanQX(MainModule::CaoZuoYuan_ID, gongNengMoKuai, quanXianMingCheng))
+        return true;
+    showNoRight();
+    return false;
+}
+
 QString get_MoKuaiBH(const QString &gongNengMoKuai, const QString &quanXianMingCheng) {
     try {
         platform::RecordSet rs = MainModule::db().query(

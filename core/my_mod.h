@@ -32,6 +32,14 @@ QString get_MoKuaiBH(const QString &gongNengMoKuai, const QString &quanXianMingC
 // the check cannot run (either value not a number, or the query failed).
 bool check_QX(const QString &operatorId, const QString &moKuaiBH);
 
+// The refusal every window shows when a rights check says no:
+// "对不起，您的账号没有此权限。", two line breaks, "请联络系统管理员。"
+// (exclamation icon, title "提示").
+void showNoRight();
+// PanDuanQX for the signed-in operator (CaoZuoYuan_ID); shows the refusal
+// when it says no.
+bool hasRight(const QString &gongNengMoKuai, const QString &quanXianMingCheng);
+
 // --- routing mark ---
 // The routing mark of address under mode ("空白", "" = "省市", or any text
 // whose "省", "市", "区" switch the parts on), searched in the region tables

@@ -177,3 +177,26 @@ TEST_F(MyMod, CheckQXRefusesWhatCannotBeAsked) {
     MainModule::conn->close();
     EXPECT_FALSE(my_mod::check_QX(QStringLiteral("2"), QStringLiteral("4")));
 }
+
+TEST_F(MyMod, HasRightAsksForTheSignedInOperatorAndShowsTheRefusal) {
+    MainModule::db().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号, 允许) values (2, 10, '0')"));
+    const QString refusal = QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。");
+    const struct {
+        const char *op;
+        bool allowed;
+    } cases[] = {{"1", true}, {"3", true}, {"2", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.op);
+        boxes->calls.clear();
+        MainModule::CaoZuoYuan_ID = QString::fromUtf8(c.op);
+        EXPECT_EQ(my_mod::hasRight(QStringLiteral("送货开单"), QStringLiteral("填制单据")), c.allowed);
+        if (c.allowed) {
+            EXPECT_TRUE(boxes->calls.empty());
+        } else {
+            ASSERT_EQ(boxes->calls.size(), 1u);
+            EXPECT_EQ(boxes->calls[0].text, refusal);
+            EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
+            EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+        }
+    }
+}
