@@ -26,12 +26,6 @@ void appendFolded(QString &out, const QString &s) {
             q[i] = QChar(q[i].unicode() + 32);
 }
 
-QString quoted(const QString &name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 } // namespace
 
 platform::RecordSet BookView::materialize() const {
@@ -276,8 +270,8 @@ BookIndex::Projection &BookIndex::projection(const std::vector<OutColumn> &out) 
     QStringList select;
     for (const OutColumn &c : out) {
         key += c.name + QChar(1) + c.column + QChar(c.asText ? '1' : '0') + QChar(2);
-        const QString col = quoted(c.column);
-        select << (c.asText ? QStringLiteral("CAST(%1 AS TEXT)").arg(col) : col) + QStringLiteral(" AS ") + quoted(c.name);
+        const QString col = platform::quoteIdent(c.column);
+        select << (c.asText ? QStringLiteral("CAST(%1 AS TEXT)").arg(col) : col) + QStringLiteral(" AS ") + platform::quoteIdent(c.name);
     }
     for (size_t p = 0; p < m_projections.size(); ++p) {
         if (m_projections[p]->key == key) {

@@ -36,9 +36,7 @@ QMap<QString, qint64> rowCounts(platform::Database &db, const QString &schema) {
                                  .arg(schema));
     for (int i = 0; i < rs.size(); ++i) {
         const QString t = rs.text(i, QStringLiteral("name"));
-        QString quoted = t;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        out[t] = db.scalar(QStringLiteral("select count(*) from %1.\"%2\"").arg(schema, quoted)).toLongLong();
+        out[t] = db.scalar(QStringLiteral("select count(*) from %1.%2").arg(schema, platform::quoteIdent(t))).toLongLong();
     }
     return out;
 }

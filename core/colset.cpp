@@ -35,11 +35,7 @@ bool isPlainName(const QString &s) {
 }
 
 QString sqlName(const QString &s) {
-    if (isPlainName(s))
-        return s;
-    QString q = s;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    return isPlainName(s) ? s : platform::quoteIdent(s);
 }
 
 std::vector<ColSetting> readRows(const QString &formName, const QString &gridName, const QString &routine) {

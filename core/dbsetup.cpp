@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+using platform::quoteIdent;
+
 namespace core::dbsetup {
 
 using platform::Database;
@@ -63,12 +65,6 @@ QStringList csvFields(const QString &line) {
     }
     out << cur;
     return out;
-}
-
-QString quoteIdent(const QString &name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 class Ledger {

@@ -158,11 +158,7 @@ BlobTarget resolve(platform::Database &db, const QString &sql, const QString &fi
     return t;
 }
 
-QString quoteIdent(const QByteArray &name) {
-    QString q = QString::fromUtf8(name);
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
+QString quoteIdent(const QByteArray &name) { return platform::quoteIdent(QString::fromUtf8(name)); }
 
 // Closes the blob handle on every path; close() reports a late write error.
 class Blob {

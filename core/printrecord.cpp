@@ -8,17 +8,11 @@
 #include <QDate>
 #include <QTime>
 
+using platform::quoteIdent;
+
 namespace my_mod {
 
 namespace {
-
-// The callers pass constants; the name is still quoted so it can only ever
-// be a table name.
-QString quoteIdent(const QString &name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 
 short setStatus(const char *routine, const QString &column, const QString &table, const QString &status,
                 const QString &key) {

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+using platform::quoteIdent;
+
 namespace MainModule {
 
 namespace {
@@ -23,13 +25,6 @@ QString cleanWithoutQuotes(QString s) {
 }
 
 QString doubleQuotes(QString s) { return s.replace(QLatin1Char('\''), QStringLiteral("''")); }
-
-// Identifiers come from code, yet are still quoted so no name can end the statement.
-QString quoteIdent(const QString &name) {
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 // The leading number of a text as the entry boxes have always read it:
 // blanks, tabs and line feeds skipped anywhere, one leading sign, digits with

@@ -227,7 +227,17 @@ void Database::execScript(const QString &sql) {
 
 qint64 Database::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
-void Database::begin() { exec(QStringLiteral("BEGIN")); }
+void Database::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+void Database::beginRead() {
+    exec(QStringLiteral("BEGIN"));
+    try {
+        // The shared lock is taken at the first read.
+        exec(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
 void Database::commit() { exec(QStringLiteral("COMMIT")); }
 void Database::rollback() {
     if (inTransaction())
@@ -245,9 +255,7 @@ QStringList Database::tables() {
 
 QStringList Database::columns(const QString &table) {
     QStringList out;
-    QString t = table;
-    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    RecordSet rs = query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(t));
+    RecordSet rs = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(table)));
     for (auto &r : rs.rows)
         out << r[1].toString();
     return out;
@@ -257,6 +265,16 @@ bool Database::hasTable(const QString &table) {
     return scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name=? collate nocase"),
                   {table})
                .toLongLong() > 0;
+}
+
+qint64 Database::dataVersion() { return scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
+
+bool Database::isReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
+
+QString quoteIdent(const QString &name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 QString likeEscape(const QString &text) {

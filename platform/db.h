@@ -67,7 +67,13 @@ public:
     void execScript(const QString &sql);
     qint64 lastInsertId() const;
 
+    // Every transaction of the program writes, and many read first: each
+    // starts BEGIN IMMEDIATE, so a second program waits under the busy
+    // timeout instead of failing at its first write with "database is locked".
     void begin();
+    // A read-only transaction that holds the file still (a backup's byte
+    // copy): writers of other connections wait until it ends.
+    void beginRead();
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -75,6 +81,11 @@ public:
     QStringList tables();
     QStringList columns(const QString &table);
     bool hasTable(const QString &table);
+    // PRAGMA data_version: changes whenever another connection has committed
+    // a change to the file, so in-memory copies know when to reload.
+    qint64 dataVersion();
+    // True when the file opened read-only (file or folder not writable).
+    bool isReadOnly() const;
 
     sqlite3 *handle() const { return m_db; }
 
@@ -101,6 +112,10 @@ private:
     Database &m_db;
     bool m_done = false;
 };
+
+// An identifier written into SQL text (a table or column name), always
+// quoted with inner double quotes doubled, so no name can end the statement.
+QString quoteIdent(const QString &name);
 
 // Escapes a user's text for LIKE ... ESCAPE '\', so "%" and "_" match themselves.
 QString likeEscape(const QString &text);

@@ -12,15 +12,11 @@
 
 #include <cmath>
 
+using core::describe;
+
 namespace {
 
 const QString kName = QStringLiteral("imageChiCunSet");
-
-QString describe(const std::exception &e) {
-    if (auto *db = dynamic_cast<const platform::DbError *>(&e))
-        return db->description();
-    return QString::fromUtf8(e.what());
-}
 
 // The number a box holds after the SQL text cleaning; false when it holds none.
 bool boxNumber(const QLineEdit *box, double &v) {

@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+using core::describe;
+using platform::quoteIdent;
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -37,19 +39,7 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 const char *const kTagProperty = "tag";
 
-QString describe(const std::exception &e) {
-    if (auto *db = dynamic_cast<const platform::DbError *>(&e))
-        return db->description();
-    return QString::fromUtf8(e.what());
-}
-
 QString tagOf(const QWidget *w) { return w ? w->property(kTagProperty).toString() : QString(); }
-
-QString quoteIdent(const QString &name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 
 QRect pixelsOf(const QRectF &t) {
     return QRect(qRound(t.left() / kTwipsPerPixel), qRound(t.top() / kTwipsPerPixel),

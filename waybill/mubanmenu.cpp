@@ -18,6 +18,7 @@
 
 #include <memory>
 
+using core::describe;
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -27,12 +28,6 @@ namespace {
 const QString kCentre = QStringLiteral("KDDMuBanZhongXin");
 
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
-
-QString describe(const std::exception &e) {
-    if (auto *db = dynamic_cast<const platform::DbError *>(&e))
-        return db->description();
-    return QString::fromUtf8(e.what());
-}
 
 // Picture, layout, a new waybill, and the template becomes the default.
 void switchTemplate(KuaiDiDan &w, const QString &name) {

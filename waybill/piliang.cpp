@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTime>
 
+using core::describe;
+using platform::quoteIdent;
 using platform::MsgButtons;
 using platform::MsgIcon;
 
@@ -25,19 +27,7 @@ namespace piliang {
 
 namespace {
 
-QString describe(const std::exception &e) {
-    if (auto *db = dynamic_cast<const platform::DbError *>(&e))
-        return db->description();
-    return QString::fromUtf8(e.what());
-}
-
 QString tagOf(const QWidget *w) { return w->property("tag").toString(); }
-
-QString quoteIdent(const QString &name) {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
 
 } // namespace
 

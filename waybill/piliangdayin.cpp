@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+using core::describe;
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -33,12 +34,6 @@ const QString kKey = QStringLiteral("缓存最大值");
 constexpr int kDefaultCount = 200;
 // Rows scanned between two looks at the message loop.
 constexpr int kYieldEvery = 2000;
-
-QString describe(const std::exception &e) {
-    if (auto *db = dynamic_cast<const platform::DbError *>(&e))
-        return db->description();
-    return QString::fromUtf8(e.what());
-}
 
 // Lets the window repaint during long loops without taking clicks that would
 // change the list under the loop.

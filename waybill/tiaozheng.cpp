@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+using core::describe;
+
 namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
@@ -25,12 +27,6 @@ constexpr double kTwipsPerPixel = 15.0;
 QString tagOf(const QWidget *w) { return w->property("tag").toString(); }
 
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
-
-QString describe(const std::exception &e) {
-    if (auto *db = dynamic_cast<const platform::DbError *>(&e))
-        return db->description();
-    return QString::fromUtf8(e.what());
-}
 
 // Grid columns of the element list.
 enum { ColBianHao = 1, ColKongJian = 2, ColYuanSu = 3, ColXianShi = 4 };

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using platform::Database;
 using platform::DbError;
 
@@ -92,6 +94,56 @@ TEST(LikeEscape, WildcardsBecomeText) {
     EXPECT_EQ(count(QStringLiteral("0%")), 1);
     EXPECT_EQ(count(QStringLiteral("_")), 1);
     EXPECT_EQ(count(QStringLiteral("")), 4);
+}
+
+// Two programs on one file: while one holds a write transaction, the other's
+// read-then-write waits for it under the busy timeout instead of failing with
+// "database is locked" at its first write, and reads the committed row.
+TEST_F(DbTest, ReadThenWriteTransactionWaitsForTheOtherConnection) {
+    Database other;
+    other.open(file, QStringLiteral("secret"));
+    db.begin();
+    db.exec(QStringLiteral("insert into t (id) values (1)"));
+
+    QString failure;
+    qlonglong seen = -1;
+    std::thread second([&] {
+        try {
+            platform::Transaction tx(other);
+            seen = other.scalar(QStringLiteral("select count(*) from t")).toLongLong();
+            other.exec(QStringLiteral("insert into t (id) values (?)"), {seen + 1});
+            tx.commit();
+        } catch (const DbError &e) {
+            failure = e.description();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    db.commit();
+    second.join();
+
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(id) from (select id from t order by id)")).toString(),
+              QStringLiteral("1,2"));
+}
+
+TEST_F(DbTest, DataVersionMovesOnlyForAnotherConnectionsCommit) {
+    Database other;
+    other.open(file, QStringLiteral("secret"));
+    const qint64 before = db.dataVersion();
+    db.exec(QStringLiteral("insert into t (id) values (1)"));
+    EXPECT_EQ(db.dataVersion(), before);
+    other.exec(QStringLiteral("insert into t (id) values (2)"));
+    EXPECT_NE(db.dataVersion(), before);
+}
+
+TEST_F(DbTest, QuotedIdentifiersStayNames) {
+    const QString odd = QStringLiteral("a\"b; drop table t; --");
+    db.exec(QStringLiteral("create table %1 (%2 TEXT)").arg(platform::quoteIdent(odd), platform::quoteIdent(QStringLiteral("列\""))));
+    EXPECT_TRUE(db.hasTable(odd));
+    EXPECT_TRUE(db.hasTable(QStringLiteral("t")));
+    EXPECT_EQ(db.columns(odd), QStringList({QStringLiteral("列\"")}));
+    EXPECT_EQ(platform::quoteIdent(QStringLiteral("x\"y")), QStringLiteral("\"x\"\"y\""));
 }
 
 TEST(Gbk, EncodeDecodeAndUnrepresentable) {

@@ -1,0 +1,18 @@
+#pragma once
+// File names that come from a user or from outside text (template names,
+// picture names in a layout, names in a downloaded list) pass through here
+// before they become part of a path.
+#include <QString>
+
+namespace platform {
+
+// True when name can stand as one path component on its own: not empty, not
+// "." or "..", and holding no "/", "\", NUL or other control character.
+bool isSafePathComponent(const QString &name);
+
+// folder + "/" + name when name is a safe component and the cleaned result
+// (and, when it exists, the file the path resolves to through links) stays
+// inside folder; "" otherwise.
+QString pathInside(const QString &folder, const QString &name);
+
+} // namespace platform
