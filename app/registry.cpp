@@ -6,6 +6,8 @@
 #include "app/yasuodb.h"
 #include "addressbook/shoujianrenlist.h"
 #include "core/windows.h"
+#include "sales/shangchuan.h"
+#include "sales/xiaofei.h"
 #include "templates/kuaididangeshi.h"
 #include "waybill/kuaididan.h"
 #include "waybill/kuaididanclear.h"
@@ -24,5 +26,7 @@ void registerWindows() {
     core::windows::add(QStringLiteral("KuaiDiDanClear"), [] { return new KuaiDiDanClear; });
     core::windows::add(QStringLiteral("KuaiDiDanList"), [] { return new KuaiDiDanList; });
     core::windows::add(QStringLiteral("KuaiDiDanGeShi"), [] { return new KuaiDiDanGeShi; });
+    core::windows::add(xiaofei::kName, [] { return new xiaofei; });
+    core::windows::add(ShangChuan::kName, [] { return new ShangChuan; });
 }
 } // namespace app

@@ -1,16 +1,14 @@
 #pragma once
 // Controls of the administration windows, named so tests find them.
+#include "platform/controls/controls.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 
 namespace app {
 
-template <class W>
-W *named(W *w, const char *name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using platform::named;
 
 // A word-wrapped text label.
 inline QLabel *label(QWidget *parent, const char *name, const QString &text) {

@@ -8,6 +8,13 @@
 
 namespace platform {
 
+// Gives a control the object name tests and callers find it by.
+template <class W>
+W *named(W *w, const char *name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
 // An edit box whose double click and key presses the window handles
 // (Enter arrives as character 13).
 class FlatEdit : public QLineEdit {
