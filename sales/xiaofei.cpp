@@ -1,5 +1,6 @@
 #include "sales/xiaofei.h"
 
+#include "core/dates.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
 #include "platform/controls/controls.h"
@@ -132,7 +133,7 @@ xiaofei::xiaofei(QWidget *parent) : QDialog(parent) {
     connect(Command1, &QPushButton::clicked, this, &xiaofei::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &xiaofei::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &xiaofei::jiazai);
-    connect(SSCommand1, &QPushButton::clicked, this, [this] { SSCommand1_Click(); });
+    connect(SSCommand1, &QPushButton::clicked, this, &xiaofei::SSCommand1_Click);
     connect(SSCommand2, &QPushButton::clicked, this, &xiaofei::SSCommand2_Click);
     jiazai();
 }
@@ -149,7 +150,7 @@ void xiaofei::jiazai() {
     }
 }
 
-bool xiaofei::SSCommand1_Click(const QDateTime &now) {
+bool xiaofei::SSCommand1_Click() {
     const QString amount = Text1_3->text().trimmed();
     if (!MainModule::isShuZi(amount)) {
         platform::msgbox(QStringLiteral("消费金额必须为数字"), MsgIcon::Exclamation, MsgButtons::Ok,
@@ -159,12 +160,13 @@ bool xiaofei::SSCommand1_Click(const QDateTime &now) {
     }
     // Stored as a currency amount: four decimals.
     const double jinE = std::round(amount.toDouble() * 10000.0) / 10000.0;
+    const QDateTime now = core::dates::now();
     try {
         const QString id = recordNumber(MainModule::CaoZuoYuan_ID, now.date(), get_ZiDongBianHao());
         MainModule::db().exec(
             QStringLiteral("insert into 消费概表 (id, MingCheng, JinE, ShiJian, Kid, XingMing, YongHuMing, YongHuID) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, Text1_2->toPlainText(), jinE, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), Text1_1->text(),
+            {id, Text1_2->toPlainText(), jinE, core::dates::isoTime(now), Text1_1->text(),
              Text1_0->text(), MainModule::CaoZuoYuan_MC, MainModule::CaoZuoYuan_ID});
     } catch (const platform::DbError &e) {
         platform::msgbox(QStringLiteral("出现异常错误") + e.description());

@@ -4,7 +4,7 @@
 // operator's records, and its two pickers KeHuList (members from 客户) and
 // XiangMuList (items from 消费项目表). The records go to head office through
 // the upload window ShangChuan.
-#include <QDateTime>
+#include <QDate>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -58,9 +58,9 @@ public:
     // ---- routines
     // The current operator's records, newest number (as text) first.
     void jiazai();
-    // 提交！保存！: checks the amount and stores one record entered at `now`.
+    // 提交！保存！: checks the amount and stores one record entered now.
     // True when the record was stored.
-    bool SSCommand1_Click(const QDateTime &now = QDateTime::currentDateTime());
+    bool SSCommand1_Click();
     // 清空输入框, after asking.
     void SSCommand2_Click();
     // 查找客户 and 查找消费项目: the pickers, modal.

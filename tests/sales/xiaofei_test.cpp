@@ -1,3 +1,4 @@
+#include "core/dates.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
 #include "platform/grid/grid.h"
@@ -17,10 +18,11 @@ namespace {
 
 platform::Database &db() { return MainModule::db(); }
 
-const QDateTime kMarch5(QDate(2027, 3, 5), QTime(9, 30, 0));
-
 class XiaoFeiTest : public HomeTest {
 protected:
+    // Records are entered on 5 March 2027.
+    core::dates::FixedClock clock{QDateTime(QDate(2027, 3, 5), QTime(9, 30, 0))};
+
     void SetUp() override {
         HomeTest::SetUp();
         MainModule::CaoZuoYuan_ID = QStringLiteral("7");
@@ -58,10 +60,13 @@ TEST_F(XiaoFeiTest, NumbersRecordsByOperatorDateAndCounterAndStoresTheBoxes) {
     w.Text1_1->setText(QStringLiteral("VIP-0001"));
     w.Text1_2->setPlainText(QStringLiteral("洗车，打蜡"));
     w.Text1_3->setText(QStringLiteral(" 12.5 "));
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5.addSecs(60)));
+    ASSERT_TRUE(w.SSCommand1_Click());
+    {
+        core::dates::FixedClock later(QDateTime(QDate(2027, 3, 5), QTime(9, 31, 0)));
+        ASSERT_TRUE(w.SSCommand1_Click());
+    }
     MainModule::CaoZuoYuan_ID.clear();
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
+    ASSERT_TRUE(w.SSCommand1_Click());
 
     EXPECT_EQ(ids(), (QStringList{"7202703051", "7202703052", "202703053"}));
     const auto rs = db().query(QStringLiteral("select * from 消费概表 where id = '7202703052'"));
@@ -89,8 +94,8 @@ TEST_F(XiaoFeiTest, ListShowsTheOperatorsRecordsInDescendingTextOrder) {
     addRecord(QStringLiteral("8202703051"), QStringLiteral("8"));
     xiaofei w;
     w.Text1_3->setText(QStringLiteral("1"));
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
+    ASSERT_TRUE(w.SSCommand1_Click());
+    ASSERT_TRUE(w.SSCommand1_Click());
     EXPECT_EQ(listed(w), (QStringList{"7202703059", "72027030510"}));
     EXPECT_EQ(w.Label3->text(), QStringLiteral("2条记录"));
     EXPECT_EQ(w.Grid1->text(4, 1), QStringLiteral("2027-03-05 09:30:00"));
@@ -120,7 +125,7 @@ TEST_F(XiaoFeiTest, AmountMustBeANumberAndIsKeptToFourDecimals) {
         boxes->calls.clear();
         w.Text1_0->setFocus();
         w.Text1_3->setText(QString::fromUtf8(c.typed));
-        EXPECT_EQ(w.SSCommand1_Click(kMarch5), c.accepted);
+        EXPECT_EQ(w.SSCommand1_Click(), c.accepted);
         const auto rs = db().query(QStringLiteral("select JinE, MingCheng, Kid, XingMing from 消费概表"));
         if (!c.accepted) {
             EXPECT_TRUE(rs.empty());
@@ -153,10 +158,10 @@ TEST_F(XiaoFeiTest, MissingCounterRowContinuesAfterTheLargestStoredNumber) {
 
     xiaofei w;
     w.Text1_3->setText(QStringLiteral("8"));
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
+    ASSERT_TRUE(w.SSCommand1_Click());
     EXPECT_EQ(ids().last(), QStringLiteral("7202703056"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from 自动编号")).toInt(), 1);
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
+    ASSERT_TRUE(w.SSCommand1_Click());
     EXPECT_EQ(ids().last(), QStringLiteral("7202703057"));
 }
 
@@ -165,7 +170,7 @@ TEST_F(XiaoFeiTest, DuplicateNumberFailsTheSaveAndInsertsNothing) {
     xiaofei w;
     w.Text1_0->setText(QStringLiteral("李"));
     w.Text1_3->setText(QStringLiteral("5"));
-    EXPECT_FALSE(w.SSCommand1_Click(kMarch5));
+    EXPECT_FALSE(w.SSCommand1_Click());
     ASSERT_EQ(boxes->calls.size(), 2u);
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出现异常错误")));
     EXPECT_GT(boxes->calls[0].text.size(), QStringLiteral("出现异常错误").size()); // the description follows
@@ -176,7 +181,7 @@ TEST_F(XiaoFeiTest, DuplicateNumberFailsTheSaveAndInsertsNothing) {
     EXPECT_EQ(ids(), QStringList{"7202703051"});
     EXPECT_EQ(w.Text1_0->text(), QStringLiteral("李"));
     // The attempt used up its number; the next save goes through.
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
+    ASSERT_TRUE(w.SSCommand1_Click());
     EXPECT_EQ(ids().last(), QStringLiteral("7202703052"));
 }
 
@@ -275,7 +280,7 @@ TEST_F(PickerTest, ItemPickerAppendsEachPickedItem) {
     EXPECT_EQ(w.Text1_2->toPlainText(), QStringLiteral("老王's 套餐，50%折扣卡"));
 
     w.Text1_3->setText(QStringLiteral("30"));
-    ASSERT_TRUE(w.SSCommand1_Click(kMarch5));
+    ASSERT_TRUE(w.SSCommand1_Click());
     EXPECT_EQ(db().scalar(QStringLiteral("select MingCheng from 消费概表")).toString(),
               QStringLiteral("老王's 套餐，50%折扣卡"));
 }
