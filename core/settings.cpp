@@ -5,6 +5,9 @@
 #ifndef MOLU_DB_PASSWORD_DEFAULT
 #define MOLU_DB_PASSWORD_DEFAULT "kwm4172"
 #endif
+#ifndef MOLU_UPDATE_PUBLIC_KEY_DEFAULT
+#define MOLU_UPDATE_PUBLIC_KEY_DEFAULT ""
+#endif
 #ifndef MOLU_INITIAL_PASSWORD_DEFAULT
 #define MOLU_INITIAL_PASSWORD_DEFAULT "416"
 #endif
@@ -22,7 +25,22 @@ QString databasePassword() { return fromEnv("MOLU_DB_PASSWORD", MOLU_DB_PASSWORD
 QString initialOperatorPassword() { return fromEnv("MOLU_INITIAL_PASSWORD", MOLU_INITIAL_PASSWORD_DEFAULT); }
 QString webSiteHost() { return fromEnv("MOLU_WEB_HOST", "www.molu-kuaidi.cn"); }
 QString supportContact() { return fromEnv("MOLU_SUPPORT_CONTACT", "QQ 4008200000"); }
-QString updateServerRoot() { return fromEnv("MOLU_UPDATE_ROOT", "http://update.molu-kuaidi.cn/"); }
+QString updateServerRoot() { return fromEnv("MOLU_UPDATE_ROOT", ""); }
+QString updatePublicKey() { return fromEnv("MOLU_UPDATE_PUBLIC_KEY", MOLU_UPDATE_PUBLIC_KEY_DEFAULT).trimmed(); }
+
+qint64 downloadCapBytes() {
+    bool ok = false;
+    const qint64 v = qgetenv("MOLU_DOWNLOAD_CAP").trimmed().toLongLong(&ok);
+    return ok && v > 0 ? v : 200LL * 1024 * 1024;
+}
+
+int downloadStallMs() {
+    bool ok = false;
+    const double v = qgetenv("MOLU_DOWNLOAD_STALL_SECONDS").trimmed().toDouble(&ok);
+    return ok && v > 0 ? int(v * 1000) : 30000;
+}
+
+platform::http::Limits downloadLimits() { return {downloadCapBytes(), downloadStallMs()}; }
 QString supportChatAddress() { return fromEnv("MOLU_SUPPORT_CHAT_URL", "http://www.molu-kuaidi.cn/kdd/index.html"); }
 QString supportTelephone() { return fromEnv("MOLU_SUPPORT_PHONE", "400-820-0000"); }
 

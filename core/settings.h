@@ -1,6 +1,8 @@
 #pragma once
 // Program settings with their defaults. Each can be overridden by an
 // environment variable; nothing here is ever logged or shown.
+#include "platform/http.h"
+
 #include <QString>
 
 namespace core::settings {
@@ -9,7 +11,14 @@ QString databasePassword();        // MOLU_DB_PASSWORD, default set at build tim
 QString initialOperatorPassword(); // MOLU_INITIAL_PASSWORD
 QString webSiteHost();             // MOLU_WEB_HOST
 QString supportContact();          // MOLU_SUPPORT_CONTACT
-QString updateServerRoot();        // MOLU_UPDATE_ROOT
+QString updateServerRoot();        // MOLU_UPDATE_ROOT, "" by default: no update requests at all
+// The maker's Ed25519 public key (64 hex digits) that downloaded programs must
+// be signed with: MOLU_UPDATE_PUBLIC_KEY, default the build option
+// MOLU_UPDATE_PUBLIC_KEY_DEFAULT (empty: every check fails, no update).
+QString updatePublicKey();
+qint64 downloadCapBytes();         // MOLU_DOWNLOAD_CAP, bytes, default 200 MB
+int downloadStallMs();             // MOLU_DOWNLOAD_STALL_SECONDS (may have decimals), default 30 s
+platform::http::Limits downloadLimits(); // the two above
 QString supportChatAddress();      // MOLU_SUPPORT_CHAT_URL, the support chat opened from the main window
 QString supportTelephone();        // MOLU_SUPPORT_PHONE
 
