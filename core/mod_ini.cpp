@@ -51,4 +51,10 @@ bool read_PiLiangDaYin_ini(const QString &key, QString &value) {
     return readValue("PiLiangDaYin.ini", kPiLiangSection, key, value);
 }
 
+bool read_SongHuoDanBan() {
+    QString value;
+    read_KaiDanCS_ini(QStringLiteral("启动参数"), QStringLiteral("送货单版"), value);
+    return value == QLatin1String("1");
+}
+
 } // namespace mod_ini

@@ -13,4 +13,8 @@ bool read_KaiDanCS_ini(const QString &section, const QString &key, QString &valu
 void write_PiLiangDaYin_ini(const QString &key, const QString &value);
 bool read_PiLiangDaYin_ini(const QString &key, QString &value);
 
+// The delivery-note edition switch, KaiDanCS.ini [启动参数] 送货单版: on only
+// for "1"; anything else or nothing is the single-user waybill edition.
+bool read_SongHuoDanBan();
+
 } // namespace mod_ini

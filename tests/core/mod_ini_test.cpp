@@ -138,3 +138,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct EditionCase {
+    const char *name;
+    QString content; // KaiDanCS.ini as GBK; null = no file
+    bool on;
+};
+
+void PrintTo(const EditionCase &c, std::ostream *os) { *os << c.name; }
+
+class EditionSwitch : public ::testing::TestWithParam<EditionCase> {};
+
+TEST_P(EditionSwitch, OnlyOneInTheStartSectionTurnsTheDeliveryNoteEditionOn) {
+    testenv::Home home(false);
+    const EditionCase &c = GetParam();
+    if (!c.content.isNull())
+        testenv::writeFile(home.path(QStringLiteral("KaiDanCS.ini")), gbk(c.content));
+    EXPECT_EQ(mod_ini::read_SongHuoDanBan(), c.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditionSwitch,
+    ::testing::Values(EditionCase{"no_file", QString(), false},
+                      EditionCase{"zero", QStringLiteral("[启动参数]\r\n送货单版=0\r\n"), false},
+                      EditionCase{"two", QStringLiteral("[启动参数]\r\n送货单版=2\r\n"), false},
+                      EditionCase{"empty", QStringLiteral("[启动参数]\r\n送货单版=\r\n"), false},
+                      EditionCase{"word", QStringLiteral("[启动参数]\r\n送货单版=是\r\n"), false},
+                      EditionCase{"other_section", QStringLiteral("[开单参数]\r\n送货单版=1\r\n"), false},
+                      EditionCase{"one", QStringLiteral("[启动参数]\r\n显示欢迎界面=1\r\n送货单版=1\r\n"), true},
+                      EditionCase{"one_with_blanks", QStringLiteral("[启动参数]\r\n送货单版 = 1 \r\n"), true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
