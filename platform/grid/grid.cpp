@@ -74,7 +74,15 @@ private:
 
 // ---------------------------------------------------------------- GridModel
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {
+    // Whatever changes the cells or their places changes the merged cells.
+    connect(this, &QAbstractItemModel::dataChanged, this, &GridModel::textsChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &GridModel::textsChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &GridModel::textsChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &GridModel::textsChanged);
+    connect(this, &QAbstractItemModel::columnsInserted, this, &GridModel::textsChanged);
+    connect(this, &QAbstractItemModel::columnsRemoved, this, &GridModel::textsChanged);
+}
 
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_cols.size()); }
@@ -237,6 +245,43 @@ void GridModel::cellsChanged(int col, int row) {
     emit dataChanged(index(r0, c0), index(r1, c1));
 }
 
+void GridModel::textsChanged() {
+    for (auto &c : m_cols)
+        c.mergeStarts.clear();
+}
+
+const std::vector<int> &GridModel::mergeStarts(int col) const {
+    const Column &c = m_cols[size_t(col - 1)];
+    std::vector<int> &starts = c.mergeStarts;
+    if (!starts.empty() || m_rows == 0)
+        return starts;
+    // Restricted: a cell of the left column's boundary starts a cell here too.
+    const std::vector<int> *left = nullptr;
+    if (c.merge == Merge::Restricted && col > 1)
+        left = &mergeStarts(col - 1);
+    size_t next = 1;
+    starts.push_back(1);
+    if (c.merge == Merge::None) { // each row a cell of its own
+        for (int r = 2; r <= m_rows; ++r)
+            starts.push_back(r);
+        return starts;
+    }
+    QString previous = cellText(col, 1);
+    for (int r = 2; r <= m_rows; ++r) {
+        QString t = cellText(col, r);
+        bool boundary = t != previous;
+        if (left) {
+            while (next < left->size() && (*left)[next] < r)
+                ++next;
+            boundary = boundary || (next < left->size() && (*left)[next] == r);
+        }
+        if (boundary)
+            starts.push_back(r);
+        previous = std::move(t);
+    }
+    return starts;
+}
+
 // --------------------------------------------------------------------- Grid
 
 int Grid::widthToPixels(double units) { return qMax(0, qRound(units * 8.0)); }
@@ -257,6 +302,14 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this)) {
     verticalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &Grid::onSectionMoved);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &Grid::onSectionResized);
+    // One changed text can join or part merged cells beyond its own row.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        for (const auto &c : m_model->m_cols)
+            if (c.merge != Merge::None) {
+                viewport()->update();
+                return;
+            }
+    });
 }
 
 Grid::~Grid() = default;
@@ -429,6 +482,72 @@ void Grid::setColAlignment(int col, Qt::Alignment alignment) {
 
 Qt::Alignment Grid::colAlignment(int col) const {
     return col >= 1 && col <= maxCols() ? m_model->m_cols[size_t(col - 1)].align : Qt::Alignment();
+}
+
+void Grid::setColMerge(int col, Merge mode) {
+    const int c0 = col < 0 ? 1 : col, c1 = col < 0 ? maxCols() : col;
+    if (c0 < 1 || c1 > maxCols())
+        return;
+    for (int c = c0; c <= c1; ++c)
+        m_model->m_cols[size_t(c - 1)].merge = mode;
+    m_model->textsChanged();
+    viewport()->update();
+}
+
+Merge Grid::colMerge(int col) const {
+    return col >= 1 && col <= maxCols() ? m_model->m_cols[size_t(col - 1)].merge : Merge::None;
+}
+
+Grid::RowSpan Grid::mergedRows(int col, int row) const {
+    const RowSpan single{row, row};
+    if (col < 1 || col > maxCols() || row < 1 || row > maxRows())
+        return single;
+    if (colMerge(col) == Merge::None)
+        return single;
+    const std::vector<int> &starts = m_model->mergeStarts(col);
+    auto it = std::upper_bound(starts.begin(), starts.end(), row);
+    return {*(it - 1), it == starts.end() ? maxRows() : *it - 1};
+}
+
+void Grid::paintEvent(QPaintEvent *e) {
+    QTableView::paintEvent(e);
+    if (maxRows() == 0)
+        return;
+    const int top = rowAt(0);
+    if (top < 0)
+        return;
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = maxRows() - 1;
+    for (int c = 1; c <= maxCols(); ++c)
+        if (colMerge(c) != Merge::None && !isColumnHidden(c - 1))
+            paintMerged(c, top + 1, bottom + 1);
+}
+
+// Paints each merged cell of the visible rows over its single cells: one
+// cell with the first row's text and colours, no lines inside.
+void Grid::paintMerged(int col, int fromRow, int toRow) {
+    QPainter p(viewport());
+    const int line = showGrid() ? 1 : 0;
+    const int x = columnViewportPosition(col - 1);
+    const int width = columnWidth(col - 1) - line;
+    for (int r = fromRow; r <= toRow;) {
+        const RowSpan span = mergedRows(col, r);
+        r = span.last + 1;
+        if (span.last == span.first)
+            continue;
+        const int y0 = rowViewportPosition(span.first - 1);
+        const int y1 = rowViewportPosition(span.last - 1) + verticalHeader()->sectionSize(span.last - 1);
+        const QRect rect(x, y0, width, y1 - y0 - line);
+        const QModelIndex index = m_model->index(span.first - 1, col - 1);
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        opt.rect = rect;
+        if (selectionModel() && selectionModel()->isSelected(index))
+            opt.state |= QStyle::State_Selected;
+        p.fillRect(rect, palette().base());
+        itemDelegateForIndex(index)->paint(&p, opt, index);
+    }
 }
 
 void Grid::setRowHeight(int row, double units) {

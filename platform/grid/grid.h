@@ -22,6 +22,12 @@ namespace platform {
 
 enum class CellType { Text, StaticText, CheckBox, Button };
 
+// Vertical merging of a column: neighbouring rows of equal text show as one
+// cell. Always merges any run of equal texts; Restricted merges only within
+// the rows over which the column to its left is merged (column 1 has nothing
+// to its left and merges as Always).
+enum class Merge { None, Always, Restricted };
+
 class GridModel;
 
 class Grid : public QTableView {
@@ -73,6 +79,17 @@ public:
     CellType cellType(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
     Qt::Alignment colAlignment(int col) const;
+    // col -1: every column. A column keeps its mode when it moves; a new
+    // binding drops it, like the other column settings.
+    void setColMerge(int col, Merge mode);
+    Merge colMerge(int col) const;
+    // The first and last row of the merged cell that shows (col, row);
+    // {row, row} for a cell that is not merged.
+    struct RowSpan {
+        int first, last;
+        bool operator==(const RowSpan &) const = default;
+    };
+    RowSpan mergedRows(int col, int row) const;
 
     // --- Rows ----------------------------------------------------------------
     // row -1 every data row, 0 the header row.
@@ -134,8 +151,10 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    void paintMerged(int col, int fromRow, int toRow);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void applyColumnGeometry();
@@ -167,6 +186,10 @@ public:
         QHash<int, QString> text;    // written cells by row
         QHash<int, Colors> colors;   // cell colours by row
         Colors colColors;
+        Merge merge = Merge::None;
+        // First rows of the merged cells, worked out when first asked for
+        // after a change of texts (empty: not worked out).
+        mutable std::vector<int> mergeStarts;
     };
 
     explicit GridModel(QObject *parent = nullptr);
@@ -191,6 +214,9 @@ private:
     int recordAt(int index) const; // record of data row index (0-based), -1 when none
     void resetAll();
     void cellsChanged(int col, int row);
+    // Texts changed: merged cells are worked out again when next asked for.
+    void textsChanged();
+    const std::vector<int> &mergeStarts(int col) const; // 1-based column
 
     std::shared_ptr<const RecordSet> m_rs;
     std::shared_ptr<const std::vector<int>> m_records; // listed records, or all of m_rs

@@ -1,6 +1,7 @@
 #include "platform/grid/grid.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -8,10 +9,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <gtest/gtest.h>
 
 using platform::CellType;
 using platform::Grid;
+using platform::Merge;
 using platform::RecordSet;
 
 namespace {
@@ -282,6 +285,122 @@ TEST(Grid, HundredThousandBoundRowsLoadAndScrollPaintingOnlyVisibleCells) {
     EXPECT_LT(ms, 5000);
     QModelIndex last = g.indexAt(QPoint(5, g.viewport()->height() - 5));
     EXPECT_GT(last.row(), 49000);
+}
+
+
+// Statement-like rows: date, note number, customer.
+RecordSet statementRows() {
+    RecordSet rs;
+    rs.columns = {QStringLiteral("日期"), QStringLiteral("单号"), QStringLiteral("客户")};
+    const char *rows[5][3] = {{"d1", "n1", "甲"}, {"d1", "n1", "甲"}, {"d1", "n2", "甲"},
+                              {"d2", "n2", "甲"}, {"d2", "n2", "乙"}};
+    for (auto &r : rows)
+        rs.rows.push_back({QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
+    return rs;
+}
+
+struct MergeCase {
+    const char *name;
+    std::array<Merge, 3> modes;
+    int col;
+    std::vector<Grid::RowSpan> spans; // of rows 1 … 5
+};
+
+void PrintTo(const MergeCase &c, std::ostream *os) { *os << c.name; }
+
+class GridMerge : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(GridMerge, EqualNeighboursShowAsOneCell) {
+    const MergeCase &c = GetParam();
+    Grid g;
+    g.setDataSource(statementRows());
+    for (int col = 1; col <= 3; ++col)
+        g.setColMerge(col, c.modes[size_t(col - 1)]);
+    std::vector<Grid::RowSpan> got;
+    for (int row = 1; row <= 5; ++row)
+        got.push_back(g.mergedRows(c.col, row));
+    EXPECT_EQ(got, c.spans);
+    EXPECT_EQ(g.mergedRows(c.col, 6), (Grid::RowSpan{6, 6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridMerge,
+    ::testing::Values(
+        MergeCase{"none", {Merge::None, Merge::None, Merge::None}, 1, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        MergeCase{"always_first", {Merge::Always, Merge::None, Merge::None}, 1, {{1, 3}, {1, 3}, {1, 3}, {4, 5}, {4, 5}}},
+        MergeCase{"always_crosses_left_boundary", {Merge::Always, Merge::Always, Merge::None}, 2,
+                  {{1, 2}, {1, 2}, {3, 5}, {3, 5}, {3, 5}}},
+        MergeCase{"restricted_stops_at_left_boundary", {Merge::Always, Merge::Restricted, Merge::None}, 2,
+                  {{1, 2}, {1, 2}, {3, 3}, {4, 5}, {4, 5}}},
+        MergeCase{"restricted_beside_unmerged_column", {Merge::None, Merge::Restricted, Merge::None}, 2,
+                  {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        MergeCase{"restricted_chain", {Merge::Always, Merge::Restricted, Merge::Restricted}, 3,
+                  {{1, 2}, {1, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        MergeCase{"restricted_chain_over_unmerged_first", {Merge::None, Merge::Restricted, Merge::Restricted}, 3,
+                  {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        MergeCase{"always_last", {Merge::None, Merge::None, Merge::Always}, 3, {{1, 4}, {1, 4}, {1, 4}, {1, 4}, {5, 5}}},
+        MergeCase{"restricted_first_column_merges_always", {Merge::Restricted, Merge::None, Merge::None}, 1,
+                  {{1, 3}, {1, 3}, {1, 3}, {4, 5}, {4, 5}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Grid, MergedCellsFollowWrittenTextsAndMovedColumns) {
+    Grid g;
+    g.setDataSource(statementRows());
+    g.setColMerge(1, Merge::Always);
+    g.setColMerge(2, Merge::Restricted);
+    EXPECT_EQ(g.mergedRows(1, 1), (Grid::RowSpan{1, 3}));
+    g.setText(1, 2, QStringLiteral("d9"));
+    EXPECT_EQ(g.mergedRows(1, 1), (Grid::RowSpan{1, 1}));
+    EXPECT_EQ(g.mergedRows(2, 1), (Grid::RowSpan{1, 1}));
+    g.model()->setData(g.model()->index(1, 0), QStringLiteral("d1"));
+    EXPECT_EQ(g.mergedRows(2, 2), (Grid::RowSpan{1, 2}));
+
+    // The mode moves with its column; column 2 now has the unmerged one on its left.
+    ASSERT_TRUE(g.moveColumn(3, 1));
+    EXPECT_EQ(g.colMerge(2), Merge::Always);
+    EXPECT_EQ(g.colMerge(3), Merge::Restricted);
+    EXPECT_EQ(g.mergedRows(2, 2), (Grid::RowSpan{1, 3}));
+    EXPECT_EQ(g.mergedRows(3, 2), (Grid::RowSpan{1, 2}));
+    g.setColMerge(-1, Merge::None);
+    EXPECT_EQ(g.mergedRows(2, 2), (Grid::RowSpan{2, 2}));
+}
+
+// Whether a rectangle of the picture holds a pixel darker than mid grey.
+bool hasInk(const QImage &img, const QRect &r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+TEST(Grid, MergedCellIsPaintedOnceWithoutLinesInside) {
+    Grid g;
+    g.setDataSource(statementRows());
+    g.setGridLineColor(QColor(255, 0, 0));
+    g.setColWidth(1, 8);
+    g.setColWidth(2, 8);
+    g.setColMerge(1, Merge::Always);
+    g.resize(400, 300);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    const QImage img = g.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto cell = [&](int col, int row) { return g.visualRect(g.model()->index(row - 1, col - 1)); };
+    auto lineBelow = [&](int col, int row) {
+        const QRect r = cell(col, row);
+        return img.pixelColor(r.center().x(), r.bottom() + 1);
+    };
+    const QColor red(255, 0, 0);
+    EXPECT_EQ(lineBelow(2, 1), red);   // single cells keep their lines
+    EXPECT_NE(lineBelow(1, 1), red);   // none inside the merged d1 cell
+    EXPECT_NE(lineBelow(1, 2), red);
+    EXPECT_EQ(lineBelow(1, 3), red);   // the merged cell ends at row 3
+    // "d1" once, in the middle of its three rows; single cells show their own text.
+    const QRect inner1 = cell(1, 1).adjusted(1, 1, -1, -1), inner2 = cell(1, 2).adjusted(1, 1, -1, -1);
+    EXPECT_FALSE(hasInk(img, inner1));
+    EXPECT_TRUE(hasInk(img, inner2));
+    EXPECT_FALSE(hasInk(img, cell(1, 3).adjusted(1, 1, -1, -1)));
+    EXPECT_TRUE(hasInk(img, cell(2, 1).adjusted(1, 1, -1, -1)));
 }
 
 } // namespace
