@@ -76,6 +76,8 @@ bool syncFolder(const QString &dir) {
 
 } // namespace
 
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 3); }
+
 bool allowedAddress(const QString &address) {
     const QUrl url = addressUrl(address);
     const QString scheme = url.scheme().toLower();

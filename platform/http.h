@@ -49,6 +49,9 @@ struct Outcome {
     bool ok() const { return failure == Failure::None; }
 };
 
+// Bytes as megabytes with three decimals ("0.500" for 524288).
+QString megabytes(qint64 bytes);
+
 // Whether the address may be fetched: http or https with a host.
 bool allowedAddress(const QString &address);
 
