@@ -6,11 +6,11 @@
 #include "core/kuaididancolset.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
+#include "core/waybillfields.h"
 #include "core/windows.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
-#include "waybill/kuaididan.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -416,15 +416,12 @@ QWidget *AddressBookList::openerWindow() const {
     return found;
 }
 
-KuaiDiDan *AddressBookList::waybill() const { return qobject_cast<KuaiDiDan *>(openerWindow()); }
+core::WaybillFields *AddressBookList::waybill() const { return core::waybillFieldsOf(openerWindow()); }
 
-bool AddressBookList::writeBox(KuaiDiDan *w, const QString &tag, const QString &value) {
-    if (!w)
+bool AddressBookList::writeBox(core::WaybillFields *w, const QString &tag, const QString &value) {
+    if (!w || !w->isTagShown(tag))
         return false;
-    QWidget *box = w->get_kj_by_tag(tag);
-    if (!box || !w->isShown(box))
-        return false;
-    w->set_text_by_tag(tag, value);
+    w->writeTag(tag, value);
     return true;
 }
 
@@ -498,11 +495,11 @@ QString ShouJianRenList::getDiZhi() {
 }
 
 bool ShouJianRenList::pick() {
-    if (lY != KuaiDiDan::kName)
+    if (lY != core::WaybillFields::kWindowName)
         return false;
     const QString full = getDiZhi();
     int regions = 0;
-    KuaiDiDan *w = waybill();
+    core::WaybillFields *w = waybill();
     auto field = [this](const char *name) { return currentText(QString::fromUtf8(name)); };
     writeBox(w, QStringLiteral("收件人姓名"), field("姓名"));
     const QString shouJi = field("手机"), dianHua = field("电话");
@@ -524,8 +521,8 @@ bool ShouJianRenList::pick() {
 }
 
 bool FaJianRenList::pick() {
-    if (lY == KuaiDiDan::kName) {
-        KuaiDiDan *w = waybill();
+    if (lY == core::WaybillFields::kWindowName) {
+        core::WaybillFields *w = waybill();
         const char *const pairs[][2] = {{"寄件人姓名", "姓名"},     {"寄件人手机", "手机"},
                                         {"寄件人电话", "电话"},     {"寄件人邮编", "邮编"},
                                         {"寄件人公司名称", "公司名称"}, {"寄件人省份", "省份"},

@@ -18,7 +18,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class KuaiDiDan;
+namespace core { class WaybillFields; }
 
 namespace platform {
 class Grid;
@@ -63,7 +63,7 @@ public:
 
     // Opens the book as a picker for window aa, whose name is ly: sets lY,
     // the picking caption, and shows it modal. Returns when it has closed.
-    void jk1(QWidget *aa, const QString &ly);
+    Q_INVOKABLE void jk1(QWidget *aa, const QString &ly);
 
     // Reloads the list: caption, column settings, rows whose 拼音码 or 姓名
     // contains the search text.
@@ -114,10 +114,10 @@ protected:
 
     // The double click for an opener that picks; false when lY is not one.
     virtual bool pick();
-    KuaiDiDan *waybill() const;
+    core::WaybillFields *waybill() const;
     QWidget *openerWindow() const;
     // Writes one waybill box when it exists and is shown; whether it is shown.
-    static bool writeBox(KuaiDiDan *w, const QString &tag, const QString &value);
+    static bool writeBox(core::WaybillFields *w, const QString &tag, const QString &value);
     virtual AddressEntry *makeEntry() = 0;
 
 private:

@@ -1,11 +1,11 @@
 #include "waybill/kuaididan.h"
 
-#include "addressbook/shoujianrenlist.h"
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
 #include "core/my_mod.h"
 #include "core/sqltext.h"
+#include "core/windows.h"
 #include "platform/db.h"
 #include "platform/seams.h"
 #include "waybill/mubanmenu.h"
@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 using core::describe;
 using platform::quoteIdent;
@@ -47,6 +48,9 @@ QRect pixelsOf(const QRectF &t) {
 }
 
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
+
+// The address book behind ▼ number i: 0 senders, 1 recipients.
+QString bookWindow(int i) { return i == 0 ? QStringLiteral("FaJianRenList") : QStringLiteral("ShouJianRenList"); }
 
 } // namespace
 
@@ -122,6 +126,8 @@ void KuaiDiDan::buildControls() {
         cmd_list[i]->setObjectName(QStringLiteral("cmd_list_%1").arg(i));
         placeTwips(cmd_list[i], QRectF(4000, 1200 + i * 450, 300, 300));
         connect(cmd_list[i], &QPushButton::clicked, this, [this, i] { cmd_list_Click(i); });
+        // The books are other windows: usable once registered.
+        cmd_list[i]->setEnabled(core::windows::has(bookWindow(i)));
     }
 
     // Top bar: template name, key, print state, then the button row.
@@ -239,6 +245,10 @@ QString KuaiDiDan::controlName(const QWidget *w) const {
 
 bool KuaiDiDan::isShown(const QWidget *w) const { return w && w->isVisibleTo(this); }
 
+bool KuaiDiDan::isTagShown(const QString &tag) const {
+    return isShown(const_cast<KuaiDiDan *>(this)->get_kj_by_tag(tag));
+}
+
 bool KuaiDiDan::senderDefaultIsBlank() const {
     QString v;
     mod_ini::read_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("寄件人默认值"), v);
@@ -344,13 +354,11 @@ bool KuaiDiDan::eventFilter(QObject *watched, QEvent *e) {
 }
 
 void KuaiDiDan::cmd_list_Click(int index) {
-    if (index == 0) {
-        FaJianRenList book;
-        book.jk1(this, kName);
-    } else if (index == 1) {
-        ShouJianRenList book;
-        book.jk1(this, kName);
-    }
+    if (index != 0 && index != 1)
+        return;
+    std::unique_ptr<QWidget> book(core::windows::create(bookWindow(index)));
+    if (book)
+        QMetaObject::invokeMethod(book.get(), "jk1", Qt::DirectConnection, Q_ARG(QWidget *, this), Q_ARG(QString, kName));
 }
 
 void KuaiDiDan::Text1_DblClick(int index) {

@@ -5,6 +5,8 @@
 //
 // Lifetime: the caller creates it with new and calls one of jk1/jk2/jk3; the
 // window deletes itself once it has been closed.
+#include "core/waybillfields.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QRectF>
@@ -28,7 +30,7 @@ class TiaoZheng;
 namespace platform { class RecordSet; }
 namespace platform::report { class Report; }
 
-class KuaiDiDan : public QWidget {
+class KuaiDiDan : public QWidget, public core::WaybillFields {
     Q_OBJECT
 public:
     explicit KuaiDiDan(QWidget *parent = nullptr);
@@ -38,7 +40,7 @@ public:
     static constexpr int kCheckCount = 14;
     // The window's own name, written into the layout rows and handed to the
     // address books as their opener.
-    static inline const QString kName = QStringLiteral("KuaiDiDan");
+    static inline const QString kName = core::WaybillFields::kWindowName;
     static inline const QString kPictureTag = QStringLiteral("快递单底片");
 
     // Column names of the field boxes Text1(0)..Text1(46), in index order.
@@ -73,6 +75,9 @@ public:
     // Whether a box, tick box or the picture is shown in this window's layout
     // (independent of whether the window itself is on screen).
     bool isShown(const QWidget *w) const;
+    // core::WaybillFields, for the address books and the address recognition.
+    bool isTagShown(const QString &tag) const override;
+    bool writeTag(const QString &tag, const QString &text) override { return set_text_by_tag(tag, text); }
 
     // ---- opening
     // Reopens history row dh with template mbmc, modal with owner aa.
@@ -104,7 +109,7 @@ public:
     void get_JiJianRen_PL();
     void PushButton_Click(int index);
     // The address books as pickers: 0 the sender book, 1 the recipient book
-    // (the ▼ beside the name boxes).
+    // (the ▼ beside the name boxes), opened through the window registry.
     void cmd_list_Click(int index);
     // A double click on a box: the sender book when its tag holds "寄件人",
     // then the recipient book when it holds "收件人".

@@ -1,4 +1,5 @@
 #include "addressbook/shoujianrenlist.h"
+#include "app/registry.h"
 #include "platform/grid/grid.h"
 #include "tests/addressbook/bookfixture.h"
 #include "tests/app/apptest.h"
@@ -38,6 +39,8 @@ protected:
             addRow(t, {3, f({{"姓名", "王五"}, {"手机", ""}, {"电话", "021-5555"}, {"省份", "北京市"},
                              {"城市", "北京市"}, {"区县", "朝阳区"}})});
         }
+        // The waybill opens the books through the window registry.
+        app::registerWindows();
         w = new KuaiDiDan;
     }
     void TearDown() override {

@@ -1,8 +1,10 @@
 #include "waybill/kuaididan.h"
 
+#include "app/registry.h"
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
 #include "core/my_mod.h"
+#include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
 
 #include <QApplication>
@@ -639,11 +641,23 @@ TEST_F(FromMainWindow, ControlsOfLaterWindowsArePresentAndDisabled) {
         EXPECT_FALSE(b->isEnabled()) << name;
     }
     for (const char *name : {"PushButton_0", "PushButton_1", "PushButton_2", "PushButton_5", "PushButton_6",
-                             "PushButton_7", "PushButton_8", "PushButton1_0", "cmd_list_0", "cmd_list_1"})
+                             "PushButton_7", "PushButton_8", "PushButton1_0"})
         EXPECT_TRUE(w->findChild<QPushButton *>(QString::fromUtf8(name))->isEnabled()) << name;
     EXPECT_TRUE(w->cmd1->isEnabled());
     EXPECT_TRUE(w->TiaoZhengJieMian->isEnabled());
     EXPECT_TRUE(w->MoRenZhiSheZhi->isEnabled());
+
+    // The ▼ of the address books open windows of the registry.
+    {
+        apptest::Absent senders(QStringLiteral("FaJianRenList")), recipients(QStringLiteral("ShouJianRenList"));
+        KuaiDiDan unregistered;
+        EXPECT_FALSE(unregistered.cmd_list[0]->isEnabled());
+        EXPECT_FALSE(unregistered.cmd_list[1]->isEnabled());
+    }
+    app::registerWindows();
+    KuaiDiDan registered;
+    EXPECT_TRUE(registered.cmd_list[0]->isEnabled());
+    EXPECT_TRUE(registered.cmd_list[1]->isEnabled());
 }
 
 // A grab of the window on the sample template, kept next to the test program.
