@@ -1,16 +1,16 @@
 #include "platform/grid/grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTextStream>
 #include <algorithm>
-
-#include <freexl.h>
 
 namespace platform {
 
@@ -89,7 +89,9 @@ int GridModel::columnCount(const QModelIndex &parent) const { return parent.isVa
 
 QString GridModel::cellText(int col, int row) const {
     if (row == 0) {
-        if (col == 0 || col > int(m_cols.size()))
+        if (col == 0)
+            return m_corner;
+        if (col > int(m_cols.size()))
             return QString();
         const Column &c = m_cols[size_t(col - 1)];
         return c.hasHeader ? c.header : columnLetters(col);
@@ -229,6 +231,7 @@ void GridModel::resetAll() {
     m_records.reset();
     m_cols.clear();
     m_rows = 0;
+    m_corner.clear();
     m_rowColors.clear();
     m_sheet = {};
     m_displayReads = 0;
@@ -310,6 +313,8 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this)) {
                 return;
             }
     });
+    if (auto *corner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+        corner->installEventFilter(this);
 }
 
 Grid::~Grid() = default;
@@ -327,8 +332,24 @@ void Grid::setDataSource(std::shared_ptr<const RecordSet> rs, std::shared_ptr<co
 }
 
 std::shared_ptr<const RecordSet> Grid::dataSource() const { return m_model->m_rs; }
-int Grid::dataRowCnt() const { return m_model->dataRows(); }
-int Grid::dataColCnt() const { return m_model->m_rs ? int(m_model->m_rs->columns.size()) : 0; }
+int Grid::dataRowCnt() const {
+    int last = m_model->dataRows();
+    for (const auto &c : m_model->m_cols)
+        for (auto it = c.text.begin(); it != c.text.end(); ++it)
+            if (it.key() > last && !it.value().isEmpty())
+                last = it.key();
+    return last;
+}
+
+int Grid::dataColCnt() const {
+    const int bound = m_model->m_rs ? int(m_model->m_rs->columns.size()) : 0;
+    for (int c = maxCols(); c > bound; --c) {
+        const auto &cells = m_model->m_cols[size_t(c - 1)].text;
+        if (std::any_of(cells.begin(), cells.end(), [](const QString &t) { return !t.isEmpty(); }))
+            return c;
+    }
+    return bound;
+}
 int Grid::maxRows() const { return m_model->m_rows; }
 int Grid::maxCols() const { return int(m_model->m_cols.size()); }
 
@@ -378,7 +399,11 @@ QString Grid::text(int col, int row) const { return m_model->cellText(col, row);
 
 void Grid::setText(int col, int row, const QString &text) {
     if (row == 0) {
-        if (col == -1) {
+        if (col == 0) {
+            m_model->m_corner = text;
+            if (auto *corner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+                corner->update();
+        } else if (col == -1) {
             for (int c = 1; c <= maxCols(); ++c)
                 setHeaderText(c, text);
         } else {
@@ -749,67 +774,58 @@ void Grid::mouseDoubleClickEvent(QMouseEvent *e) {
         userDoubleClick(col, row);
 }
 
+void Grid::placeCells(const sheet::Table &table, int first, int count) {
+    const int total = int(table.rows.size());
+    first = qBound(0, first, total);
+    const int end = count < 0 ? total : qMin(total, first + count);
+    if (end > maxRows())
+        setMaxRows(end);
+    if (table.columns > maxCols())
+        setMaxCols(table.columns);
+    for (int r = first; r < end; ++r) {
+        const QStringList &cells = table.rows[size_t(r)];
+        for (int c = 0; c < cells.size(); ++c)
+            if (!cells[c].isEmpty())
+                m_model->m_cols[size_t(c)].text.insert(r + 1, cells[c]);
+    }
+    if (end > first)
+        m_model->cellsChanged(-1, -1);
+}
+
 bool Grid::importExcel2003(const QString &file, const QString &logFile) {
-    QStringList log;
-    auto finish = [&](bool ok) {
-        QFile f(logFile);
-        if (!logFile.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-            QTextStream out(&f);
-            out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ' ' << file
-                << '\n';
-            for (const auto &l : log)
-                out << l << '\n';
-            out << (ok ? "OK" : "FAILED") << '\n';
-        }
-        return ok;
-    };
-    const void *h = nullptr;
-    const QByteArray path = QFile::encodeName(file);
-    int rc = freexl_open(path.constData(), &h);
-    if (rc != FREEXL_OK) {
-        log << QStringLiteral("cannot open workbook (code %1)").arg(rc);
-        if (h)
-            freexl_close(h);
-        return finish(false);
+    const sheet::Result read = sheet::readXls(file, sheet::Layout::FirstSheet);
+    QFile f(logFile);
+    if (!logFile.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        QTextStream out(&f);
+        out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ' ' << file << '\n';
+        if (read.ok)
+            out << read.table.rows.size() << " rows, " << read.table.columns << " columns\nOK\n";
+        else
+            out << read.error << "\nFAILED\n";
     }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
-        log << QStringLiteral("no first sheet");
-        freexl_close(h);
-        return finish(false);
-    }
+    if (!read.ok)
+        return false;
     setRedraw(false);
-    if (int(rows) > maxRows())
-        setMaxRows(int(rows));
-    if (int(cols) > maxCols())
-        setMaxCols(int(cols));
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) {
-                log << QStringLiteral("cell %1,%2 unreadable").arg(c + 1).arg(r + 1);
-                continue;
-            }
-            QString t;
-            switch (v.type) {
-            case FREEXL_CELL_INT: t = QString::number(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: t = QString::number(v.value.double_value, 'g', 15); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: t = QString::fromUtf8(v.value.text_value); break;
-            default: break;
-            }
-            if (!t.isEmpty())
-                m_model->m_cols[c].text.insert(int(r) + 1, t);
-        }
-    }
-    freexl_close(h);
-    m_model->cellsChanged(-1, -1);
+    placeCells(read.table);
     setRedraw(true);
-    return finish(true);
+    return true;
+}
+
+// The corner button of the view paints a bare header section; it shows the
+// corner cell's text here.
+bool Grid::eventFilter(QObject *watched, QEvent *event) {
+    auto *corner = qobject_cast<QAbstractButton *>(watched);
+    if (!corner || event->type() != QEvent::Paint || m_model->m_corner.isEmpty())
+        return QTableView::eventFilter(watched, event);
+    QStyleOptionHeader opt;
+    opt.initFrom(corner);
+    opt.rect = corner->rect();
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    opt.text = m_model->m_corner;
+    opt.textAlignment = Qt::AlignCenter;
+    QPainter p(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &opt, &p, corner);
+    return true;
 }
 
 } // namespace platform

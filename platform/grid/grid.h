@@ -10,6 +10,7 @@
 // Units: a column width unit is 120 twips (8 pixels), a row height unit is
 // 20 twips (one point).
 #include "platform/db.h"
+#include "platform/sheet/reader.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -47,6 +48,8 @@ public:
     // never copies rows. Row r then shows record (*records)[r - 1].
     void setDataSource(std::shared_ptr<const RecordSet> rs, std::shared_ptr<const std::vector<int>> records);
     std::shared_ptr<const RecordSet> dataSource() const;
+    // The last row and the last column holding data: bound rows and columns,
+    // and written cells whose text is not empty.
     int dataRowCnt() const;
     int dataColCnt() const;
     int maxRows() const;
@@ -61,9 +64,14 @@ public:
     QString fieldText(int row, const QString &field) const;
 
     // --- Cells ---------------------------------------------------------------
+    // (0, 0) is the corner cell above the row numbers.
     QString text(int col, int row) const;
     // col or row -1 writes every column or every row.
     void setText(int col, int row, const QString &text);
+    // Writes `count` rows of a read table (all from `first` when -1), row i of
+    // the table into grid row i + 1 from column 1, growing the sheet to hold
+    // them; empty texts leave their cells as they were.
+    void placeCells(const sheet::Table &table, int first = 0, int count = -1);
     int activeRow() const;
     int activeCol() const;
     void setActiveCell(int col, int row);
@@ -119,7 +127,8 @@ public:
     // Back to the empty default state: no rows, no columns, no data source.
     void clearSheet();
     // Places the cells of the first sheet of an Excel 97-2003 workbook from
-    // (1, 1); problems are written to logFile. False when it cannot be read.
+    // (1, 1) (platform/sheet/reader.h); what happened is written to logFile.
+    // False, leaving the grid as it was, when the workbook cannot be read.
     bool importExcel2003(const QString &file, const QString &logFile);
     // Moves a column as a user drag does (beforeColMove included).
     bool moveColumn(int from, int to);
@@ -157,6 +166,7 @@ private:
     void paintMerged(int col, int fromRow, int toRow);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void applyColumnGeometry();
     void cellAt(const QPoint &pos, int &col, int &row) const;
 
@@ -222,6 +232,7 @@ private:
     std::shared_ptr<const std::vector<int>> m_records; // listed records, or all of m_rs
     std::vector<Column> m_cols;
     int m_rows = 0;
+    QString m_corner;
     QHash<int, Colors> m_rowColors;
     Colors m_sheet;
     Colors m_odd, m_even;

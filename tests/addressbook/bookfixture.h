@@ -8,9 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace booktest {
 
 inline platform::Database &db() { return MainModule::db(); }

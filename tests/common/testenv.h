@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace testenv {
 
@@ -34,6 +35,9 @@ QByteArray fileBytes(const QString &file);
 void writeFile(const QString &file, const QByteArray &bytes);
 
 } // namespace testenv
+
+// Failed comparisons show texts as texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 // A test with its own program folder and the shared connection open on it;
 // message boxes are recorded and answered with `boxes.answer`.

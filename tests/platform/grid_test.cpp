@@ -226,6 +226,34 @@ TEST(Grid, UnboundRowsAndColumnsHoldWrittenText) {
     EXPECT_EQ(g.text(5, 1), QString());
 }
 
+TEST(Grid, PlacedTableCellsCountAsDataUpToTheLastNonEmptyCell) {
+    Grid g;
+    g.setMaxCols(2);
+    g.setMaxRows(1);
+    g.setText(1, 1, QStringLiteral("旧"));
+    platform::sheet::Table t;
+    t.addRow({QStringLiteral("a"), QString(), QStringLiteral("c")});
+    t.addRow({QString(), QStringLiteral("e")});
+    t.addRow({QString(), QString(), QString(), QString()});
+    g.placeCells(t, 1, 1); // only the second row
+    EXPECT_EQ(g.maxCols(), 4);
+    EXPECT_EQ(g.maxRows(), 2);
+    EXPECT_EQ(g.text(1, 1), QStringLiteral("旧"));
+    EXPECT_EQ(g.text(2, 2), QStringLiteral("e"));
+    g.placeCells(t);
+    EXPECT_EQ(g.maxRows(), 3);
+    EXPECT_EQ(g.text(1, 1), QStringLiteral("a"));
+    EXPECT_EQ(g.text(3, 1), QStringLiteral("c"));
+    // The empty fourth column and third row hold no data.
+    EXPECT_EQ(g.dataColCnt(), 3);
+    EXPECT_EQ(g.dataRowCnt(), 2);
+    g.setText(0, 0, QStringLiteral("第 0 列"));
+    EXPECT_EQ(g.text(0, 0), QStringLiteral("第 0 列"));
+    g.clearSheet();
+    EXPECT_EQ(g.text(0, 0), QString());
+    EXPECT_EQ(g.dataRowCnt(), 0);
+}
+
 TEST(Grid, RowHeightsInPoints) {
     Grid g;
     g.setDataSource(templatesRows());

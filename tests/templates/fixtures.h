@@ -58,6 +58,3 @@ inline QString writeCsv(testenv::Home &home, const QString &name, const QStringL
 }
 
 } // namespace fixtures
-
-// Readable failures for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,65 @@
+#pragma once
+// Reading spreadsheet and CSV files as tables of texts, for the import
+// windows. Every value arrives as the text a spreadsheet program shows as its
+// value: numbers as plain digits (at most 15 significant digits, no exponent,
+// no grouping: "13812345678", "12.5"), date-formatted numbers as "yyyy-mm-dd"
+// ("yyyy-mm-dd hh:mm:ss" with a time part, "hh:mm:ss" for a time of day),
+// formula cells by their last calculated value, a merged range's text in its
+// first cell only.
+//
+// The readers only read: they keep no state and never touch the database.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform::sheet {
+
+// A read table. rows[r][c], both from 0; a row may be shorter than `columns`
+// (the missing cells are empty).
+struct Table {
+    QStringList header;            // Layout::Sheet1WithHeader: the names row
+    std::vector<QStringList> rows; // the data rows, top to bottom
+    int columns = 0;               // cells in the widest row (header included)
+
+    QString cell(int row, int col) const;
+    void addRow(QStringList cells); // appends a row and widens `columns`
+};
+
+struct Result {
+    bool ok = false;
+    QString error; // why the file could not be read (Chinese, for the user or a log)
+    Table table;
+};
+
+// Which sheet of a workbook, and whether its first row is data.
+enum class Layout {
+    // The workbook's first sheet, every row data, cells at their places from A1
+    // (an empty first row or column stays in the table).
+    FirstSheet,
+    // The sheet named "Sheet1" (letter case ignored): its used range, whose
+    // first row names the columns (Table::header) and the rest is data. A
+    // workbook without such a sheet fails; a sheet holding only its names row
+    // reads fine with no rows.
+    Sheet1WithHeader,
+};
+
+// A workbook sheet whose used rectangle exceeds this many cells is refused.
+inline constexpr qint64 kMaxCells = 1000000;
+
+// CSV in the system code page (GBK). A line ends at CR or CR LF (a lone LF
+// does not end one). Leading empty lines are dropped; the other lines are
+// joined behind `marker` and the text split at `marker` again, so a marker
+// inside a line also ends a row there; when that gives one entry, the entry
+// is split at LF instead. Each entry is split at every "," (quotes protect
+// nothing) and every "=" and '"' is removed from each piece; pieces are not
+// trimmed. Empty lines inside and at the end stay as empty rows.
+Table parseCsv(const QByteArray &bytes, const QString &marker);
+Result readCsv(const QString &path, const QString &marker);
+
+// An Excel 97-2003 workbook (BIFF8 in a compound file).
+Result readXls(const QString &path, Layout layout);
+// An Excel 2007 workbook (xlsx).
+Result readXlsx(const QString &path, Layout layout);
+
+} // namespace platform::sheet
