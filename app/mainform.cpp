@@ -83,6 +83,11 @@ QString MainForm::functionWindow(int index) {
 
 void MainForm::setEndProgram(std::function<void()> end) { g_endProgram = std::move(end); }
 
+void MainForm::endProgram() {
+    if (g_endProgram)
+        g_endProgram();
+}
+
 MainForm::MainForm(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     auto *central = new QWidget(this);
@@ -521,8 +526,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *e) {
 void MainForm::closeEvent(QCloseEvent *e) {
     e->accept();
     QMainWindow::closeEvent(e);
-    if (g_endProgram)
-        g_endProgram();
+    endProgram();
 }
 
 void MainForm::Form_Activate() {

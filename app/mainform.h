@@ -39,6 +39,8 @@ public:
     void refreshAvailability();
     // What closing the main window does (default: end the program at once).
     static void setEndProgram(std::function<void()> end);
+    // Ends the program at once, as closing the main window does.
+    static void endProgram();
 
     QSplitter *SSSplitter;
     std::array<QFrame *, 3> SSFrame;

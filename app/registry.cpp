@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "app/about.h"
 #include "app/beifen.h"
 #include "app/mainform.h"
 #include "app/xitongshezhi.h"
@@ -18,6 +19,7 @@ void registerWindows() {
     core::windows::add(QStringLiteral("ShouJianRenList"), [] { return new ShouJianRenList; });
     core::windows::add(QStringLiteral("FaJianRenList"), [] { return new FaJianRenList; });
     core::windows::add(QStringLiteral("MainForm"), [] { return new MainForm; });
+    core::windows::add(QStringLiteral("about"), [] { return new about; });
     core::windows::add(QStringLiteral("XiTongSheZhi"), [] { return new XiTongSheZhi; });
     core::windows::add(QStringLiteral("BeiFen"), [] { return new BeiFen; });
     core::windows::add(QStringLiteral("HuiFuDB"), [] { return new HuiFuDB; });

@@ -102,10 +102,10 @@ bool openUrl(const QString &url) {
     return QDesktopServices::openUrl(QUrl(url));
 }
 
-bool startProgram(const QString &path, const QStringList &args) {
+bool startProgram(const QString &path, const QStringList &args, const QString &workingFolder) {
     if (g_shell)
         return g_shell(path, args);
-    return QProcess::startDetached(path, args);
+    return QProcess::startDetached(path, args, workingFolder);
 }
 
 MsgBoxRecorder::MsgBoxRecorder() {

@@ -38,7 +38,9 @@ QString saveFileName(const QString &caption, const QString &proposed = {}, const
 
 // Shell: open a web address, start a program. Return whether it started.
 bool openUrl(const QString &url);
-bool startProgram(const QString &path, const QStringList &args = {});
+// A program starts in workingFolder when one is given (the answerer of the
+// tests sees path and args only).
+bool startProgram(const QString &path, const QStringList &args = {}, const QString &workingFolder = {});
 
 // Modal windows: shows w modal (QDialog::exec, or an application-modal show
 // with a local event loop for other widgets) and returns the dialog result

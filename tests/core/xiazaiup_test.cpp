@@ -113,6 +113,7 @@ struct FailCase {
     const char *name;
     Route route;
 };
+void PrintTo(const FailCase &c, std::ostream *os) { *os << c.name; }
 
 class DownloadWindowFailure : public DownloadWindow, public ::testing::WithParamInterface<FailCase> {};
 

@@ -34,6 +34,7 @@ struct DownloadCase {
     Route route;
     Failure expected;
 };
+void PrintTo(const DownloadCase &c, std::ostream *os) { *os << c.name; }
 
 Route withLength(QByteArray body, Route::Length l, qint64 announced = 0) {
     Route r = Route::file(body);
