@@ -10,6 +10,7 @@
 #include "sales/shangchuan.h"
 #include "sales/xiaofei.h"
 #include "templates/kuaididangeshi.h"
+#include "templates/shejigeshi.h"
 #include "waybill/kuaididan.h"
 #include "waybill/kuaididanclear.h"
 #include "waybill/kuaididanlist.h"
@@ -30,5 +31,6 @@ void registerWindows() {
     core::windows::add(QStringLiteral("KuaiDiDanGeShi"), [] { return new KuaiDiDanGeShi; });
     core::windows::add(xiaofei::kName, [] { return new xiaofei; });
     core::windows::add(ShangChuan::kName, [] { return new ShangChuan; });
+    core::windows::add(QStringLiteral("SheJiGeShi"), [] { return new SheJiGeShi; });
 }
 } // namespace app

@@ -32,6 +32,12 @@ bool conn_access() {
     }
 }
 
+QString templateFolder() {
+    if (!MuBan_LuJing.isEmpty())
+        return MuBan_LuJing;
+    return QDir(platform::programFolder()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
+}
+
 platform::Database &db() {
     if (!conn || !conn->isOpen())
         throw platform::DbError(QStringLiteral("对象关闭时，不允许操作。"));

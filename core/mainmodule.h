@@ -21,6 +21,10 @@ bool conn_access();
 // connection failed (the program then ends without a window).
 bool Main();
 
+// The template folder with a trailing separator: MuBan_LuJing once start-up
+// set it, else template468 in the program folder.
+QString templateFolder();
+
 // The shared connection; throws DbError when it is not open.
 platform::Database &db();
 

@@ -165,9 +165,9 @@ void KuaiDiDan::buildControls() {
         connect(b, &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
         PushButton << b;
     }
-    // The designer and the address recognition are not part of the program yet.
-    for (int i : {3, 4})
-        PushButton[i]->setEnabled(false);
+    // The address recognition is not part of the program yet.
+    PushButton[3]->setEnabled(core::windows::has(QStringLiteral("SheJiGeShi")));
+    PushButton[4]->setEnabled(false);
 
     JieMianSheZhi = new QMenu(this);
     JieMianSheZhi->setObjectName(QStringLiteral("界面设置"));

@@ -142,16 +142,17 @@ public:
     platform::report::Report *Report = nullptr;
     // Writes the template's report layout (格式文件) to the template folder
     // under the template's own name. False, after saying why, when nothing
-    // usable was written: no such template, an unsafe name, an empty layout,
-    // a folder or file that cannot be written.
-    bool tiquFile(const QString &muBanMC);
+    // usable was written: no such template, an unsafe name, an empty layout
+    // (the designer gets an empty file instead), a folder or file that cannot
+    // be written.
+    bool tiquFile(const QString &muBanMC, bool forDesigner = false);
     // Streams fieldName of the first row of sql into filePath.
     bool WriteFile(const QString &sql, const QVariantList &params, const QString &fieldName, const QString &filePath);
     // A new report object over work row XuHao, loaded from the written layout.
     void DaYin(const QString &XuHao);
     void LiJiDaYin();    // 立即打印
     void DaYinYuLan();   // 打印预览
-    void XiuGaiMoBan();  // 修改模板: its button waits for the designer
+    void XiuGaiMoBan();  // 修改模板: the designer on the template's layout
     void Report_PrintEnd();
     // The designer's query for the work row shown (XiuGaiMoBan).
     QString designerQuery() const;

@@ -11,7 +11,6 @@
 #include "core/sqltext.h"
 #include "core/windows.h"
 #include "platform/db.h"
-#include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/seams.h"
 #include "templates/templatestore.h"
@@ -28,11 +27,7 @@ using platform::MsgIcon;
 
 namespace waybill_print {
 
-QString templateFolder() {
-    if (!MainModule::MuBan_LuJing.isEmpty())
-        return MainModule::MuBan_LuJing;
-    return QDir(platform::programFolder()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
-}
+QString templateFolder() { return MainModule::templateFolder(); }
 
 QString reportFilePath(const QString &templateName) {
     QString folder = templateFolder();
@@ -69,7 +64,7 @@ bool WriteFile(const QString &owner, const QString &sql, const QVariantList &par
     return false;
 }
 
-bool tiquFile(const QString &owner, const QString &muBanMC, QString *path) {
+bool tiquFile(const QString &owner, const QString &muBanMC, QString *path, bool emptyLayoutAllowed) {
     // The name becomes a file name in the template folder.
     if (!templatestore::safeTemplateName(muBanMC)) {
         platform::msgbox(templatestore::unsafeNameText(), MsgIcon::Exclamation, MsgButtons::Ok,
@@ -90,12 +85,21 @@ bool tiquFile(const QString &owner, const QString &muBanMC, QString *path) {
                              QStringLiteral("错误提示"));
             return false;
         }
-        if (rs.value(0, QStringLiteral("长度")).toLongLong() <= 0)
+        const bool empty = rs.value(0, QStringLiteral("长度")).toLongLong() <= 0;
+        if (empty && !emptyLayoutAllowed)
             throw platform::DbError(QStringLiteral("模板“%1”没有报表格式文件").arg(stored));
         const QString folder = templateFolder();
         if (!MainModule::create_Folder(folder))
             throw platform::DbError(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
         const QString file = reportFilePath(stored);
+        if (empty) {
+            // The file holds what the field holds: nothing, for the designer to start from.
+            if (!File_inout_DB::writeFieldToFile(QByteArray(), file))
+                throw platform::DbError(QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(file)));
+            if (path)
+                *path = file;
+            return true;
+        }
         // The row found above, by its key: the name may differ in case.
         if (!WriteFile(owner, QStringLiteral("SELECT 格式文件 FROM KD_快递单模板 where 序号=?"),
                        {rs.value(0, QStringLiteral("序号"))}, QStringLiteral("格式文件"), file))
@@ -116,9 +120,9 @@ bool KuaiDiDan::WriteFile(const QString &sql, const QVariantList &params, const 
     return waybill_print::WriteFile(kName, sql, params, fieldName, filePath);
 }
 
-bool KuaiDiDan::tiquFile(const QString &muBanMC) {
+bool KuaiDiDan::tiquFile(const QString &muBanMC, bool forDesigner) {
     m_reportFile.clear();
-    return waybill_print::tiquFile(kName, muBanMC, &m_reportFile);
+    return waybill_print::tiquFile(kName, muBanMC, &m_reportFile, forDesigner);
 }
 
 void KuaiDiDan::DaYin(const QString &XuHao) {
@@ -173,7 +177,8 @@ QString KuaiDiDan::designerQuery() const {
 void KuaiDiDan::XiuGaiMoBan() {
     const QString sql = designerQuery();
     const QString name = bound(Text2->text());
-    if (!tiquFile(name)) {
+    // A new courier form without a layout yet opens on an empty one.
+    if (!tiquFile(name, true)) {
         platform::msgbox(QStringLiteral("提取格式模板出错"), MsgIcon::Exclamation, MsgButtons::Ok,
                          QStringLiteral("错误提示"));
         return;

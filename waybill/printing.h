@@ -18,9 +18,10 @@ QString workRowQuery();
 // Writes the report layout (格式文件) of template muBanMC to reportFilePath
 // of its stored name; *path gets the file written. False, after saying why,
 // when nothing usable was written: no such template, an unsafe name, an
-// empty layout, a folder or file that cannot be written. owner is the window
-// named in the error messages ("出错:<owner>，过程：tiquFile,…").
-bool tiquFile(const QString &owner, const QString &muBanMC, QString *path);
+// empty layout (unless emptyLayoutAllowed: the designer then gets an empty
+// file), a folder or file that cannot be written. owner is the window named
+// in the error messages ("出错:<owner>，过程：tiquFile,…").
+bool tiquFile(const QString &owner, const QString &muBanMC, QString *path, bool emptyLayoutAllowed = false);
 // Streams fieldName of the first row of sql into filePath; a failure is shown
 // under owner's name (routine WriteFile).
 bool WriteFile(const QString &owner, const QString &sql, const QVariantList &params, const QString &fieldName,

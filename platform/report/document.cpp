@@ -68,6 +68,30 @@ public:
         return std::move(m_doc);
     }
 
+    DesignPage runDesign() {
+        DesignPage out;
+        m_doc.pages.emplace_back();
+        m_design = true;
+        const Range first{0, std::min(1, m_rows->size())};
+        double y = m_top;
+        int number = 0;
+        m_l.forEachBand([&](const Band &b) {
+            if (b.present) {
+                out.bands.push_back({number, y, b.height.toCm()});
+                const size_t before = m_doc.pages.back().items.size();
+                emitBand(b, y, first, 0);
+                for (size_t i = before; i < m_doc.pages.back().items.size(); ++i)
+                    out.refs.push_back({number, int(i - before)});
+                y += b.height.toCm();
+            }
+            ++number;
+        });
+        resolvePageNumbers();
+        out.size = QSizeF(m_page.width(), std::max(m_page.height(), y + m_l.page.marginBottom.toCm()));
+        out.page = std::move(m_doc.pages.back());
+        return out;
+    }
+
 private:
     static double bandHeight(const Band &b) { return b.present && b.visible ? b.height.toCm() : 0.0; }
 
@@ -142,12 +166,12 @@ private:
     }
 
     void emitBand(const Band &band, double top, Range scope, int currentRow) {
-        if (!band.present || !band.visible)
+        if (!band.present || (!band.visible && !m_design))
             return;
         Page &page = m_doc.pages.back();
         const double left = m_l.page.marginLeft.toCm();
         for (const Control &c : band.controls) {
-            if (!c.visible)
+            if (!c.visible && !m_design)
                 continue;
             Item it;
             it.control = c;
@@ -255,6 +279,7 @@ private:
     QSizeF m_page;
     double m_top = 0, m_bottom = 0, m_footerHeight = 0, m_y = 0;
     bool m_fresh = true;
+    bool m_design = false; // hidden bands and controls too
     Range m_pageRows;
     std::vector<std::vector<int>> m_groupStart, m_groupEnd;
     std::vector<std::vector<char>> m_newGroup;
@@ -269,6 +294,14 @@ Document buildDocument(const BuildInput &in) {
     if (!copy.layout)
         copy.layout = &empty;
     return Builder(copy).run();
+}
+
+DesignPage buildDesignPage(const BuildInput &in) {
+    static const Layout empty;
+    BuildInput copy = in;
+    if (!copy.layout)
+        copy.layout = &empty;
+    return Builder(copy).runDesign();
 }
 
 } // namespace platform::report

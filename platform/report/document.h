@@ -47,6 +47,28 @@ struct BuildInput {
 
 Document buildDocument(const BuildInput &in);
 
+// The designer's view of a layout: every present band once, one below the
+// other in paper order, hidden bands and controls included, fields filled
+// from the first row. A layout with only a detail band looks exactly like its
+// first printed page.
+struct DesignPage {
+    struct Ref {
+        int band = -1;    // the band's number in Layout::forEachBand
+        int control = -1; // its index in that band's controls
+        bool valid() const { return band >= 0 && control >= 0; }
+        bool operator==(const Ref &) const = default;
+    };
+    struct BandArea {
+        int band;
+        double top, height; // centimetres from the paper's top edge
+    };
+    QSizeF size; // the page as seen, longer when the bands need more room
+    Page page;
+    std::vector<Ref> refs; // the control of each item of page
+    std::vector<BandArea> bands;
+};
+DesignPage buildDesignPage(const BuildInput &in);
+
 // The page as seen when printed: landscape turns the paper.
 QSizeF orientedPageSize(Length width, Length height, Orientation o);
 

@@ -3,15 +3,15 @@
 namespace platform::report {
 
 void Layout::forEachBand(const std::function<void(Band &)> &f) {
-    f(reportHeader);
     f(pageHeader);
+    f(reportHeader);
     for (Group &g : groups)
         f(g.header);
     f(detail);
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
         f(it->footer);
-    f(pageFooter);
     f(reportFooter);
+    f(pageFooter);
 }
 
 void Layout::forEachBand(const std::function<void(const Band &)> &f) const {

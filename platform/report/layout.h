@@ -117,7 +117,8 @@ struct Layout {
                pageFooter == o.pageFooter && reportFooter == o.reportFooter && groups == o.groups;
     }
 
-    // Every band in drawing order of the layout; the callback may change them.
+    // Every band, present or not, in the order they come on paper from the
+    // top (the designer numbers bands by it); the callback may change them.
     void forEachBand(const std::function<void(Band &)> &f);
     void forEachBand(const std::function<void(const Band &)> &f) const;
     // Calls f for every control with this name; returns how many there were.

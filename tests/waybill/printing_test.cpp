@@ -434,7 +434,6 @@ TEST_F(Printing, DesignerQueryFollowsTheWorkRowNumber) {
     EXPECT_EQ(w->designerQuery(), QStringLiteral("select * from KD_业务_快递_开单"));
     w->KaiDanXuHao->setText(QStringLiteral("1"));
     EXPECT_EQ(w->designerQuery(), QStringLiteral("select * from KD_业务_快递_开单 where 序号=1"));
-    EXPECT_FALSE(w->PushButton[3]->isEnabled()); // waits for the designer
 }
 
 // ------------------------------------------------------------------ status routines and the history copy
