@@ -56,6 +56,10 @@ const Caption kCaptions[] = {
 
 // Buttons hidden as the window is designed (Load hides 3 as well).
 constexpr int kHiddenButtons[] = {3, 6, 8, 21, 22, 25, 29};
+// The buttons the delivery-note edition shows.
+constexpr int kEditionButtons[] = {21, 22, 25, 29};
+// The nine basic-data buttons, in the order of their panel.
+constexpr int kJiChuZiLiaoButtons[9] = {11, 12, 14, 15, 16, 17, 18, 19, 20};
 
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption, QSize min) {
     auto *b = new QPushButton(caption, parent);
@@ -324,9 +328,8 @@ void MainForm::buildWorkArea() {
         auto *grid = new QGridLayout(g);
         grid->setContentsMargins(24, 24, 24, 24);
         grid->setSpacing(14);
-        const int order[9] = {11, 12, 14, 15, 16, 17, 18, 19, 20};
         for (int k = 0; k < 9; ++k) {
-            auto *b = fn(g, order[k], {140, 44});
+            auto *b = fn(g, kJiChuZiLiaoButtons[k], {140, 44});
             plainFont(b);
             grid->addWidget(b, k / 3, k % 3);
         }
@@ -378,6 +381,28 @@ void MainForm::buildWorkArea() {
 void MainForm::buildMenus() {
     xtsz = menuBar()->addMenu(QStringLiteral("系统设置"));
     xtsz->setObjectName(QStringLiteral("xtsz"));
+    songHuoDan = menuBar()->addMenu(QStringLiteral("送货单"));
+    songHuoDan->setObjectName(QStringLiteral("送货单"));
+    for (int e = 0; e < int(kEditionEntries.size()); ++e) {
+        const QString caption = QString::fromUtf8(kEditionEntries[size_t(e)].caption);
+        if (e == kJiChuZiLiaoEntry) {
+            jiChuZiLiao = songHuoDan->addMenu(caption);
+            jiChuZiLiao->setObjectName(caption);
+            songHuoDanActions[size_t(e)] = jiChuZiLiao->menuAction();
+            for (int k = 0; k < 9; ++k) {
+                const int index = kJiChuZiLiaoButtons[k];
+                QAction *a = jiChuZiLiao->addAction(SSCommand2[size_t(index)]->text());
+                a->setObjectName(a->text());
+                connect(a, &QAction::triggered, this, [this, index] { SSCommand2_Click(index); });
+                jiChuZiLiaoActions[size_t(k)] = a;
+            }
+            continue;
+        }
+        QAction *a = songHuoDan->addAction(caption);
+        a->setObjectName(caption);
+        connect(a, &QAction::triggered, this, [this, e] { SongHuoDan_Click(e); });
+        songHuoDanActions[size_t(e)] = a;
+    }
     bangZhu = menuBar()->addMenu(QStringLiteral("帮助"));
     bangZhu->setObjectName(QStringLiteral("帮助"));
     auto item = [this](QMenu *m, const char *name, const char *caption, void (MainForm::*slot)()) {
@@ -410,6 +435,10 @@ void MainForm::refreshAvailability() {
     actChangYongMoBanGuanLi->setEnabled(core::windows::has(QStringLiteral("KuaiDiDanGeShi")));
     actChuShiHua->setEnabled(core::windows::has(QStringLiteral("KuaiDiDanClear")));
     actGuanYu->setEnabled(core::windows::has(QStringLiteral("about")));
+    for (size_t e = 0; e < kEditionEntries.size(); ++e)
+        songHuoDanActions[e]->setEnabled(core::windows::has(QString::fromLatin1(kEditionEntries[e].window)));
+    for (QAction *a : jiChuZiLiaoActions)
+        a->setEnabled(core::windows::has(QStringLiteral("ZiLiao")));
 }
 
 void MainForm::load() {
@@ -447,6 +476,18 @@ void MainForm::load() {
     SSCommand2[3]->hide();
     Line2[2]->hide();
     m_activated = 0;
+
+    // The delivery-note edition: the statistics panel's navigation button,
+    // the administration buttons and the menu 送货单.
+    try {
+        m_songHuoDanBan = mod_ini::read_SongHuoDanBan();
+    } catch (...) {
+        m_songHuoDanBan = false;
+    }
+    SSCommand1[1]->setVisible(m_songHuoDanBan);
+    for (int index : kEditionButtons)
+        SSCommand2[size_t(index)]->setVisible(m_songHuoDanBan);
+    songHuoDan->menuAction()->setVisible(m_songHuoDanBan);
     refreshAvailability();
     placeTopBar();
     placeWorkArea();
@@ -658,6 +699,11 @@ void MainForm::SSCommand2_Click(int index) {
         if (!name.isEmpty())
             openModal(name);
     }
+}
+
+void MainForm::SongHuoDan_Click(int entry) {
+    if (entry >= 0 && entry < int(kEditionEntries.size()) && entry != kJiChuZiLiaoEntry)
+        openModal(QString::fromLatin1(kEditionEntries[size_t(entry)].window));
 }
 
 void MainForm::ChangYongMoBanGuanLi_Click() { openModal(QStringLiteral("KuaiDiDanGeShi")); }

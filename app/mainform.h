@@ -14,6 +14,10 @@
 //   ChaXunTJ    QComboBox "Combo_0" gets the current text "本年"/"本月", the
 //               width 11580/8160 twips, children "Frame2"/"Frame3" shown/hidden.
 //   MiMa        QLabel "Label_4" gets the operator's name, QLineEdit "Text_3" the id.
+//
+// The delivery-note edition (KaiDanCS.ini [启动参数] 送货单版 = "1") shows the
+// navigation button 网店订单 with its panel 送货统计, the buttons 21, 22, 25
+// and 29, and the menu 送货单 (kEditionEntries); otherwise all of them stay hidden.
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -33,6 +37,24 @@ public:
     explicit MainForm(QWidget *parent = nullptr);
 
     static constexpr int kFunctionButtons = 34;
+    // The entries of the menu 送货单 (caption, also the object name, and the
+    // window each opens modal). 基础资料 is a sub-menu whose nine items do
+    // what the nine basic-data buttons do.
+    struct EditionEntry {
+        const char *caption;
+        const char *window;
+    };
+    static constexpr std::array<EditionEntry, 8> kEditionEntries{{{"送货单列表", "SongHuoDanList"},
+                                                                 {"基础资料", "ZiLiao"},
+                                                                 {"业务员", "YeWuYuan"},
+                                                                 {"会员消费", "xiaofei"},
+                                                                 {"上传消费记录", "ShangChuan"},
+                                                                 {"批量签回", "PiLiangHK"},
+                                                                 {"批量打印", "PiLiangDaYin"},
+                                                                 {"产品录入", "SongHuoDan"}}};
+    static constexpr int kJiChuZiLiaoEntry = 1;
+    // Whether this window shows the delivery-note edition (read at load).
+    bool songHuoDanBan() const { return m_songHuoDanBan; }
     // The window a function button opens ("" when it opens none).
     static QString functionWindow(int index);
     // Enables each button and menu item whose window is registered.
@@ -54,11 +76,16 @@ public:
     QFrame *SSFrameHelp;
     QLabel *Image1_0, *Image1_1, *Image2_0, *Image3_0, *Image4, *Image5;
     QMenu *xtsz, *bangZhu;
+    QMenu *songHuoDan;   // 送货单, shown only in the delivery-note edition
+    QMenu *jiChuZiLiao;  // its sub-menu 基础资料
+    std::array<QAction *, kEditionEntries.size()> songHuoDanActions{}; // 基础资料: the sub-menu's action
+    std::array<QAction *, 9> jiChuZiLiaoActions{};
     QAction *actChangYongMoBanGuanLi, *actX, *actChuShiHua, *actGuanYu, *actA, *actShiPinJiaoCheng;
 
 public slots:
     void SSCommand1_Click(int index);
     void SSCommand2_Click(int index);
+    void SongHuoDan_Click(int entry);   // menu 送货单
     void ChangYongMoBanGuanLi_Click(); // menu 常用模板管理
     void ChuShiHua_Click();            // menu 系统初始化
     void GuanYuBenRuanJian_Click();    // menu 关于本软件
@@ -88,4 +115,5 @@ private:
     void adminOnly(const QString &name);
 
     qint16 m_activated = 0;
+    bool m_songHuoDanBan = false;
 };

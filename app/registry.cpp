@@ -8,6 +8,7 @@
 #include "addressbook/shoujianrenlist.h"
 #include "core/windows.h"
 #include "sales/shangchuan.h"
+#include "sales/valuelist.h"
 #include "sales/xiaofei.h"
 #include "templates/kuaididangeshi.h"
 #include "templates/shejigeshi.h"
@@ -32,5 +33,7 @@ void registerWindows() {
     core::windows::add(xiaofei::kName, [] { return new xiaofei; });
     core::windows::add(ShangChuan::kName, [] { return new ShangChuan; });
     core::windows::add(QStringLiteral("SheJiGeShi"), [] { return new SheJiGeShi; });
+    core::windows::add(ZiLiao::kName, [] { return new ZiLiao; });
+    core::windows::add(YeWuYuan::kName, [] { return new YeWuYuan; });
 }
 } // namespace app

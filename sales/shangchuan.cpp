@@ -1,6 +1,7 @@
 #include "sales/shangchuan.h"
 
 #include "core/errorbox.h"
+#include "core/listwindow.h"
 #include "core/mainmodule.h"
 #include "platform/controls/controls.h"
 #include "platform/db.h"
@@ -36,7 +37,7 @@ ShangChuan::ShangChuan(QWidget *parent) : QDialog(parent) {
     pb1 = named(new QProgressBar(this), "pb1");
     pb1->hide();
     Grid1 = named(new platform::Grid(this), "Grid1");
-    styleRecordList(Grid1);
+    core::styleList(Grid1);
     Command1 = named(new QPushButton(QStringLiteral("开始上传↑↑↑↑↑"), this), "Command1");
     Command4 = named(new QPushButton(QStringLiteral("服务器设置"), this), "Command4");
 
@@ -83,7 +84,7 @@ void ShangChuan::jiazai() {
                 QStringLiteral(", YongHuID as 录入者编号, ZhuangTai as 状态 from 消费概表 "
                                "where YongHuID = ? and ZhuangTai = 0 order by rowid"),
             {MainModule::CaoZuoYuan_ID}));
-        showRecordList(Grid1, Label2, m_rs);
+        core::showList(Grid1, Label2, m_rs);
     } catch (const std::exception &) {
         // The list stays as it was.
     }

@@ -1,6 +1,7 @@
 #include "sales/xiaofei.h"
 
 #include "core/dates.h"
+#include "core/listwindow.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
 #include "platform/controls/controls.h"
@@ -8,7 +9,6 @@
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
 
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,26 +22,6 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 using platform::named;
-
-void showRecordList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platform::RecordSet> rs) {
-    grid->setDataSource(std::move(rs));
-    grid->setMaxRows(grid->dataRowCnt());
-    // Columns as wide as their heading and the values of the first rows.
-    const QFontMetrics fm(grid->font());
-    for (int c = 1; c <= grid->dataColCnt(); ++c) {
-        int px = fm.horizontalAdvance(grid->text(c, 0));
-        for (int r = 1; r <= qMin(grid->dataRowCnt(), 200); ++r)
-            px = qMax(px, fm.horizontalAdvance(grid->text(c, r)));
-        grid->setColWidth(c, qMin(platform::Grid::pixelsToWidth(px + 16), 40.0));
-    }
-    count->setText(QString::number(grid->dataRowCnt()) + QStringLiteral("条记录"));
-}
-
-void styleRecordList(platform::Grid *grid) {
-    grid->setRowSelectMode(true);
-    grid->setRowHeight(-1, 15);
-    grid->setRowHeight(0, 18);
-}
 
 // ---------------------------------------------------------------- numbering
 
@@ -122,7 +102,7 @@ xiaofei::xiaofei(QWidget *parent) : QDialog(parent) {
     buttons->addWidget(Command3);
 
     Grid1 = named(new platform::Grid(this), "Grid1");
-    styleRecordList(Grid1);
+    core::styleList(Grid1);
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(Label4, 0, Qt::AlignHCenter);
@@ -144,7 +124,7 @@ void xiaofei::jiazai() {
         auto rs = MainModule::db().query(QStringLiteral("select ") + kListColumns +
                                              QStringLiteral(" from 消费概表 where YongHuID = ? order by id desc"),
                                          {MainModule::CaoZuoYuan_ID});
-        showRecordList(Grid1, Label3, std::make_shared<const platform::RecordSet>(std::move(rs)));
+        core::showList(Grid1, Label3, std::make_shared<const platform::RecordSet>(std::move(rs)));
     } catch (const std::exception &) {
         // A list that cannot load stays as it was.
     }
@@ -211,7 +191,7 @@ XiaoFeiPicker::XiaoFeiPicker(const Kind &kind, QWidget *parent) : QDialog(parent
     Command1 = named(new QPushButton(QStringLiteral("关闭"), this), "Command1");
     Command1->setAutoDefault(false);
     Grid1 = named(new platform::Grid(this), "Grid1");
-    styleRecordList(Grid1);
+    core::styleList(Grid1);
 
     auto *top = new QHBoxLayout;
     top->addWidget(Text1, 1);
@@ -244,7 +224,7 @@ void XiaoFeiPicker::load(bool filtered) {
     }
     try {
         auto rs = MainModule::db().query(sql, params);
-        showRecordList(Grid1, Label1, std::make_shared<const platform::RecordSet>(std::move(rs)));
+        core::showList(Grid1, Label1, std::make_shared<const platform::RecordSet>(std::move(rs)));
     } catch (const std::exception &) {
         // The list stays as it was.
     }

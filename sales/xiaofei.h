@@ -21,11 +21,6 @@ class Grid;
 class RecordSet;
 } // namespace platform
 
-// The list grids of these windows: whole rows selected, bound to rs, and
-// the count in `count` as "N条记录".
-void styleRecordList(platform::Grid *grid);
-void showRecordList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platform::RecordSet> rs);
-
 class xiaofei : public QDialog {
     Q_OBJECT
 public:

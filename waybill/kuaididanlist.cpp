@@ -4,25 +4,23 @@
 #include "core/colset.h"
 #include "core/errorbox.h"
 #include "core/kuaididancolset.h"
+#include "core/listwindow.h"
 #include "core/mainmodule.h"
 #include "core/mod_log.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
-#include "platform/grid/export.h"
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
 #include "waybill/kuaididan.h"
 #include "waybill/kuaididandanhao.h"
 
 #include <QDateEdit>
-#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 using platform::MsgButtons;
@@ -350,21 +348,7 @@ bool KuaiDiDanList::del() {
     return true;
 }
 
-bool KuaiDiDanList::exportEXCEL(const QString &fileName) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    const QString path =
-        platform::saveFileName(QStringLiteral("另存为EXCEL电子表格"), QDir(folder).filePath(fileName), QString());
-    if (path.isEmpty())
-        return false; // cancelled
-    QString reason;
-    if (!platform::exportGridXlsx(*Grid1, path, QStringLiteral("sheet1"), &reason)) {
-        core::showError(kName, QStringLiteral("exportEXCEL"), reason);
-        return false;
-    }
-    return true;
-}
+bool KuaiDiDanList::exportEXCEL(const QString &fileName) { return core::exportEXCEL(kName, *Grid1, fileName); }
 
 void KuaiDiDanList::Grid1_BeforeColMove(int col, int toCol, bool *cancel) {
     Q_UNUSED(toCol);
