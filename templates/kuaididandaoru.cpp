@@ -3,7 +3,6 @@
 #include "core/errorbox.h"
 #include "core/filedb.h"
 #include "core/mainmodule.h"
-#include "core/mod_log.h"
 #include "core/sqltext.h"
 #include "platform/controls/controls.h"
 #include "platform/seams.h"
@@ -283,30 +282,14 @@ void KuaiDiDanDaoRu::modifyTemplate() {
     }
 }
 
-void KuaiDiDanDaoRu::storeLayoutLines(const QStringList &lines, const QString &mbmc) {
-    ProgressBar1->setVisible(true);
-    ProgressBar1->setMaximum(60);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QApplication::processEvents();
-        // A complete layout has more lines than the bar counts; it stays full.
-        ProgressBar1->setValue(int(qMin<qsizetype>(i, ProgressBar1->maximum())));
-        const QString cleaned = MainModule::clean_SqlStr_bound(lines[i]);
-        if (cleaned.isEmpty())
-            continue;
-        input_DB_set(layoutcsv::withoutFirstField(cleaned), mbmc);
-    }
-    ProgressBar1->setVisible(false);
-}
-
-bool KuaiDiDanDaoRu::input_DB_set(const QString &rest, const QString &mbmc) {
-    try {
-        layoutcsv::storeRow(rest, mbmc);
-        return true;
-    } catch (const platform::DbError &e) {
-        Mod_log::write_Log(kWindow, QStringLiteral("input_DB_set"), e.description());
-        core::showError(kWindow, QStringLiteral("input_DB_set"), e.description());
-        return false;
-    }
+void KuaiDiDanDaoRu::storeLayoutLines(const QStringList &lines, const QString &mbmc, const QString &doneMessage) {
+    layoutcsv::LineLoop loop;
+    loop.bar = ProgressBar1;
+    loop.templateName = mbmc;
+    loop.window = kWindow;
+    loop.log = true;
+    loop.doneMessage = doneMessage;
+    layoutcsv::storeLines(lines, loop);
 }
 
 bool KuaiDiDanDaoRu::JieXiBuJuCsv(const QString &path, const QString &mbmc) {
@@ -314,8 +297,7 @@ bool KuaiDiDanDaoRu::JieXiBuJuCsv(const QString &path, const QString &mbmc) {
     if (!readLayout(path, lines))
         return false;
     setBusy(true);
-    storeLayoutLines(lines, mbmc);
+    storeLayoutLines(lines, mbmc, QStringLiteral("布局导入OK"));
     setBusy(false);
-    platform::msgbox(QStringLiteral("布局导入OK"));
     return true;
 }

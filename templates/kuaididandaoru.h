@@ -41,16 +41,13 @@ public:
     // Reads a layout CSV into KD_界面设置 under mbmc; each line is stored on
     // its own. True when the end of the file was reached.
     bool JieXiBuJuCsv(const QString &path, const QString &mbmc);
-    // Stores one line whose first field is already dropped; reports its own
-    // failure (log and message) and gives false.
-    bool input_DB_set(const QString &rest, const QString &mbmc);
 
 private:
     void Form_Load();
     void importTemplate();
     void modifyTemplate();
-    // The line loop of the layout import, with the progress bar.
-    void storeLayoutLines(const QStringList &lines, const QString &mbmc);
+    // The layout lines under mbmc with this window's bar, log and boxes.
+    void storeLayoutLines(const QStringList &lines, const QString &mbmc, const QString &doneMessage = {});
     bool readLayout(const QString &path, QStringList &lines);
     void setBusy(bool busy);
 };

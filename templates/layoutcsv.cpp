@@ -1,11 +1,16 @@
 #include "templates/layoutcsv.h"
 
+#include "core/errorbox.h"
 #include "core/mainmodule.h"
+#include "core/mod_log.h"
 #include "core/sqltext.h"
 #include "platform/codepage.h"
 #include "platform/db.h"
+#include "platform/seams.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QProgressBar>
 
 namespace layoutcsv {
 
@@ -88,6 +93,41 @@ void storeRow(const QString &rest, const QString &templateName) {
         }
         throw;
     }
+}
+
+void storeLines(const QStringList &lines, const LineLoop &loop) {
+    if (loop.bar) {
+        if (loop.showBar)
+            loop.bar->setVisible(true);
+        loop.bar->setMaximum(loop.maximum);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QApplication::processEvents();
+        // A complete layout has more lines than the bar counts; it stays full.
+        if (loop.bar)
+            loop.bar->setValue(int(qMin<qsizetype>(i, loop.maximum)));
+        const QString cleaned = MainModule::clean_SqlStr_bound(lines[i]);
+        if (cleaned.isEmpty())
+            continue;
+        const QString rest = withoutFirstField(cleaned);
+        try {
+            storeRow(rest, loop.nameFromLine ? rest.section(QLatin1Char(','), 0, 0) : loop.templateName);
+        } catch (const std::exception &e) {
+            const QString why = core::describe(e);
+            if (loop.log)
+                Mod_log::write_Log(loop.window, QStringLiteral("input_DB_set"), why);
+            if (!loop.window.isEmpty())
+                core::showError(loop.window, QStringLiteral("input_DB_set"), why);
+        }
+    }
+    if (loop.bar) {
+        if (loop.resetBar)
+            loop.bar->setValue(0);
+        if (loop.showBar)
+            loop.bar->setVisible(false);
+    }
+    if (!loop.doneMessage.isEmpty())
+        platform::msgbox(loop.doneMessage);
 }
 
 } // namespace layoutcsv

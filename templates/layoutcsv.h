@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProgressBar;
+
 namespace layoutcsv {
 
 // The lines of the file's text. CR LF, a bare CR and a bare LF each end a
@@ -32,5 +34,28 @@ void storeRow(const QString &rest, const QString &templateName);
 
 // The text a line with too few fields fails with.
 QString tooFewFieldsText();
+
+// How a caller runs the line loop of the layout import.
+struct LineLoop {
+    QProgressBar *bar = nullptr; // the caller's bar, when it has one
+    int maximum = 60;            // its maximum; the value stays there once the line count passes it
+    bool showBar = true;         // shown while the lines are read, hidden after
+    bool resetBar = false;       // value back to 0 at the end
+    // Rows go under templateName, or, with nameFromLine, under each line's
+    // second field.
+    QString templateName;
+    bool nameFromLine = false;
+    // A failing line shows "出错:" window "，过程：input_DB_set," and the reason
+    // (no box when window is empty), and with log also goes to the daily log.
+    QString window;
+    bool log = false;
+    QString doneMessage; // shown at the end when not empty
+};
+
+// Stores the file's lines one by one (storeRow), yielding to the message loop
+// between lines: a line empty after the cleaning is skipped, a failing line
+// is reported as the loop says and skipped, the others are stored. Inside a
+// caller's transaction each line is a savepoint of it.
+void storeLines(const QStringList &lines, const LineLoop &loop);
 
 } // namespace layoutcsv

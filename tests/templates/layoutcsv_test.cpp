@@ -1,8 +1,10 @@
 #include "core/mainmodule.h"
 #include "templates/kuaididandaoru.h"
+#include "templates/layoutcsv.h"
 #include "tests/templates/fixtures.h"
 
 #include <QDate>
+#include <QDir>
 #include <QProgressBar>
 
 namespace {
@@ -138,5 +140,76 @@ TEST_F(LayoutCsv, AFailingLineIsLoggedAndAMissingFileFailsTheImport) {
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDanDaoRu，过程：JieXiBuJuCsv,")));
     EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
 }
+
+// The loop as the other windows run it: their bar maximum, their own box,
+// no log, the name from the caller or from each line.
+struct LoopCase {
+    const char *name;
+    int maximum;
+    bool showBar;
+    bool nameFromLine;
+    QString window;
+    QString doneMessage;
+    QStringList boxes;
+    QStringList names; // templates that receive rows
+};
+void PrintTo(const LoopCase &c, std::ostream *os) { *os << c.name; }
+
+class LayoutLineLoop : public HomeTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(LayoutLineLoop, StoresEveryLineWithTheCallersBarNameAndReport) {
+    const LoopCase &c = GetParam();
+    // 80 lines under two names, one short line in the middle.
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("%1,%2,KuaiDiDan,Text1(%3),字段,1,2,3,4,1").arg(i).arg(i % 2 ? "乙" : "甲").arg(i);
+    lines.insert(40, QStringLiteral("0,甲,KuaiDiDan,Text1(99)"));
+    QProgressBar bar;
+    bar.setVisible(false);
+    int highest = 0;
+    bool shownDuring = false;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) {
+        highest = qMax(highest, v);
+        shownDuring = shownDuring || !bar.isHidden();
+    });
+
+    layoutcsv::LineLoop loop;
+    loop.bar = &bar;
+    loop.maximum = c.maximum;
+    loop.showBar = c.showBar;
+    loop.resetBar = true;
+    loop.templateName = kName;
+    loop.nameFromLine = c.nameFromLine;
+    loop.window = c.window;
+    loop.doneMessage = c.doneMessage;
+    layoutcsv::storeLines(lines, loop);
+
+    EXPECT_EQ(boxes->texts(), c.boxes);
+    EXPECT_EQ(bar.maximum(), c.maximum);
+    EXPECT_EQ(highest, c.maximum);   // held at the maximum once the lines pass it
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(shownDuring, c.showBar);
+    EXPECT_TRUE(bar.isHidden());
+    int stored = 0;
+    for (const QString &n : c.names)
+        stored += int(storedRows(n).size());
+    EXPECT_EQ(stored, 80);
+    // and nothing under the names the loop was not to use
+    EXPECT_EQ(MainModule::db()
+                  .scalar(QStringLiteral("select count(*) from KD_界面设置 where 模板名称 in ('甲','乙',?)"), {kName})
+                  .toInt(),
+              80);
+    // Only the import writes the daily log.
+    EXPECT_FALSE(QDir(home->path(QStringLiteral("Log"))).exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, LayoutLineLoop,
+    ::testing::Values(LoopCase{"TemplateCentre", 70, true, false, QStringLiteral("KDDMuBanZhongXin"), QString(),
+                               {QStringLiteral("出错:KDDMuBanZhongXin，过程：input_DB_set,下标越界")}, {kName}},
+                      LoopCase{"TestWindowNamesFromLines", 60, false, true, QStringLiteral("test"), kOk,
+                               {QStringLiteral("出错:test，过程：input_DB_set,下标越界"), kOk},
+                               {QStringLiteral("甲"), QStringLiteral("乙")}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
