@@ -156,6 +156,25 @@ QString FormatShu(const QString &text, const QString &fmt) {
     double d = leadingNumber(text, &ok);
     if (!ok)
         return QString();
+    return FormatShu(d, fmt);
+}
+
+double Val(const QString &text) {
+    bool ok = false;
+    const double d = leadingNumber(text, &ok);
+    return ok ? d : 0.0;
+}
+
+double RoundShu(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    const QString pattern = decimals > 0 ? QStringLiteral("#0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("#0");
+    return FormatShu(value, pattern).toDouble();
+}
+
+QString FormatShu(double d, const QString &fmt) {
+    if (!std::isfinite(d))
+        return QString();
     if (fmt.isEmpty())
         return QString::number(d, 'g', 15);
 

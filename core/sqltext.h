@@ -22,6 +22,14 @@ qint32 get_Max_id(const QString &field, const QString &table);
 bool isShuZi(const QString &text);
 QString get_ZhongJianStr(const QString &text, const QString &startMark, const QString &endMark);
 QString FormatShu(const QString &text, const QString &fmt);
+// The same for a value already at hand.
+QString FormatShu(double value, const QString &fmt);
+// The number at the start of a text as the entry boxes read it (blanks
+// skipped, 0 when the text starts with no number).
+double Val(const QString &text);
+// value rounded once to the given decimals, exactly as FormatShu shows it, so
+// the figure and the amount in capitals of one total agree.
+double RoundShu(double value, int decimals);
 void get_PingMu(int &width, int &height);
 // Rows of the query as comma-separated GBK text, no header, no quoting.
 bool Db_to_csv(const QString &sql, const QString &file, const QVariantList &params = {});

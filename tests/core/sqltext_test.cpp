@@ -1,3 +1,4 @@
+#include "core/daxie.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
 #include "platform/codepage.h"
@@ -213,3 +214,29 @@ TEST_F(SqlHelpers, DbToCsvFailuresShowTheMessageAndLeaveTheFileUntouched) {
 }
 
 } // namespace
+
+// One rounding serves the figure and the amount in capitals: where the two
+// used to round apart (615.15 × 72.1 is 44352.314999… in binary, 44352.315 in
+// fifteen digits), the rounded value reads the same in both.
+TEST(RoundShu, FigureAndCapitalsAgree) {
+    const struct {
+        double value;
+        int decimals;
+        const char *figure, *capitalsEnd;
+    } cases[] = {
+        {615.15 * 72.1, 2, "44352.32", "叁角贰分"},
+        {2.675, 2, "2.68", "陆角捌分"},
+        {1234567.89, 2, "1234567.89", "捌角玖分"},
+        {-0.125, 2, "-0.13", "壹角叁分"},
+        {7.5, 0, "8", "捌元 零角零分"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.figure);
+        const double r = MainModule::RoundShu(c.value, c.decimals);
+        EXPECT_EQ(r, QString::fromUtf8(c.figure).toDouble());
+        EXPECT_EQ(MainModule::FormatShu(r, c.decimals ? QStringLiteral("#0.00") : QStringLiteral("#0")),
+                  QString::fromUtf8(c.figure));
+        EXPECT_TRUE(MainModule::get_JinEDaXie(r).endsWith(QString::fromUtf8(c.capitalsEnd)))
+            << MainModule::get_JinEDaXie(r).toStdString();
+    }
+}

@@ -1,0 +1,320 @@
+// The line grid's columns and row numbers, the header lists, the amounts and
+// the window's handlers that need no widget.
+#include "core/daxie.h"
+#include "core/my_mod.h"
+#include "delivery/songhuodan_p.h"
+#include "delivery/songhuodanmodel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace delivery {
+
+using namespace detail;
+using platform::DbError;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+const char *const kFields[LineGrid::kCols] = {"",     "产品编号", "产品名称", "规格",      "单位",      "数量",
+                                              "单价", "金额",     "备注",     "序号",      "成本价",    "产品类别",
+                                              "折扣", "颜色",     "备用字段1", "备用字段2", "备用字段3", "备用字段4",
+                                              "备用字段5", "备用字段6", "备用字段7"};
+// Built-in widths in twips; the hidden columns are 0.
+const int kWidths[LineGrid::kCols] = {360, 1200, 2700, 1200, 1200, 1200, 1200, 1200, 2400};
+
+// A width in twips as 列宽 holds it; throws for text that is no number.
+int twips(const QString &text) {
+    bool ok = false;
+    const double d = trim(text).toDouble(&ok);
+    if (!ok || d < 0 || d > 1.0e7)
+        throw DbError(QStringLiteral("类型不匹配"));
+    return int(std::lround(d));
+}
+
+} // namespace
+
+void SongHuoDanModel::init_Grid() {
+    MS1.setRows(29);
+    for (int c = 0; c < LineGrid::kCols; ++c) {
+        MS1.setText(0, c, QString::fromUtf8(kFields[c]));
+        MS1.setWidth(c, kWidths[c]);
+    }
+    for (int c = 1; c < LineGrid::kCols; ++c) {
+        try {
+            get_ZiDuan(MS1.text(0, c), c);
+        } catch (const std::exception &) {
+            // A setting that cannot be used leaves the column as far as it got.
+        }
+    }
+    set_HangHao();
+    for (int r = 1; r < MS1.rows(); ++r)
+        for (int c = 1; c < LineGrid::kCols; ++c)
+            MS1.setText(r, c, QString());
+    MS1.row = 1;
+    MS1.col = 1;
+}
+
+void SongHuoDanModel::get_ZiDuan(const QString &field, int col) {
+    const platform::RecordSet rs = db().query(
+        QStringLiteral("select 显示名, 显示, 列宽 from DT_表字段 where 字段名 = ? order by 序号 limit 1"), {field});
+    if (rs.empty() || field == QStringLiteral("序号"))
+        return;
+    const QString caption = rs.text(0, QStringLiteral("显示名"));
+    const QString width = rs.text(0, QStringLiteral("列宽"));
+    if (col <= LineGrid::ChengBenJia) {
+        // Fixed columns show always; 成本价 has no built-in width, so only a
+        // width of its own shows it.
+        MS1.setText(0, col, caption);
+        const int w = twips(width);
+        if (w != 0)
+            MS1.setWidth(col, w);
+        else if (col != LineGrid::ChengBenJia)
+            MS1.setWidth(col, kWidths[col]);
+    } else if (rs.text(0, QStringLiteral("显示")) == QStringLiteral("1")) {
+        MS1.setText(0, col, caption);
+        MS1.setWidth(col, twips(width));
+    } else {
+        MS1.setWidth(col, 0);
+    }
+}
+
+bool SongHuoDanModel::get_ZiDuan2(const QString &table, const QString &field, int index) {
+    try {
+        const platform::RecordSet rs = db().query(
+            QStringLiteral("select 显示名, 显示 from DT_表字段 where 字段名 = ? and 表名 = ? order by 序号 limit 1"),
+            {field, table});
+        if (rs.empty())
+            return true;
+        const bool shown = rs.text(0, QStringLiteral("显示")) == QStringLiteral("1");
+        Label8Visible.at(size_t(index)) = shown;
+        if (shown)
+            Label8Caption.at(size_t(index)) = rs.text(0, QStringLiteral("显示名"));
+    } catch (const std::exception &) {
+        // The field keeps how it was shown.
+    }
+    return true;
+}
+
+void SongHuoDanModel::load_Combo() {
+    const QString queries[4] = {
+        QStringLiteral("select 名称 from DT_基础资料 where 类别 = '送货车号' order by 序号"),
+        QStringLiteral("select 姓名 from DT_业务员 order by 编号"),
+        QStringLiteral("select 名称 from DT_基础资料 where 类别 = '付款方式' order by 序号"),
+        QStringLiteral("select 名称 from DT_基础资料 where 类别 = '送货方式' order by 序号"),
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        const platform::RecordSet rs = db().query(queries[i]);
+        Combo1Items[i] = QStringList{QString()};
+        for (const auto &row : rs.rows)
+            Combo1Items[i] << trim(row[0].toString());
+        Combo1[i].clear();
+    }
+}
+
+void SongHuoDanModel::set_HangHao() {
+    for (int r = 1; r < MS1.rows(); ++r)
+        MS1.setText(r, 0, QString::number(r));
+}
+
+void SongHuoDanModel::jsJinE() {
+    try {
+        const int r = MS1.row;
+        const QString quantity = MS1.text(r, LineGrid::ShuLiang);
+        const QString price = MS1.text(r, LineGrid::DanJia);
+        if (clean(quantity).isEmpty() || clean(price).isEmpty())
+            return;
+        const double amount = MainModule::Val(quantity) * MainModule::Val(price);
+        MS1.setText(r, LineGrid::JinE, MainModule::FormatShu(amount, my_mod::get_GeShi(QStringLiteral("金额格式"))));
+    } catch (const std::exception &e) {
+        routineError(QStringLiteral("jsJinE"), core::describe(e));
+    }
+}
+
+void SongHuoDanModel::TongJiJinE() {
+    double quantity = 0, amount = 0;
+    for (int r = 1; r < MS1.rows(); ++r) {
+        if (!MS1.text(r, LineGrid::ShuLiang).isEmpty())
+            quantity += MainModule::Val(MS1.text(r, LineGrid::ShuLiang));
+        if (!MS1.text(r, LineGrid::JinE).isEmpty())
+            amount += MainModule::Val(MS1.text(r, LineGrid::JinE));
+    }
+    // Rounded once: the figure and the capitals show the same amount.
+    quantity = MainModule::RoundShu(quantity, 2);
+    amount = MainModule::RoundShu(amount, 2);
+    Label[0] = MainModule::FormatShu(quantity, QStringLiteral("#0.00"));
+    Label[1] = MainModule::FormatShu(amount, QStringLiteral("#0.00"));
+    Label[2] = MainModule::get_JinEDaXie(amount);
+}
+
+// --- handlers ---
+
+void SongHuoDanModel::Form_Load() {
+    new_DanJu();
+    init_Grid();
+    load_Combo();
+    clear_Temp();
+}
+
+bool SongHuoDanModel::Form_QueryUnload() {
+    if (!check_temp_db(Text1[0]))
+        return true;
+    switch (platform::msgbox(QStringLiteral("数据有变动，是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
+                             QStringLiteral("询问"))) {
+    case MsgResult::Yes:
+        // A save that did not happen keeps the window and its lines.
+        return check_DanJu() && saveDanJu(number());
+    case MsgResult::No:
+        noSave(Text1[0]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SongHuoDanModel::Command1_Click(int index) {
+    static const struct {
+        int button;
+        const char *question, *state;
+    } commands[] = {
+        {22, "确定要签回当前此单吗？", "已签回"},   {23, "确定要反签回当前此单吗？", "已打印"},
+        {24, "确定要作废当前此单吗？", "已作废"},   {25, "确定要反作废当前此单吗？", "未打印"},
+        {26, "确定要对当前此单收款吗？", "已收款"}, {27, "确定要反收款当前此单吗？", "已签回"},
+    };
+    if (index == 16) {
+        DanJu_BaoCun();
+        return;
+    }
+    if (index == 20 || index == 21) {
+        const QString n = Text1[0];
+        if (check_temp_db(n)) {
+            const MsgResult a = platform::msgbox(QStringLiteral("是否保存数据？"), MsgIcon::Question,
+                                                 MsgButtons::YesNoCancel, QStringLiteral("询问"));
+            if (a == MsgResult::Cancel)
+                return;
+            if (a == MsgResult::Yes && !(check_DanJu() && saveDanJu(number())))
+                return;
+            if (a == MsgResult::No)
+                noSave(n);
+        }
+        index == 20 ? getqyd(n) : gethyd(n);
+        return;
+    }
+    for (const auto &c : commands) {
+        if (c.button != index)
+            continue;
+        if (platform::msgbox(QString::fromUtf8(c.question), MsgIcon::Question, MsgButtons::YesNo,
+                             QStringLiteral("询问")) != MsgResult::Yes)
+            return;
+        if (my_mod::change_ZhuangTai(QString::fromUtf8(c.state), Text1[0]) == 0)
+            load_main_xx(Text1[0]);
+        return;
+    }
+}
+
+void SongHuoDanModel::Command2_Click(int index) {
+    if (index == 0) {
+        MS1.setRows(MS1.rows() + 5);
+        set_HangHao();
+        return;
+    }
+    if (platform::msgbox(QStringLiteral("你真的要删除此行数据吗?"), MsgIcon::Question, MsgButtons::YesNo,
+                         QStringLiteral("提示")) != MsgResult::Yes)
+        return;
+    const QString key = trim(MS1.text(MS1.row, LineGrid::XuHao));
+    if (key.isEmpty() || del_line(key, number())) {
+        if (MS1.rows() > 2) {
+            MS1.removeRow(MS1.row);
+            MS1.row = std::min(MS1.row, MS1.rows() - 1);
+        } else {
+            for (int c = 1; c < LineGrid::kCols; ++c)
+                MS1.setText(MS1.row, c, QString());
+        }
+    }
+    if (hide_BianJi)
+        hide_BianJi();
+    TongJiJinE();
+    set_HangHao();
+}
+
+void SongHuoDanModel::MS1_EnterCell(int row, int col) {
+    MS1.row = row;
+    MS1.col = col;
+    newXuHao();
+    try {
+        const qint64 key = toKey(MS1.text(row, LineGrid::XuHao));
+        if (key == currentKey)
+            return;
+        // Leaving a line: it must be complete enough, else the cursor goes back.
+        if (check_Row(QString::number(currentKey))) {
+            lastKey = currentKey;
+            currentKey = key;
+        }
+    } catch (const DbError &) {
+        // A key cell that is no number: the line is entered unchecked.
+    }
+}
+
+void SongHuoDanModel::Text3_Change(const QString &text) {
+    const int c = MS1.col;
+    MS1.setText(MS1.row, c, text);
+    if ((c == LineGrid::ShuLiang || c == LineGrid::DanJia || c == LineGrid::JinE) && !text.isEmpty() &&
+        !MainModule::isShuZi(text)) {
+        hint(QStringLiteral("输入错误，只能输入数字，请重新输入"));
+        return;
+    }
+    if (is_RowEmpty()) {
+        del_line(trim(MS1.text(MS1.row, LineGrid::XuHao)), number());
+        TongJiJinE();
+        return;
+    }
+    if (c == LineGrid::ShuLiang || c == LineGrid::DanJia)
+        jsJinE();
+    TongJiJinE();
+    czDB_Temp();
+}
+
+void SongHuoDanModel::Text1_Change(int index) {
+    if (index == 20 && my_mod::get_DanJuCS(QStringLiteral("组合规则")).contains(QStringLiteral("[CN]")))
+        setDanHao(getDanHao2());
+}
+
+void SongHuoDanModel::find_DanJu(const QString &answer) {
+    const QString n = trim(answer);
+    if (n.isEmpty())
+        return;
+    if (!check_dh(n)) {
+        hint(QStringLiteral("此单号不存在，请重新输入"));
+        return;
+    }
+    new_DanJu();
+    init_Grid();
+    load_Combo();
+    load_data(n);
+}
+
+bool SongHuoDanModel::check_DaYin() {
+    try {
+        if (check_temp_db(Text1[0])) {
+            if (platform::msgbox(QStringLiteral("数据已改动，是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
+                                 QStringLiteral("询问")) != MsgResult::Yes)
+                return false;
+            const QString n = number();
+            if (!check_DanJu() || !saveDanJu(n))
+                return false;
+            load_data(n);
+            return true;
+        }
+        if (!check_DanJu() || update_Main() != 0)
+            return false;
+        if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+            save_KH(clean(Text1[1]));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace delivery

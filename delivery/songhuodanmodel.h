@@ -1,0 +1,158 @@
+#pragma once
+// Everything the delivery-note entry window shows and does, without a widget:
+// the header boxes, the totals, the status panel and the line grid as data,
+// and the window's routines under their own names. Line edits go into the
+// edit buffer T_开单_明细_temp under (line key, note number) and reach the
+// stored note only by a save. The window shows this model and calls it;
+// tests call it directly.
+#include "delivery/linegrid.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <array>
+#include <functional>
+
+namespace delivery {
+
+class SongHuoDanModel {
+public:
+    SongHuoDanModel();
+
+    // --- what the window shows ---
+    // Header boxes by their index: 0 number, 1 customer name, 2 address,
+    // 3 contact, 4 telephone, 5 contract number, 6 remark, 7 creation time,
+    // 8 creator, 9 customer number, 10-15 who and when of signing back,
+    // payment and voiding, 16-19 and 21-23 the spare fields 1-7, 20 the
+    // customer code (not stored).
+    std::array<QString, 24> Text1;
+    bool numberEditable = true; // the number box accepts typing
+    // 送货车号, 业务员, 付款方式, 送货方式: the texts shown and the items offered.
+    std::array<QString, 4> Combo1;
+    std::array<QStringList, 4> Combo1Items;
+    QString Text4; // 送货日期
+    // Totals: quantity, amount, amount in capitals.
+    std::array<QString, 3> Label;
+    // Captions and visibility of the spare header fields, by box index.
+    std::array<QString, 24> Label8Caption;
+    std::array<bool, 24> Label8Visible{};
+
+    // The status stamp, the state commands 签回, 反签, 作废, 弃废, 收款, 反收款
+    // (buttons 22 to 27) and the who/when frames.
+    struct Command {
+        bool visible = false;
+        bool enabled = true;
+    };
+    struct StatusPanel {
+        bool stampVisible = false;
+        QString stampCaption;
+        int stampColour = 255;
+        std::array<Command, 6> commands;
+        bool frmeqh = false, frmesk = false, frmezf = false;
+        const Command &command(int button) const { return commands.at(size_t(button - 22)); }
+    } status;
+
+    LineGrid MS1;
+    QString strGeShi;  // print format chosen for this note
+    QString XSDanJia;  // price flag of that choice
+    // Keys of the line last left and of the current line (cell entry).
+    qint64 lastKey = 0, currentKey = 0;
+    // The control the last check put the cursor on: "Text1_1" (turned green)
+    // or "MS1" (its current cell).
+    QString focus;
+    // Hides the cell editor and the drop-down lists; the window sets it.
+    std::function<void()> hide_BianJi;
+
+    // --- the edit buffer ---
+    void czDB_Temp();
+    bool exist_temp(qint64 key, const QString &number);
+    int insertMX();
+    int updateMX();
+    bool del_line(const QString &key, const QString &number);
+    void newXuHao();
+    bool check_temp_db(const QString &number);
+    void noSave(const QString &number);
+    void clear_Temp();
+    bool is_RowFull() const;
+    bool is_RowEmpty() const;
+
+    // --- saving ---
+    void DanJu_BaoCun();
+    bool check_DanJu();
+    bool check_Row(const QString &key);
+    bool saveDanJu(const QString &number);
+    int insert_Main();
+    int update_Main();
+    int saveMX();
+    bool check_dh(const QString &number);
+
+    // --- numbering and the new note ---
+    QString getDanHao2();
+    void new_DanJu();
+    void set_KeXiuGai();
+    // The number box changed (typed, or proposed again): the note's unsaved
+    // lines move to the new number with it.
+    void setDanHao(const QString &number);
+
+    // --- loading and stepping ---
+    void load_data(const QString &number);
+    bool load_main_xx(const QString &number);
+    bool load_mx_xx(const QString &number);
+    bool YesNoDanHao(const QString &number);
+    void getqyd(const QString &number);
+    void gethyd(const QString &number);
+
+    // --- grid, header lists, amounts ---
+    void init_Grid();
+    void get_ZiDuan(const QString &field, int col);
+    bool get_ZiDuan2(const QString &table, const QString &field, int index);
+    void load_Combo();
+    void set_HangHao();
+    void jsJinE();
+    void TongJiJinE();
+
+    // --- remembering customers and products ---
+    void save_KH(const QString &name);
+    bool check_kehu_exit(const QString &name);
+    int insertKeHu();
+    void save_CP();
+    bool check_CP_exit(const QString &name);
+    int insertCP(int row);
+
+    // --- the window's handlers that need no widget ---
+    void Form_Load();
+    // Closing: False keeps the window open.
+    bool Form_QueryUnload();
+    // 16 保存, 20 < 前一单, 21 后一单 >, 22-27 the state commands.
+    void Command1_Click(int index);
+    // 0 + 添加行, 1 - 删除行 (asks first).
+    void Command2_Click(int index);
+    // The user enters a grid cell.
+    void MS1_EnterCell(int row, int col);
+    // The cell editor's text changed: the current cell takes it.
+    void Text3_Change(const QString &text);
+    // A box's text changed; for the customer code a "[CN]" rule proposes again.
+    void Text1_Change(int index);
+    // 查找 with the number the user typed.
+    void find_DanJu(const QString &answer);
+    // Before printing: saves or rewrites what has to be; False prints nothing.
+    bool check_DaYin();
+    // A print job of this note ended: a note "未打印" becomes "已打印".
+    void Report_PrintEnd();
+
+    // The stored note this model shows, "" for a new note.
+    QString loadedNumber() const { return m_loaded; }
+
+private:
+    QString number() const;
+    bool refuseOverwrite(const QString &number, bool exists);
+    void showStatus(const QString &state);
+    QVariantList headerValues() const;
+    void writeHeader(bool insert, const QString &number);
+    void applyBuffer(const QString &number);
+    void writeBufferRow(bool insert);
+
+    QString m_loaded;
+};
+
+} // namespace delivery
