@@ -5,8 +5,6 @@
 #include "core/sqltext.h"
 #include "platform/db.h"
 
-#include <cmath>
-#include <limits>
 
 namespace core::danhao {
 
@@ -15,22 +13,22 @@ namespace {
 const QString kNum = QStringLiteral("[NUM]");
 
 // The running number of a middle part, or -1 when the number does not count.
-qint64 runningValue(const QString &middle, qsizetype width) {
+qint64 runningValue(QStringView middle, qsizetype width) {
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    qsizetype digits = 0;
+    while (digits < middle.size() && digit(middle[digits]))
+        ++digits;
     if (middle.size() == width) {
-        // The start number's width: its leading number counts, 0 when none.
-        const double v = std::nearbyint(MainModule::Val(middle));
-        if (!(v >= 0) || v >= 9.0e18)
-            return -1;
-        return qint64(v);
-    }
-    if (middle.size() < width || middle.at(0) == QLatin1Char('0'))
+        // The start number's width: its leading digits count, none is 0.
+    } else if (middle.size() < width || digits < middle.size() || middle[0] == QLatin1Char('0')) {
         return -1;
-    for (QChar c : middle)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-    bool ok = false;
-    const qint64 v = middle.toLongLong(&ok);
-    return ok && v < std::numeric_limits<qint64>::max() ? v : -1;
+    }
+    if (digits > 18)
+        return -1;
+    qint64 v = 0;
+    for (qsizetype i = 0; i < digits; ++i)
+        v = v * 10 + (middle[i].unicode() - '0');
+    return v;
 }
 
 } // namespace
@@ -82,43 +80,45 @@ Composed compose(const Parts &parts, const QDate &date, const QString &customerC
     return c;
 }
 
-QString next(const Parts &parts, const Composed &composed, const QStringList &stored) {
-    if (!composed.running)
-        return composed.text;
-    const qsizetype width = parts.start.size();
-    const qsizetype around = composed.head.size() + composed.tail.size();
-    qint64 m = 0;
-    for (const QString &n : stored) {
-        if (n.size() < around + width || !n.startsWith(composed.head) || !n.endsWith(composed.tail))
-            continue;
-        const qint64 v = runningValue(n.mid(composed.head.size(), n.size() - around), width);
-        if (v >= m)
-            m = v + 1;
-    }
-    if (MainModule::Val(parts.start) >= double(m))
-        return composed.text;
-    return composed.head + QString::number(m).rightJustified(width, QLatin1Char('0')) + composed.tail;
+Series::Series(const Parts &parts, const Composed &composed) : m_parts(parts), m_composed(composed) {}
+
+void Series::add(const QString &n) {
+    if (!m_composed.running)
+        return;
+    const qsizetype width = m_parts.start.size();
+    const qsizetype around = m_composed.head.size() + m_composed.tail.size();
+    if (n.size() < around + width || !n.startsWith(m_composed.head) || !n.endsWith(m_composed.tail))
+        return;
+    const qint64 v = runningValue(QStringView(n).mid(m_composed.head.size(), n.size() - around), width);
+    if (v >= m_next)
+        m_next = v + 1;
+}
+
+QString Series::proposal() const {
+    if (!m_composed.running || MainModule::Val(m_parts.start) >= double(m_next))
+        return m_composed.text;
+    return m_composed.head + QString::number(m_next).rightJustified(m_parts.start.size(), QLatin1Char('0')) +
+           m_composed.tail;
 }
 
 QString proposal(const QString &customerCode, const QDate &date) {
     const Parts parts = readParts();
     const Composed composed = compose(parts, date, customerCode);
-    QStringList stored;
+    Series series(parts, composed);
     if (composed.running) {
         try {
             // The numbers from the head on, through the unique number index;
-            // the index compares without case, next() with it.
-            const platform::RecordSet rs = MainModule::db().query(
+            // the index compares without case, the series with it.
+            MainModule::db().eachText(
                 QStringLiteral("select 送货单号 from T_开单_主信息 where 送货单号 >= ? and 送货单号 < ?"),
-                {composed.head, composed.head + QStringLiteral("\U0010FFFF")});
-            stored.reserve(rs.size());
-            for (const auto &row : rs.rows)
-                stored << row[0].toString();
+                {composed.head, composed.head + QStringLiteral("\U0010FFFF")},
+                [&series](const QString &n) { series.add(n); });
         } catch (const platform::DbError &) {
-            stored.clear();
+            // An unreadable table counts as empty.
+            return Series(parts, composed).proposal();
         }
     }
-    return next(parts, composed, stored);
+    return series.proposal();
 }
 
 } // namespace core::danhao

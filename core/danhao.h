@@ -27,13 +27,24 @@ struct Composed {
 Composed compose(const Parts &parts, const QDate &date, const QString &customerCode);
 
 // The proposal for a new note: the start number, or one more than the
-// largest running number of the series among stored, whichever is larger,
-// written with at least as many digits as the start number has characters.
-// A stored number belongs to the series when it begins with the head and ends
-// with the tail; its running number is the text between, of the start
-// number's width (its leading digits count), or longer when all digits
-// without a leading zero (999 → 1000 goes on counting; 0010 does not count).
-QString next(const Parts &parts, const Composed &composed, const QStringList &stored);
+// largest running number of the series among the stored numbers added,
+// whichever is larger, written with at least as many digits as the start
+// number has characters. A stored number belongs to the series when it
+// begins with the head and ends with the tail; its running number is the text
+// between, of the start number's width (its leading digits count), or longer
+// when all digits without a leading zero (999 → 1000 goes on counting; 0010
+// does not count).
+class Series {
+public:
+    Series(const Parts &parts, const Composed &composed);
+    void add(const QString &stored);
+    QString proposal() const;
+
+private:
+    const Parts &m_parts;
+    const Composed &m_composed;
+    qint64 m_next = 0;
+};
 
 // The proposal from the stored rule, the given date and customer code, and
 // the numbers of T_开单_主信息 that can belong to the series (read through

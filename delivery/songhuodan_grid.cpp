@@ -175,13 +175,15 @@ bool SongHuoDanModel::Form_QueryUnload() {
 }
 
 void SongHuoDanModel::Command1_Click(int index) {
+    // The reversals write no who/when: 反收款 keeps the first signing back's.
     static const struct {
         int button;
         const char *question, *state;
+        bool who;
     } commands[] = {
-        {22, "确定要签回当前此单吗？", "已签回"},   {23, "确定要反签回当前此单吗？", "已打印"},
-        {24, "确定要作废当前此单吗？", "已作废"},   {25, "确定要反作废当前此单吗？", "未打印"},
-        {26, "确定要对当前此单收款吗？", "已收款"}, {27, "确定要反收款当前此单吗？", "已签回"},
+        {22, "确定要签回当前此单吗？", "已签回", true},    {23, "确定要反签回当前此单吗？", "已打印", false},
+        {24, "确定要作废当前此单吗？", "已作废", true},    {25, "确定要反作废当前此单吗？", "未打印", false},
+        {26, "确定要对当前此单收款吗？", "已收款", true},  {27, "确定要反收款当前此单吗？", "已签回", false},
     };
     if (index == 16) {
         DanJu_BaoCun();
@@ -208,7 +210,8 @@ void SongHuoDanModel::Command1_Click(int index) {
         if (platform::msgbox(QString::fromUtf8(c.question), MsgIcon::Question, MsgButtons::YesNo,
                              QStringLiteral("询问")) != MsgResult::Yes)
             return;
-        if (my_mod::change_ZhuangTai(QString::fromUtf8(c.state), Text1[0]) == 0)
+        const QString state = QString::fromUtf8(c.state);
+        if ((c.who ? my_mod::change_ZhuangTai(state, Text1[0]) : my_mod::up_ZhuangTai(state, Text1[0])) == 0)
             load_main_xx(Text1[0]);
         return;
     }

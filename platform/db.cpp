@@ -193,6 +193,20 @@ RecordSet Database::query(const QString &sql, const QVariantList &params) {
     return rs;
 }
 
+void Database::eachText(const QString &sql, const QVariantList &params, const std::function<void(const QString &)> &f) {
+    Stmt st;
+    prepare(st, sql, params);
+    if (!st.s)
+        return;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        const unsigned char *t = sqlite3_column_text(st.s, 0);
+        f(QString::fromUtf8(reinterpret_cast<const char *>(t), sqlite3_column_bytes(st.s, 0)));
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+}
+
 int Database::exec(const QString &sql, const QVariantList &params) {
     Stmt st;
     prepare(st, sql, params);

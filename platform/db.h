@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     // Returns the number of rows changed.
     int exec(const QString &sql, const QVariantList &params = {});
     RecordSet query(const QString &sql, const QVariantList &params = {});
+    // Hands the first column of each row to f as text (NULL as ""), without
+    // building a record set: long scans that keep nothing but a result.
+    void eachText(const QString &sql, const QVariantList &params, const std::function<void(const QString &)> &f);
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs a script of several statements without parameters (schema files).

@@ -39,6 +39,15 @@ TEST_F(DbTest, BoundValuesRoundTripWithNullApartFromEmpty) {
     EXPECT_THROW(rs.value(0, QStringLiteral("nosuch")), DbError);
 }
 
+TEST_F(DbTest, EachTextStreamsTheFirstColumn) {
+    db.exec(QStringLiteral("insert into t (id, name) values (1, '甲'), (2, NULL), (3, 'c')"));
+    QStringList seen;
+    db.eachText(QStringLiteral("select name, id from t where id >= ? order by id"), {2},
+                [&seen](const QString &n) { seen << n; });
+    EXPECT_EQ(seen, (QStringList{QString(), QStringLiteral("c")}));
+    EXPECT_THROW(db.eachText(QStringLiteral("select nosuch from t"), {}, [](const QString &) {}), DbError);
+}
+
 TEST_F(DbTest, TransactionRollsBackUnlessCommitted) {
     {
         platform::Transaction tx(db);
