@@ -7,9 +7,6 @@
 #include "tests/common/testenv.h"
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class NoteTest : public HomeTest {
 protected:
