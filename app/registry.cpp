@@ -7,6 +7,7 @@
 #include "app/yasuodb.h"
 #include "addressbook/shoujianrenlist.h"
 #include "core/windows.h"
+#include "sales/kehu.h"
 #include "sales/shangchuan.h"
 #include "sales/valuelist.h"
 #include "sales/xiaofei.h"
@@ -35,5 +36,6 @@ void registerWindows() {
     core::windows::add(QStringLiteral("SheJiGeShi"), [] { return new SheJiGeShi; });
     core::windows::add(ZiLiao::kName, [] { return new ZiLiao; });
     core::windows::add(YeWuYuan::kName, [] { return new YeWuYuan; });
+    core::windows::add(KeHu::kName, [] { return new KeHu; });
 }
 } // namespace app

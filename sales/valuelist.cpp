@@ -29,8 +29,7 @@ bool deleteListRow(const QString &window, const QString &table, const QString &k
                                                                                   platform::quoteIdent(key)),
                               {id});
     } catch (const std::exception &e) {
-        platform::msgbox(QStringLiteral("出错了，位置是%1，过程是del").arg(window) + core::describe(e), MsgIcon::None,
-                         MsgButtons::Ok, title);
+        platform::msgbox(QStringLiteral("出错了，位置是%1，过程是del").arg(window) + core::describe(e));
         platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Exclamation, MsgButtons::Ok, title);
         return false;
     }

@@ -20,8 +20,9 @@ namespace sales {
 // The delete of a list row: asks question (Yes/No, information icon, title
 // "提示"); on Yes deletes the row of table whose key column is id. A failure
 // shows "出错了，位置是<window>，过程是del" + the description, then
-// "操作失败" (exclamation icon); success shows "删除成功" (no icon). Both
-// boxes carry `title`. True when the row was deleted.
+// "操作失败" (exclamation icon); success shows "删除成功" (no icon). These
+// two carry `title`, the error box the program's title. True when the row
+// was deleted.
 bool deleteListRow(const QString &window, const QString &table, const QString &key, const QVariant &id,
                    const QString &question, const QString &title);
 
