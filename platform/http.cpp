@@ -145,6 +145,8 @@ Outcome get(const QString &address, QByteArray &body, qint64 maxBytes, int stall
     stall.start(stallMs);
     if (!done)
         loop.exec();
+    if (!done) // the application quit meanwhile
+        finish(Failure::Cancelled, QStringLiteral("已取消"));
     QObject::disconnect(reply, nullptr, &loop, nullptr);
     reply->abort();
     delete reply;
@@ -201,6 +203,9 @@ Outcome Download::run() {
     connect(this, &Download::finished, &loop, &QEventLoop::quit);
     if (m_running)
         loop.exec();
+    // The loop also ends when the application quits: the transfer ends with it.
+    if (m_running)
+        cancel();
     return m_outcome;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/seams.h"
 #include "updater/updatemod.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -112,6 +113,8 @@ void update1::PushButton_Click() {
         start_download(this, core::updates::serverAddress(QStringLiteral("zezeviroda/墨鹭快递单.exe")),
                        platform::programPath(QStringLiteral("墨鹭快递单")));
         runTransfer();
+        if (m_closing)
+            return;
         if (errorFlag == 0) {
             platform::msgbox(QStringLiteral("升级成功！"), platform::MsgIcon::None, platform::MsgButtons::Ok, QStringLiteral("提示"));
             lock.unlock(); // the new main program takes its own hold
@@ -145,8 +148,21 @@ void update1::runTransfer() {
                                 .arg(platform::http::megabytes(written), platform::http::megabytes(total)));
     });
     // The window stays alive while the transfer runs.
+    m_inet = &inet;
     inet.run();
+    m_inet = nullptr;
+    if (m_closing) {
+        errorFlag = 1;
+        return;
+    }
     Inet1_StateChanged(inet);
+}
+
+void update1::closeEvent(QCloseEvent *e) {
+    m_closing = true;
+    if (m_inet)
+        m_inet->cancel();
+    QWidget::closeEvent(e);
 }
 
 void update1::Inet1_StateChanged(platform::http::Download &inet) {

@@ -38,8 +38,16 @@ public:
 public slots:
     void PushButton_Click();
 
+protected:
+    // Closing the window ends the updater: a running transfer is cancelled
+    // and nothing further is shown or started.
+    void closeEvent(QCloseEvent *e) override;
+
 private:
     void runTransfer();
     void Inet1_StateChanged(platform::http::Download &inet);
     void transferFailed(const QString &reason);
+
+    platform::http::Download *m_inet = nullptr; // the running transfer
+    bool m_closing = false;
 };

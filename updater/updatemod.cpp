@@ -212,8 +212,9 @@ void Main() {
         if (!conn_access())
             platform::msgbox(QStringLiteral("数据库连接失败"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
                              QStringLiteral("错误提示"));
+        // Lives for the whole run (closing it may happen inside its own
+        // transfer, so it is not deleted on close).
         auto *w = new update1;
-        w->setAttribute(Qt::WA_DeleteOnClose);
         w->showNormal();
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("数据库连接异常！未知错误"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,

@@ -167,16 +167,10 @@ protected:
     void SetUp() override {
         HomeTest::SetUp();
         keys = std::make_unique<testenv::UpdateKeys>(server.root());
-        platform::setShellAnswerer([this](const QString &what, const QStringList &args) {
-            started << what;
-            startArgs << args;
-            return true;
-        });
         MainForm::setEndProgram([this] { ++ended; });
         target = platform::programPath(QStringLiteral("update"));
     }
     void TearDown() override {
-        platform::setShellAnswerer({});
         MainForm::setEndProgram([] { QCoreApplication::exit(0); });
         keys.reset();
         HomeTest::TearDown();
@@ -192,8 +186,7 @@ protected:
 
     testhttp::Server server;
     std::unique_ptr<testenv::UpdateKeys> keys;
-    QStringList started;
-    QList<QStringList> startArgs;
+    apptest::ShellRecorder shell;
     int ended = 0;
     QString target;
     const QByteArray program = QByteArray("#!/bin/sh\n# the updater\n") + QByteArray(300000, 'u');
@@ -214,8 +207,8 @@ TEST_F(AboutUpgrade, SignedUpdaterIsDownloadedStartedWithoutArgumentsAndTheProgr
     EXPECT_EQ(boxes->calls[1].icon, platform::MsgIcon::None);
     EXPECT_EQ(testenv::fileBytes(target), program);
     EXPECT_TRUE(QFileInfo(target).isExecutable());
-    EXPECT_EQ(started, QStringList{QFileInfo(target).absoluteFilePath()});
-    EXPECT_EQ(startArgs, QList<QStringList>{QStringList()});
+    EXPECT_EQ(shell.opened, QStringList{QFileInfo(target).absoluteFilePath()});
+    EXPECT_EQ(shell.args, QList<QStringList>{QStringList()});
     EXPECT_EQ(ended, 1);
 }
 
@@ -227,7 +220,7 @@ TEST_F(AboutUpgrade, CancelAtTheQuestionDownloadsNothing) {
     EXPECT_EQ(boxes->calls.size(), 1u);
     EXPECT_TRUE(server.requested().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_EQ(ended, 0);
 }
 
@@ -261,7 +254,7 @@ TEST_P(AboutUpgradeRefused, NothingIsKeptOrStarted) {
     EXPECT_EQ(boxes->calls[1].title, QStringLiteral("提示"));
     EXPECT_EQ(testenv::fileBytes(target), QByteArray("the updater that was here"));
     EXPECT_EQ(folder(), before);
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_EQ(ended, 0);
     if (r.variant >= 2) // no key: the server is not even asked for the signature
         EXPECT_EQ(server.requested(), QStringList{kUpdater});
@@ -290,7 +283,7 @@ TEST_F(AboutUpgrade, CancelledDownloadReportsTheFailureWithoutDescription) {
     ASSERT_EQ(boxes->calls.size(), 2u);
     EXPECT_EQ(boxes->calls[1].text, QStringLiteral("下载升级文件失败,"));
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_EQ(ended, 0);
 }
 

@@ -83,12 +83,14 @@ struct ModalRecorder {
     }
 };
 
-// Records what the shell was asked to open or start.
+// Records what the shell was asked to open or start, and with which arguments.
 struct ShellRecorder {
     QStringList opened;
+    QList<QStringList> args;
     ShellRecorder() {
-        platform::setShellAnswerer([this](const QString &what, const QStringList &) {
+        platform::setShellAnswerer([this](const QString &what, const QStringList &a) {
             opened << what;
+            args << a;
             return true;
         });
     }

@@ -2,9 +2,9 @@
 // A key pair made for one test, set as the public-key setting together with
 // the update server's root while the object lives, and signatures made with it.
 #include "platform/signature.h"
+#include "tests/common/testenv.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,11 +25,7 @@ public:
     QByteArray sign(const QByteArray &bytes) const {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        f.write(bytes);
-        f.close();
+        testenv::writeFile(path, bytes);
         return platform::signature::signFile(path, secretKey);
     }
 

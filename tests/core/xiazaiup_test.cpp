@@ -1,6 +1,7 @@
 #include "core/xiazaiup.h"
 #include "platform/seams.h"
 #include "tests/common/httpserver.h"
+#include "tests/common/testenv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,9 +33,7 @@ protected:
     void SetUp() override {
         qputenv("MOLU_DOWNLOAD_STALL_SECONDS", "0.4");
         target = QDir(dir.path()).filePath(QStringLiteral("update"));
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
+        testenv::writeFile(target, old);
     }
     void TearDown() override { qunsetenv("MOLU_DOWNLOAD_STALL_SECONDS"); }
 
@@ -58,10 +57,7 @@ protected:
         return er;
     }
     QStringList leftFiles() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
-    QByteArray targetBytes() const {
-        QFile f(target);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray targetBytes() const { return testenv::fileBytes(target); }
 
     QTemporaryDir dir;
     QString target;
@@ -189,9 +185,7 @@ TEST_F(DownloadWindow, RefusedByTheCheck) {
     server.setRoute(QStringLiteral("f"), Route::file(body));
     QByteArray checked;
     EXPECT_FALSE(download(QStringLiteral("f"), {}, [&](const QString &temp) {
-        QFile f(temp);
-        f.open(QIODevice::ReadOnly);
-        checked = f.readAll();
+        checked = testenv::fileBytes(temp);
         return QStringLiteral("no");
     }));
     EXPECT_EQ(checked, body);

@@ -1,5 +1,6 @@
 #include "platform/http.h"
 #include "tests/common/httpserver.h"
+#include "tests/common/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@ QByteArray pattern(int size) {
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 131 + i / 251) & 0xFF);
     return b;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QByteArray kOld = QByteArray("the old file, longer than some downloads ") + pattern(70000);
@@ -60,10 +56,7 @@ TEST_P(DownloadTable, TargetIsReplacedOnlyByACompleteBody) {
     server.setRoute(QStringLiteral("dl/file.bin"), c.route);
     QTemporaryDir dir;
     const QString target = QDir(dir.path()).filePath(QStringLiteral("file.bin"));
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kOld);
-    f.close();
+    testenv::writeFile(target, kOld);
 
     Download d(server.root() + QStringLiteral("dl/file.bin"), target, Limits{1000000, 400});
     qint64 lastWritten = -1, lastTotal = -1;
@@ -76,11 +69,11 @@ TEST_P(DownloadTable, TargetIsReplacedOnlyByACompleteBody) {
     EXPECT_EQ(outcome.failure, c.expected) << outcome.reason.toStdString();
     EXPECT_EQ(outcome.ok(), outcome.reason.isEmpty());
     if (c.expected == Failure::None) {
-        EXPECT_EQ(readAll(target), c.route.body);
+        EXPECT_EQ(testenv::fileBytes(target), c.route.body);
         EXPECT_EQ(lastWritten, c.route.body.size());
         EXPECT_EQ(lastTotal, c.route.body.size());
     } else {
-        EXPECT_EQ(readAll(target), kOld);
+        EXPECT_EQ(testenv::fileBytes(target), kOld);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file.bin")});
 }
@@ -128,10 +121,7 @@ TEST(Http, CheckRunsOnTheCompleteFileBeforeReplacement) {
     server.setRoute(QStringLiteral("p"), Route::file(body));
     QTemporaryDir dir;
     const QString target = QDir(dir.path()).filePath(QStringLiteral("prog"));
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kOld);
-    f.close();
+    testenv::writeFile(target, kOld);
 
     for (const bool accept : {false, true}) {
         Download d(server.root() + QStringLiteral("p"), target, Limits{});
@@ -140,7 +130,7 @@ TEST(Http, CheckRunsOnTheCompleteFileBeforeReplacement) {
         d.setExecutable(true);
         d.setCheck([&](const QString &temp) {
             seenPath = temp;
-            seen = readAll(temp);
+            seen = testenv::fileBytes(temp);
             return accept ? QString() : QStringLiteral("签名不对");
         });
         const auto o = d.run();
@@ -149,12 +139,12 @@ TEST(Http, CheckRunsOnTheCompleteFileBeforeReplacement) {
         EXPECT_NE(seenPath, target);
         if (accept) {
             EXPECT_TRUE(o.ok()) << o.reason.toStdString();
-            EXPECT_EQ(readAll(target), body);
+            EXPECT_EQ(testenv::fileBytes(target), body);
             EXPECT_TRUE(QFileInfo(target).isExecutable());
         } else {
             EXPECT_EQ(o.failure, Failure::Refused);
             EXPECT_EQ(o.reason, QStringLiteral("签名不对"));
-            EXPECT_EQ(readAll(target), kOld);
+            EXPECT_EQ(testenv::fileBytes(target), kOld);
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("prog")});
     }

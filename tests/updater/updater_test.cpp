@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/signature.h"
+#include "tests/app/apptest.h"
 #include "tests/common/httpserver.h"
 #include "tests/common/testenv.h"
 #include "tests/common/updatekeys.h"
@@ -17,8 +18,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 using testhttp::Route;
 
@@ -165,18 +168,14 @@ protected:
         UpdaterTest::SetUp();
         keys = std::make_unique<testenv::UpdateKeys>(server.root());
         qputenv("MOLU_DOWNLOAD_STALL_SECONDS", "0.5");
-        platform::setShellAnswerer([this](const QString &what, const QStringList &args) {
-            started << what;
-            startArgs << args;
-            return true;
-        });
+        shell = std::make_unique<apptest::ShellRecorder>();
         update1::setEndProgram([this] { ++ended; });
         target = platform::programPath(QStringLiteral("墨鹭快递单"));
         testenv::writeFile(target, oldProgram);
         serve(newProgram, keys->sign(newProgram));
     }
     void TearDown() override {
-        platform::setShellAnswerer({});
+        shell.reset();
         update1::setEndProgram([] { QCoreApplication::exit(0); });
         qunsetenv("MOLU_DOWNLOAD_STALL_SECONDS");
         keys.reset();
@@ -201,15 +200,14 @@ protected:
         EXPECT_EQ(w.errorFlag, 0);
         EXPECT_EQ(testenv::fileBytes(target), newProgram);
         EXPECT_TRUE(QFileInfo(target).isExecutable());
-        EXPECT_EQ(started, QStringList{QFileInfo(target).absoluteFilePath()});
-        EXPECT_EQ(startArgs, QList<QStringList>{QStringList()});
+        EXPECT_EQ(shell->opened, QStringList{QFileInfo(target).absoluteFilePath()});
+        EXPECT_EQ(shell->args, QList<QStringList>{QStringList()});
         EXPECT_EQ(ended, 1);
     }
 
     testhttp::Server server;
     std::unique_ptr<testenv::UpdateKeys> keys;
-    QStringList started;
-    QList<QStringList> startArgs;
+    std::unique_ptr<apptest::ShellRecorder> shell;
     int ended = 0;
     QString target;
     const QByteArray oldProgram = pattern(4 * 1024 * 1024, 'o');
@@ -262,7 +260,7 @@ TEST_P(InstallRefused, OldProgramStaysAndARetrySucceeds) {
     EXPECT_TRUE(w.PushButton->isEnabled());
     EXPECT_EQ(testenv::fileBytes(target), oldProgram);
     EXPECT_EQ(folder(), before);
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(shell->opened.isEmpty());
     EXPECT_EQ(ended, 0);
 
     boxes->calls.clear();
@@ -292,7 +290,7 @@ TEST_F(Install, NoServerRootAndNoKeyChangeNothing) {
     EXPECT_TRUE(boxes->calls[0].text.startsWith(kTransferError + QStringLiteral("没有设置软件发布者的公钥")));
     EXPECT_EQ(server.requested(), QStringList{kProgram}); // no signature asked for
     EXPECT_EQ(testenv::fileBytes(target), oldProgram);
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(shell->opened.isEmpty());
 }
 
 TEST_F(Install, FailedSchemaStepDownloadsNothing) {
@@ -332,6 +330,30 @@ TEST_F(Install, NoDatabaseOpensTheWindowAndTheButtonReportsTheError) {
     EXPECT_TRUE(server.requested().isEmpty());
     EXPECT_EQ(testenv::fileBytes(target), oldProgram);
     w->close();
+    delete w;
+}
+
+TEST_F(Install, ClosingTheWindowDuringTheTransferEndsItQuietly) {
+    qputenv("MOLU_DOWNLOAD_STALL_SECONDS", "20");
+    Route slow = Route::file(newProgram);
+    slow.stopAfter = 500000;
+    serve(slow, keys->sign(newProgram));
+    const QStringList before = folder();
+    update1 w;
+    w.show();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w.ProgressBar1->value() == 500000)
+            w.close();
+    });
+    poll.start(5);
+    w.PushButton_Click();
+    EXPECT_TRUE(boxes->calls.empty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.errorFlag, 1);
+    EXPECT_EQ(testenv::fileBytes(target), oldProgram);
+    EXPECT_EQ(folder(), before);
+    EXPECT_TRUE(shell->opened.isEmpty());
+    EXPECT_EQ(ended, 0);
 }
 
 // Another program holding the program folder (a running main program) stops
@@ -382,7 +404,7 @@ TEST_F(Install, RunningMainProgramBlocksAndAKilledOneDoesNot) {
 // The real hand-over: the installed program starts in the program folder
 // with no arguments.
 TEST_F(Install, InstalledProgramRunsInTheProgramFolderWithoutArguments) {
-    platform::setShellAnswerer({});
+    shell.reset(); // a real start
     const QByteArray script = "#!/bin/sh\necho \"$(pwd -P) $#\" > started.txt\n";
     serve(script, keys->sign(script));
     update1 w;
