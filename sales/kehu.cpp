@@ -408,26 +408,16 @@ int KeHuAdd::updateKeHu() {
 void KeHuAdd::Command1_Click(int index) {
     switch (index) {
     case 0:
-        if (!check())
+        if (!check() || !sales::reportSave(insertKeHu(), true))
             return;
-        if (insertKeHu() != 0) {
-            platform::msgbox(QStringLiteral("添加出错！"), MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
-            return;
-        }
-        platform::msgbox(QStringLiteral("成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
         // Ready for the next customer: every box empty, the lists read anew.
         Form_Load();
         if (m_list)
             m_list->jiazai();
         return;
     case 2:
-        if (!my_mod::hasRight(kModule, QStringLiteral("修改")) || !check())
+        if (!my_mod::hasRight(kModule, QStringLiteral("修改")) || !check() || !sales::reportSave(updateKeHu(), false))
             return;
-        if (updateKeHu() != 0) {
-            platform::msgbox(QStringLiteral("修改出错！"), MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
-            return;
-        }
-        platform::msgbox(QStringLiteral("成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
         accept();
         if (m_list)
             m_list->jiazai();

@@ -37,6 +37,16 @@ bool deleteListRow(const QString &window, const QString &table, const QString &k
     return true;
 }
 
+bool reportSave(int result, bool added) {
+    if (result != 0) {
+        platform::msgbox(added ? QStringLiteral("添加出错！") : QStringLiteral("修改出错！"), MsgIcon::Exclamation,
+                         MsgButtons::Ok, QStringLiteral("提示"));
+        return false;
+    }
+    platform::msgbox(QStringLiteral("成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
+    return true;
+}
+
 // ---------------------------------------------------------------- dialog
 
 ValueListAdd::ValueListAdd(const QString &name, const QString &caption, const QString &table, const QString &key,
@@ -168,12 +178,8 @@ void ValueListAdd::Command1_Click(int index) {
     case 0:
     case 2: {
         const bool insert = index == 0;
-        if ((insert ? insertRow() : updateRow()) != 0) {
-            platform::msgbox(insert ? QStringLiteral("添加出错！") : QStringLiteral("修改出错！"), MsgIcon::Exclamation,
-                             MsgButtons::Ok, QStringLiteral("提示"));
+        if (!reportSave(insert ? insertRow() : updateRow(), insert))
             return;
-        }
-        platform::msgbox(QStringLiteral("成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
         accept();
         if (list)
             list->jiazai();

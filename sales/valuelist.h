@@ -26,6 +26,11 @@ namespace sales {
 bool deleteListRow(const QString &window, const QString &table, const QString &key, const QVariant &id,
                    const QString &question, const QString &title);
 
+// What the dialogs show after a save that returned `result` (0 written):
+// "成功！" (no icon), else "添加出错！" or "修改出错！" (exclamation icon), all
+// titled "提示". True when written.
+bool reportSave(int result, bool added);
+
 class ValueList;
 
 // The add/edit dialog: the number box Text1_0 ("自动生成" for a new row),
