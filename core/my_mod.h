@@ -60,6 +60,14 @@ int change_ZhuangTai(const QString &state, const QString &number);
 QString get_DaTouBi(const QString &address, const QString &mode);
 // The same search over the given region rows.
 QString get_DaTouBi(const QString &address, const QString &mode, const RegionSet &regions);
+// The province, city and district that the same search finds in address,
+// each as stored (districts without blanks; any may be empty). Set together
+// at the end, and left as they were when the search ends early (a fourth
+// province or district candidate, no city to search districts in, or region
+// tables that cannot be read).
+void get_ShengShiQu(const QString &address, QString &province, QString &city, QString &district);
+void get_ShengShiQu(const QString &address, QString &province, QString &city, QString &district,
+                    const RegionSet &regions);
 // KaiDanCS.ini [开单参数] 大头笔, "" when missing.
 QString get_DaTouBiCS();
 

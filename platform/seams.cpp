@@ -18,12 +18,21 @@ MsgBoxAnswerer g_msg;
 FileDialogAnswerer g_file;
 ShellAnswerer g_shell;
 ModalAnswerer g_modal;
+BeepAnswerer g_beep;
 } // namespace
 
 void setMsgBoxAnswerer(MsgBoxAnswerer a) { g_msg = std::move(a); }
 void setFileDialogAnswerer(FileDialogAnswerer a) { g_file = std::move(a); }
 void setShellAnswerer(ShellAnswerer a) { g_shell = std::move(a); }
 void setModalAnswerer(ModalAnswerer a) { g_modal = std::move(a); }
+void setBeepAnswerer(BeepAnswerer a) { g_beep = std::move(a); }
+
+void beep() {
+    if (g_beep)
+        g_beep();
+    else
+        QApplication::beep();
+}
 
 int showModal(QWidget *w) {
     if (!w)

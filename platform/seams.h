@@ -42,6 +42,9 @@ bool openUrl(const QString &url);
 // tests sees path and args only).
 bool startProgram(const QString &path, const QStringList &args = {}, const QString &workingFolder = {});
 
+// The system's default sound.
+void beep();
+
 // Modal windows: shows w modal (QDialog::exec, or an application-modal show
 // with a local event loop for other widgets) and returns the dialog result
 // (0 for a plain widget). Tests answer instead, so nothing blocks.
@@ -53,9 +56,11 @@ void setModalAnswerer(ModalAnswerer a);
 using MsgBoxAnswerer = std::function<MsgResult(const MsgBoxCall &)>;
 using FileDialogAnswerer = std::function<QString(const FileDialogCall &)>;
 using ShellAnswerer = std::function<bool(const QString &what, const QStringList &args)>;
+using BeepAnswerer = std::function<void()>;
 void setMsgBoxAnswerer(MsgBoxAnswerer a);
 void setFileDialogAnswerer(FileDialogAnswerer a);
 void setShellAnswerer(ShellAnswerer a);
+void setBeepAnswerer(BeepAnswerer a);
 
 // Records every box and answers with a fixed button (tests).
 struct MsgBoxRecorder {

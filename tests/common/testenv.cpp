@@ -56,6 +56,12 @@ void writeFile(const QString &file, const QByteArray &bytes) {
         f.write(bytes);
 }
 
+BeepCounter::BeepCounter() {
+    platform::setBeepAnswerer([this] { ++count; });
+}
+
+BeepCounter::~BeepCounter() { platform::setBeepAnswerer({}); }
+
 } // namespace testenv
 
 void HomeTest::SetUp() {

@@ -34,6 +34,13 @@ std::unique_ptr<platform::Database> openDb(const QString &file);
 QByteArray fileBytes(const QString &file);
 void writeFile(const QString &file, const QByteArray &bytes);
 
+// Counts the system beeps while it lives.
+struct BeepCounter {
+    int count = 0;
+    BeepCounter();
+    ~BeepCounter();
+};
+
 } // namespace testenv
 
 // Failed comparisons show texts as texts.

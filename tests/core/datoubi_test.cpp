@@ -3,6 +3,9 @@
 #include "core/my_mod.h"
 #include "tests/common/testenv.h"
 
+#include <array>
+#include <optional>
+
 namespace {
 
 using my_mod::RegionSet;
@@ -27,6 +30,8 @@ const RegionSet &fixture() {
             {QStringLiteral("3201"), QStringLiteral("南京"), QStringLiteral("32")},
             {QStringLiteral("3501"), QStringLiteral("福州"), QStringLiteral("35")},
             {QStringLiteral("3502"), QStringLiteral("厦门"), QStringLiteral("35")},
+            // Its province row is missing.
+            {QStringLiteral("4601"), QStringLiteral("海口"), QStringLiteral("46")},
         },
         {
             {QStringLiteral("西湖"), QStringLiteral("3301")},
@@ -102,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A fourth candidate ends the search with what was found so far.
         MarkCase{"four_provinces", "浙江北京广东福建", "省市区", QString()},
         MarkCase{"four_districts", "宁波保税江北海曙北仑", "省市区", QStringLiteral(" 宁波")},
-        MarkCase{"province_without_city_or_district", "浙江省某某镇", "省市", QStringLiteral("浙江  ")}),
+        MarkCase{"province_without_city_or_district", "浙江省某某镇", "省市", QStringLiteral("浙江  ")},
+        // The city's province row is missing: what was found so far.
+        MarkCase{"province_row_missing", "海口市", "省市", QStringLiteral(" 海口")}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(RoutingMark, BlankModeReadsNothing) {
@@ -136,6 +143,81 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"city_without_province", "杭州市西湖区", "省市区", QStringLiteral("浙江 杭州 西湖")},
                       MarkCase{"nothing", "某某路1号", "省市区", QString()}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// The same search handing back the three names apart.
+struct PartsCase {
+    const char *label;
+    const char *address;
+    // nullopt: the search ended early and left the caller's texts alone.
+    std::optional<std::array<QString, 3>> parts;
+};
+
+void PrintTo(const PartsCase &c, std::ostream *os) { *os << c.label; }
+
+class RegionParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(RegionParts, SetsAllThreeOrNone) {
+    const PartsCase &c = GetParam();
+    const QString untouched = QStringLiteral("旧");
+    QString province = untouched, city = untouched, district = untouched;
+    my_mod::get_ShengShiQu(QString::fromUtf8(c.address), province, city, district, fixture());
+    const std::array<QString, 3> expected = c.parts.value_or(std::array<QString, 3>{untouched, untouched, untouched});
+    EXPECT_EQ(province, expected[0]);
+    EXPECT_EQ(city, expected[1]);
+    EXPECT_EQ(district, expected[2]);
+}
+
+std::optional<std::array<QString, 3>> parts(const char *p, const char *c, const char *d) {
+    return std::array<QString, 3>{QString::fromUtf8(p), QString::fromUtf8(c), QString::fromUtf8(d)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegionParts,
+    ::testing::Values(
+        PartsCase{"all_three", kHangzhou, parts("浙江", "杭州", "西湖")},
+        // One province stays without a city; a district found through its
+        // cities does not change it and brings the district's own city.
+        PartsCase{"province_alone", "浙江省某某镇", parts("浙江", "", "")},
+        PartsCase{"district_gives_own_city", "福建省鼓楼区五四路", parts("福建", "福州", "鼓楼")},
+        // Two provinces with cities: the one later in table order wins.
+        PartsCase{"later_province_wins", "浙江杭州江苏南京", parts("江苏", "南京", "")},
+        PartsCase{"two_provinces_nothing_else", "浙江广东", parts("", "", "")},
+        // A city pair before "路" is no city of a candidate, but the scan of
+        // all cities takes it.
+        PartsCase{"road_not_candidate_city", "广东省广州市天河区中山路5号", parts("广东", "广州", "天河")},
+        PartsCase{"road_taken_by_all_cities", "中山路5号", parts("广东", "中山", "")},
+        // A city without its province climbs to it.
+        PartsCase{"city_climbs", "杭州西湖区", parts("浙江", "杭州", "西湖")},
+        // A county-level city found as a district is the city.
+        PartsCase{"county_level_city", "浙江省建德市新安江街道", parts("浙江", "建德市", "")},
+        PartsCase{"second_district", "浙江省宁波市江北区", parts("浙江", "宁波", "江北")},
+        PartsCase{"three_districts", "浙江省宁波市江北区海曙路", parts("浙江", "宁波", "")},
+        // Blanks of a stored district name are stripped.
+        PartsCase{"blanks_stripped", "浙江省宁波市保税区", parts("浙江", "宁波", "宁波保税")},
+        // Without a province row the city and district still come back.
+        PartsCase{"province_row_missing", "海口市", parts("", "海口", "")},
+        // Nothing found, four provinces, four districts: outputs untouched.
+        PartsCase{"nothing", "文三路1号", std::nullopt},
+        PartsCase{"empty_address", "", std::nullopt},
+        PartsCase{"four_provinces", "浙江北京广东福建", std::nullopt},
+        PartsCase{"four_districts", "浙江宁波保税江北海曙北仑", std::nullopt}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+class RegionPartsShipped : public HomeTest {};
+
+TEST_F(RegionPartsShipped, SearchesTheShippedTables) {
+    for (const char *address : {kHangzhou, "杭州市西湖区文三路1号"}) {
+        QString province, city, district;
+        my_mod::get_ShengShiQu(QString::fromUtf8(address), province, city, district);
+        EXPECT_EQ(province, QStringLiteral("浙江")) << address;
+        EXPECT_EQ(city, QStringLiteral("杭州")) << address;
+        EXPECT_EQ(district, QStringLiteral("西湖")) << address;
+    }
+    QString province, city, district;
+    my_mod::get_ShengShiQu(QStringLiteral("福建省鼓楼区五四路"), province, city, district);
+    EXPECT_EQ(QStringList({province, city, district}).join(QLatin1Char('/')), QStringLiteral("福建/福州/鼓楼"));
+    EXPECT_TRUE(boxes->calls.empty());
+}
 
 class RoutingMarkTables : public HomeTest {};
 
