@@ -7,6 +7,7 @@
 #include "app/yasuodb.h"
 #include "addressbook/shoujianrenlist.h"
 #include "core/windows.h"
+#include "sales/danjushezhi.h"
 #include "sales/kehu.h"
 #include "sales/shangchuan.h"
 #include "sales/valuelist.h"
@@ -37,5 +38,6 @@ void registerWindows() {
     core::windows::add(ZiLiao::kName, [] { return new ZiLiao; });
     core::windows::add(YeWuYuan::kName, [] { return new YeWuYuan; });
     core::windows::add(KeHu::kName, [] { return new KeHu; });
+    core::windows::add(sales::DanJuSheZhi::kName, [] { return new sales::DanJuSheZhi; });
 }
 } // namespace app

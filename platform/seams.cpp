@@ -1,6 +1,7 @@
 #include "platform/seams.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
@@ -19,6 +20,7 @@ FileDialogAnswerer g_file;
 ShellAnswerer g_shell;
 ModalAnswerer g_modal;
 BeepAnswerer g_beep;
+ColorAnswerer g_color;
 } // namespace
 
 void setMsgBoxAnswerer(MsgBoxAnswerer a) { g_msg = std::move(a); }
@@ -26,6 +28,13 @@ void setFileDialogAnswerer(FileDialogAnswerer a) { g_file = std::move(a); }
 void setShellAnswerer(ShellAnswerer a) { g_shell = std::move(a); }
 void setModalAnswerer(ModalAnswerer a) { g_modal = std::move(a); }
 void setBeepAnswerer(BeepAnswerer a) { g_beep = std::move(a); }
+void setColorAnswerer(ColorAnswerer a) { g_color = std::move(a); }
+
+QColor chooseColor(const QColor &initial, const QString &title) {
+    if (g_color)
+        return g_color(initial);
+    return QColorDialog::getColor(initial, QApplication::activeWindow(), title);
+}
 
 void beep() {
     if (g_beep)

@@ -1,6 +1,7 @@
 #pragma once
 // Every message box, file dialog and shell action goes through here, so tests
 // can answer them without a real dialog.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -45,6 +46,9 @@ bool startProgram(const QString &path, const QStringList &args = {}, const QStri
 // The system's default sound.
 void beep();
 
+// The colour dialog: the chosen colour, or an invalid colour when cancelled.
+QColor chooseColor(const QColor &initial, const QString &title = {});
+
 // Modal windows: shows w modal (QDialog::exec, or an application-modal show
 // with a local event loop for other widgets) and returns the dialog result
 // (0 for a plain widget). Tests answer instead, so nothing blocks.
@@ -57,10 +61,12 @@ using MsgBoxAnswerer = std::function<MsgResult(const MsgBoxCall &)>;
 using FileDialogAnswerer = std::function<QString(const FileDialogCall &)>;
 using ShellAnswerer = std::function<bool(const QString &what, const QStringList &args)>;
 using BeepAnswerer = std::function<void()>;
+using ColorAnswerer = std::function<QColor(const QColor &initial)>;
 void setMsgBoxAnswerer(MsgBoxAnswerer a);
 void setFileDialogAnswerer(FileDialogAnswerer a);
 void setShellAnswerer(ShellAnswerer a);
 void setBeepAnswerer(BeepAnswerer a);
+void setColorAnswerer(ColorAnswerer a);
 
 // Records every box and answers with a fixed button (tests).
 struct MsgBoxRecorder {
