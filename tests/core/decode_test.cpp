@@ -48,8 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"one_byte", QByteArray("A"), QStringLiteral("A"), QStringLiteral("A")},
         DecodeCase{"empty", QByteArray(), QString(), QString()},
         DecodeCase{"utf8_newest", QByteArray::fromHex("E69C80E696B0"), QStringLiteral("最新"),
-                   // the same bytes read as GBK: a stray byte and a cut-off tail become "?"
-                   QStringLiteral("鏈?鏂?")},
+                   // the same bytes read as GBK: 0x80 is the code page's euro sign, a
+                   // cut-off tail becomes "?"
+                   QStringLiteral("鏈€鏂?")},
         DecodeCase{"gbk_newest", QByteArray::fromHex("D7EED0C2"), QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD"),
                    QStringLiteral("最新")},
         DecodeCase{"nul_kept", QByteArray("a\0b", 3), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),

@@ -165,4 +165,28 @@ TEST(Gbk, EncodeDecodeAndUnrepresentable) {
     EXPECT_EQ(platform::gbk::cutBytes(QByteArray("a\xD5\xC5\xC8\xFD"), 4), QByteArray("a\xD5\xC5"));
 }
 
+// Whatever the writer can encode reads back as itself; what it cannot becomes
+// one "?", never nothing (language tags outside the BMP included).
+TEST(Gbk, EveryEncodableCharacterRoundTrips) {
+    int encodable = 0;
+    QStringList broken;
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString s = QString::fromUcs4(&c, 1);
+        const QByteArray bytes = platform::gbk::encode(s);
+        if (bytes == "?" && c != U'?')
+            continue;
+        ++encodable;
+        if (platform::gbk::decode(bytes) != s && broken.size() < 10)
+            broken << QString::number(uint(c), 16);
+    }
+    EXPECT_TRUE(broken.isEmpty()) << broken.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(encodable, 21000); // the GBK repertoire, not a handful
+    EXPECT_EQ(platform::gbk::encode(QStringLiteral("€")), QByteArray("\x80"));
+    EXPECT_EQ(platform::gbk::decode(QByteArray("\x80")), QStringLiteral("€"));
+    const char32_t tag[] = {U'a', 0xE0001, 0xE007F, U'b'};
+    EXPECT_EQ(platform::gbk::encode(QString::fromUcs4(tag, 4)), QByteArray("a??b"));
+}
+
 } // namespace
