@@ -2,6 +2,7 @@
 
 #include "core/mainmodule.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -49,9 +50,9 @@ void KuaiDiDanPicShow::ShowPic() {
     try {
         if (m_rs.empty())
             return;
-        QPixmap pic;
-        if (pic.loadFromData(m_rs.value(0, QStringLiteral("图片")).toByteArray()))
-            Image1->setPixmap(pic);
+        const QImage pic = platform::picture::fromBytes(m_rs.value(0, QStringLiteral("图片")).toByteArray());
+        if (!pic.isNull())
+            Image1->setPixmap(QPixmap::fromImage(pic));
     } catch (const std::exception &) {
     }
     m_rs = {};

@@ -1,6 +1,7 @@
 #include "templates/layoutcsv.h"
 
 #include "core/errorbox.h"
+#include "core/layoutrow.h"
 #include "core/mainmodule.h"
 #include "core/mod_log.h"
 #include "core/sqltext.h"
@@ -55,6 +56,10 @@ QString withoutFirstField(const QString &cleanedLine) {
 
 QString tooFewFieldsText() { return QStringLiteral("下标越界"); }
 
+QString skippedLinesText(int count) {
+    return QStringLiteral("另有%1行也无法导入，已跳过。请确认选择的是布局数据文件。").arg(count);
+}
+
 bool parseRest(const QString &rest, QStringList &fields) {
     const QStringList parts = rest.split(QLatin1Char(','));
     if (parts.size() < 9)
@@ -67,6 +72,9 @@ void storeRow(const QString &rest, const QString &templateName) {
     QStringList f;
     if (!parseRest(rest, f))
         throw platform::DbError(tooFewFieldsText());
+    for (int i = 3; i <= 6; ++i)
+        if (!layoutrow::storable(f[i]))
+            throw platform::DbError(layoutrow::badLengthText(f[i]));
     platform::Database &db = MainModule::db();
     // Its own transaction when alone, a savepoint inside the caller's.
     db.exec(QStringLiteral("savepoint molu_layout_row"));
@@ -101,6 +109,10 @@ void storeLines(const QStringList &lines, const LineLoop &loop) {
             loop.bar->setVisible(true);
         loop.bar->setMaximum(loop.maximum);
     }
+    // A file that is no layout at all fails on every line: past the first few
+    // boxes the rest are counted and told in one.
+    constexpr int kBoxes = 10;
+    int failed = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QApplication::processEvents();
         // A complete layout has more lines than the bar counts; it stays full.
@@ -116,10 +128,14 @@ void storeLines(const QStringList &lines, const LineLoop &loop) {
             const QString why = core::describe(e);
             if (loop.log)
                 Mod_log::write_Log(loop.window, QStringLiteral("input_DB_set"), why);
-            if (!loop.window.isEmpty())
+            if (!loop.window.isEmpty() && failed < kBoxes)
                 core::showError(loop.window, QStringLiteral("input_DB_set"), why);
+            ++failed;
         }
     }
+    if (!loop.window.isEmpty() && failed > kBoxes)
+        platform::msgbox(skippedLinesText(failed - kBoxes), platform::MsgIcon::Critical, platform::MsgButtons::Ok,
+                         QStringLiteral("提示"));
     if (loop.bar) {
         if (loop.resetBar)
             loop.bar->setValue(0);

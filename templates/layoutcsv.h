@@ -29,11 +29,15 @@ bool parseRest(const QString &rest, QStringList &fields);
 // Stores one layout row under the template name in its own savepoint: an
 // update of the row with that 控件名称 when the template has one, else a new
 // row with the next 编号. Throws platform::DbError; a line with too few
-// fields stores nothing and throws too.
+// fields, or a width, height, left or top that is no length, stores nothing
+// and throws too.
 void storeRow(const QString &rest, const QString &templateName);
 
 // The text a line with too few fields fails with.
 QString tooFewFieldsText();
+
+// The one box after the first ten failing lines' boxes: how many more failed.
+QString skippedLinesText(int count);
 
 // How a caller runs the line loop of the layout import.
 struct LineLoop {

@@ -4,6 +4,7 @@
 #include "core/filedb.h"
 #include "core/mainmodule.h"
 #include "platform/db.h"
+#include "platform/picture.h"
 #include "platform/report/designer.h"
 #include "platform/report/layoutio.h"
 #include "platform/seams.h"
@@ -106,7 +107,7 @@ void SheJiGeShi::Form_Load() {
             QStringLiteral("select 图片,图片宽度,图片高度 from KD_快递单模板 where 模板名称=? order by 序号 limit 1"),
             {strMbmc});
         if (!rs.empty()) {
-            picture.loadFromData(rs.value(0, QStringLiteral("图片")).toByteArray());
+            picture = platform::picture::fromBytes(rs.value(0, QStringLiteral("图片")).toByteArray());
             const double w = rs.value(0, QStringLiteral("图片宽度")).toDouble();
             const double h = rs.value(0, QStringLiteral("图片高度")).toDouble();
             // The size set for the waybill window (twips), else the picture's own.

@@ -2,11 +2,11 @@
 
 #include "core/mainmodule.h"
 #include "core/windows.h"
+#include "platform/picture.h"
 #include "platform/report/layoutio.h"
 #include "platform/seams.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,9 +20,7 @@ bool safeTemplateName(const QString &name) {
 QString unsafeNameText() { return QStringLiteral("模板名称中不能有“/”、“\\”或“..”，请修改"); }
 
 bool pictureReadable(const QString &path) {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return QFileInfo(path).isFile() && !reader.read().isNull();
+    return QFileInfo(path).isFile() && !platform::picture::fromFile(path).isNull();
 }
 
 QString unreadablePictureText() { return QStringLiteral("快递单底片不是可以读取的图片文件，请重新选择"); }

@@ -1,12 +1,14 @@
 #include "waybill/kuaididan.h"
 
 #include "core/errorbox.h"
+#include "core/layoutrow.h"
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
 #include "core/my_mod.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
 #include "platform/db.h"
+#include "platform/picture.h"
 #include "platform/seams.h"
 #include "waybill/mubanmenu.h"
 #include "waybill/piliang.h"
@@ -26,6 +28,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -42,9 +45,14 @@ const char *const kTagProperty = "tag";
 
 QString tagOf(const QWidget *w) { return w ? w->property(kTagProperty).toString() : QString(); }
 
+// Clamped, so that no stored or dragged value can overflow the conversion.
+int pixelsOf(double twips) {
+    if (!std::isfinite(twips))
+        return 0;
+    return qRound(std::clamp(twips, -layoutrow::kMaxTwips, layoutrow::kMaxTwips) / kTwipsPerPixel);
+}
 QRect pixelsOf(const QRectF &t) {
-    return QRect(qRound(t.left() / kTwipsPerPixel), qRound(t.top() / kTwipsPerPixel),
-                 qRound(t.width() / kTwipsPerPixel), qRound(t.height() / kTwipsPerPixel));
+    return QRect(pixelsOf(t.left()), pixelsOf(t.top()), pixelsOf(t.width()), pixelsOf(t.height()));
 }
 
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
@@ -84,7 +92,14 @@ KuaiDiDan::KuaiDiDan(QWidget *parent) : QWidget(parent, Qt::Window) {
     piliang::connectPanel(*this);
 }
 
-KuaiDiDan::~KuaiDiDan() = default;
+KuaiDiDan::~KuaiDiDan() {
+    // The adjustment and template-menu helpers filter this window's events:
+    // they go first, so no event reaches them through a half-destroyed window.
+    delete tiaoZheng;
+    tiaoZheng = nullptr;
+    delete muBanMenu;
+    muBanMenu = nullptr;
+}
 
 void KuaiDiDan::buildControls() {
     // Client area: the picture's design rectangle (225, 1020, 13530 × 6645
@@ -712,14 +727,13 @@ void KuaiDiDan::load_JieMian(const QString &mbmc) {
         QWidget *w = get_KongJian(tag);
         if (!w)
             continue; // a tag no element carries: the other rows still load
-        bool ok[4];
-        const float width = rs.text(r, QStringLiteral("宽度")).trimmed().toFloat(&ok[0]);
-        const float height = rs.text(r, QStringLiteral("高度")).trimmed().toFloat(&ok[1]);
-        const float left = rs.text(r, QStringLiteral("左部")).trimmed().toFloat(&ok[2]);
-        const float top = rs.text(r, QStringLiteral("顶部")).trimmed().toFloat(&ok[3]);
-        if (!(ok[0] && ok[1] && ok[2] && ok[3]))
-            continue;
-        placeTwips(w, QRectF(left, top, width, height));
+        const auto width = layoutrow::length(rs.text(r, QStringLiteral("宽度")));
+        const auto height = layoutrow::length(rs.text(r, QStringLiteral("高度")));
+        const auto left = layoutrow::length(rs.text(r, QStringLiteral("左部")));
+        const auto top = layoutrow::length(rs.text(r, QStringLiteral("顶部")));
+        if (!(width && height && left && top))
+            continue; // no position at all: the element stays hidden
+        placeTwips(w, QRectF(float(*left), float(*top), float(*width), float(*height)));
         w->show();
         if (tag.contains(QStringLiteral("姓名")))
             set_cmd_list(tag);
@@ -855,9 +869,9 @@ void KuaiDiDan::ShowPic(const platform::RecordSet &rsd, int row) {
     try {
         const QVariant v = rsd.value(row, QStringLiteral("图片"));
         const QByteArray bytes = v.toByteArray();
-        QPixmap picture;
-        if (!bytes.isEmpty() && picture.loadFromData(bytes))
-            Image1->setPixmap(picture);
+        const QImage picture = platform::picture::fromBytes(bytes);
+        if (!picture.isNull())
+            Image1->setPixmap(QPixmap::fromImage(picture));
     } catch (const std::exception &) {
     }
 }

@@ -4,6 +4,8 @@
 #include "tests/templates/fixtures.h"
 
 #include <QDate>
+#include <algorithm>
+#include <deque>
 #include <QDir>
 #include <QProgressBar>
 
@@ -75,11 +77,35 @@ std::vector<LayoutCase> layoutCases() {
         {"SameControlUpdatesTheSameRow",
          gbk(kA + "\r\n" + QStringLiteral("7,x,别的窗体,Text1(0),寄件人姓名,1,2,3,4,0\r\n")),
          {QStringLiteral("Text1(0)|KuaiDiDan|寄件人姓名|1|2|3|4|0")}, {kOk}},
-        {"HeaderLineIsStoredAsARow",
+        {"HeaderLineIsNoLayoutRow",
          gbk(QStringLiteral("编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示\r\n") + kA + "\r\n"),
-         {QStringLiteral("控件名称|窗体名称|附加数据|宽度|高度|左部|顶部|显示"), kRowA}, {kOk}},
+         {kRowA}, {QStringLiteral("出错:KuaiDiDanDaoRu，过程：input_DB_set,位置或大小不是有效的数值：宽度"), kOk}},
         {"Complete62RowLayoutReadWhole", complete62(), {}, {kOk}, 62},
     };
+}
+
+// Lengths that are no finite number in range, in each of the four length
+// fields: every such line is refused with its own box, the valid line stored.
+std::vector<LayoutCase> hostileLengthCases() {
+    std::vector<LayoutCase> cases;
+    static const char *const kFields[] = {"Width", "Height", "Left", "Top"};
+    static const char *const kValues[] = {"inf", "-inf", "nan", "1e30", "-1e30", "1000001"};
+    static std::deque<std::string> names; // the cases keep pointers into it
+    for (int f = 0; f < 4; ++f)
+        for (const char *v : kValues) {
+            QStringList numbers{QStringLiteral("1500"), QStringLiteral("300"), QStringLiteral("120"),
+                                QStringLiteral("240")};
+            numbers[f] = QString::fromLatin1(v);
+            const QString bad = QStringLiteral("5,x,KuaiDiDan,Text1(5),收件人地址,%1,1").arg(numbers.join(QLatin1Char(',')));
+            std::string name = std::string(kFields[f]) + "_" + v;
+            std::replace(name.begin(), name.end(), '-', 'm');
+            names.push_back(name);
+            cases.push_back({names.back().c_str(), gbk(kA + "\r\n" + bad + "\r\n" + kB + "\r\n"), {kRowA, kRowB},
+                             {QStringLiteral("出错:KuaiDiDanDaoRu，过程：input_DB_set,位置或大小不是有效的数值：") +
+                                  QString::fromLatin1(v),
+                              kOk}});
+        }
+    return cases;
 }
 
 class LayoutCsvImport : public HomeTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -106,6 +132,8 @@ TEST_P(LayoutCsvImport, StoresTheLinesUnderTheGivenName) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LayoutCsvImport, ::testing::ValuesIn(layoutCases()),
                          [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostileLengths, LayoutCsvImport, ::testing::ValuesIn(hostileLengthCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 using LayoutCsv = HomeTest;
 
@@ -124,6 +152,26 @@ TEST_F(LayoutCsv, ImportTwiceKeepsOneRowPerControlAndNeverDeletes) {
     EXPECT_EQ(once, (QStringList{QStringLiteral("Text1(7)|KuaiDiDan|备注|||||1"), kRowA, kRowB}));
     // New rows take the next numbers after the largest.
     EXPECT_EQ(MainModule::db().scalar(QStringLiteral("select max(编号) from KD_界面设置")).toInt(), before + 3);
+}
+
+// A picture chosen by mistake: thousands of failing lines give ten boxes and
+// one count of the rest, and nothing is stored.
+TEST_F(LayoutCsv, ANonLayoutFileShowsTenBoxesAndOneCount) {
+    // Lines of a picture: some too short, some with ten fields of nonsense.
+    QByteArray file;
+    for (int i = 0; i < 20000; ++i)
+        file += (i % 2 ? QByteArray("IHDR\x01\x02,\x7f") : QByteArray("x,y,KuaiDiDan,z,w,nan,1e99,q,r,1")) + "\r\n";
+    const QString path = home->path(QStringLiteral("picture.png"));
+    testenv::writeFile(path, file);
+    KuaiDiDanDaoRu w;
+    ASSERT_TRUE(w.JieXiBuJuCsv(path, kName));
+    const QStringList texts = boxes->texts();
+    ASSERT_EQ(texts.size(), 12); // ten line boxes, one count, the closing message
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(texts[i].startsWith(QStringLiteral("出错:KuaiDiDanDaoRu，过程：input_DB_set,"))) << i;
+    EXPECT_EQ(texts[10], layoutcsv::skippedLinesText(20000 - 10));
+    EXPECT_EQ(texts[11], kOk);
+    EXPECT_TRUE(storedRows().isEmpty());
 }
 
 TEST_F(LayoutCsv, AFailingLineIsLoggedAndAMissingFileFailsTheImport) {

@@ -7,6 +7,7 @@
 #include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
 
+#include <QBuffer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -391,6 +392,27 @@ TEST_F(Navigation, PreviousLoadsTheLayoutOfTheRowsTemplate) {
     EXPECT_EQ(w->Text1[13]->geometry(), QRect(100, 140, 200, 20));
 }
 
+// A row whose length is no finite number in range is skipped; the others load.
+TEST_F(WaybillTest, LayoutRowsWithHostileLengthsAreSkipped) {
+    for (const char *bad : {"inf", "-inf", "nan", "1e30", "-1e30", "1000001"}) {
+        for (int field = 0; field < 4; ++field) {
+            QStringList numbers{QStringLiteral("3000"), QStringLiteral("300"), QStringLiteral("1500"),
+                                QStringLiteral("2100")};
+            numbers[field] = QString::fromLatin1(bad);
+            db().exec(QStringLiteral("delete from KD_界面设置 where 模板名称='敌意'"));
+            db().exec(QStringLiteral("insert or ignore into KD_快递单模板 (序号,模板名称) values (98,'敌意')"));
+            db().exec(QStringLiteral("insert into KD_界面设置 (编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示) "
+                                     "values (901,'敌意','KuaiDiDan','Text1(13)','收件人姓名',?,?,?,?,'1'),"
+                                     "(902,'敌意','KuaiDiDan','Text1(2)','寄件人姓名','3000','300','1500','2700','1')"),
+                      {numbers[0], numbers[1], numbers[2], numbers[3]});
+            w->load_JieMian(QStringLiteral("敌意"));
+            EXPECT_FALSE(w->isShown(w->Text1[13])) << bad << " in field " << field;
+            EXPECT_TRUE(w->isShown(w->Text1[2]));
+            EXPECT_EQ(w->Text1[2]->geometry(), QRect(100, 180, 200, 20));
+        }
+    }
+}
+
 // ------------------------------------------------------------------ screen layout
 
 struct Geometry {
@@ -541,14 +563,24 @@ TEST_F(WaybillTest, TemplateWithoutShownRowsSaysSoAndHidesEverything) {
     EXPECT_FALSE(w->isShown(w->Image1));
 }
 
-TEST_F(WaybillTest, UnreadablePictureKeepsTheOldOne) {
-    openSample();
-    const QImage before = w->Image1->pixmap().toImage();
-    ASSERT_FALSE(before.isNull());
-    db().exec(QStringLiteral("update KD_快递单模板 set 图片=? where 模板名称=?"), {QByteArray("not a picture"), kSample});
-    w->load_MuBan(kSample);
-    EXPECT_TRUE(boxes->calls.empty());
-    EXPECT_EQ(w->Image1->pixmap().toImage(), before);
+// Bytes that are no picture, and a small PNG that claims 64 megapixels.
+TEST_F(WaybillTest, UnreadableOrHugePictureKeepsTheOldOne) {
+    QImage huge(8000, 8000, QImage::Format_Mono);
+    huge.fill(0);
+    QByteArray hugePng;
+    QBuffer buf(&hugePng);
+    buf.open(QIODevice::WriteOnly);
+    huge.save(&buf, "PNG");
+    huge = QImage();
+    for (const QByteArray &stored : {QByteArray("not a picture"), hugePng}) {
+        openSample();
+        const QImage before = w->Image1->pixmap().toImage();
+        ASSERT_FALSE(before.isNull());
+        db().exec(QStringLiteral("update KD_快递单模板 set 图片=? where 模板名称=?"), {stored, kSample});
+        w->load_MuBan(kSample);
+        EXPECT_TRUE(boxes->calls.empty());
+        EXPECT_EQ(w->Image1->pixmap().toImage(), before);
+    }
 }
 
 // ------------------------------------------------------------------ opening from the main window
