@@ -5,7 +5,9 @@
 #include "app/mainform.h"
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
+#include "addressbook/kuaididan_xls_daoru.h"
 #include "addressbook/shoujianrenlist.h"
+#include "addressbook/xls_in.h"
 #include "core/windows.h"
 #include "sales/danjushezhi.h"
 #include "sales/kehu.h"
@@ -13,6 +15,7 @@
 #include "sales/valuelist.h"
 #include "sales/xiaofei.h"
 #include "templates/kuaididangeshi.h"
+#include "templates/kuaididanmblist.h"
 #include "templates/shejigeshi.h"
 #include "waybill/kuaididan.h"
 #include "waybill/kuaididanclear.h"
@@ -22,6 +25,10 @@ namespace app {
 void registerWindows() {
     core::windows::add(QStringLiteral("ShouJianRenList"), [] { return new ShouJianRenList; });
     core::windows::add(QStringLiteral("FaJianRenList"), [] { return new FaJianRenList; });
+    core::windows::add(KuaiDiDan_xls_DaoRu::kName, [] { return new KuaiDiDan_xls_DaoRu; });
+    core::windows::add(ShouJianRen_xls_in::kName, [] { return new ShouJianRen_xls_in; });
+    core::windows::add(FaJianRen_xls_in::kName, [] { return new FaJianRen_xls_in; });
+    core::windows::add(QStringLiteral("KuaiDiDanMBList"), [] { return new KuaiDiDanMBList; });
     core::windows::add(QStringLiteral("MainForm"), [] { return new MainForm; });
     core::windows::add(QStringLiteral("about"), [] { return new about; });
     core::windows::add(QStringLiteral("XiTongSheZhi"), [] { return new XiTongSheZhi; });

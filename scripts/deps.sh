@@ -2,7 +2,7 @@
 # program and the tests need, when any is missing.
 MOLU_PACKAGES="build-essential cmake ninja-build ccache pkg-config git
  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins libgl-dev
- libsqlcipher-dev sqlcipher sqlite3 libsodium-dev libxlsxwriter-dev libfreexl-dev libminizip-dev zlib1g-dev
+ libsqlcipher-dev sqlcipher sqlite3 libsodium-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
  libgtest-dev libgmock-dev googletest libbenchmark-dev
  fonts-arphic-uming fonts-wqy-zenhei poppler-utils cups-client libcups2-dev python3-openpyxl python3-xlwt
  libqt6sql6-odbc tdsodbc odbc-postgresql postgresql"

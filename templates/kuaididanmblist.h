@@ -10,6 +10,7 @@ class QTabWidget;
 
 class KuaiDiDanMBList : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString strLy MEMBER strLy)
 public:
     explicit KuaiDiDanMBList(QWidget *parent = nullptr);
 

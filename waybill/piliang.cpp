@@ -37,6 +37,14 @@ void connectPanel(KuaiDiDan &w) {
         return;
     print->setEnabled(true);
     QObject::connect(print, &QPushButton::clicked, &w, [&w] { PushButton1_Click(w, 0); });
+    if (QPushButton *import = w.PushButton1.value(1); import && core::windows::has(QStringLiteral("KuaiDiDan_xls_DaoRu"))) {
+        import->setEnabled(true);
+        QObject::connect(import, &QPushButton::clicked, &w, [] {
+            QWidget *window = core::windows::create(QStringLiteral("KuaiDiDan_xls_DaoRu"));
+            platform::showModal(window);
+            delete window;
+        });
+    }
 }
 
 bool is_gongtong_field(const QString &tag) {

@@ -57,8 +57,11 @@ inline constexpr qint64 kMaxCells = 1000000;
 Table parseCsv(const QByteArray &bytes, const QString &marker);
 Result readCsv(const QString &path, const QString &marker);
 
-// An Excel 97-2003 workbook (BIFF8 in a compound file).
+// An Excel 97-2003 workbook (BIFF8 in a compound file). Anything else —
+// CSV, HTML or xlsx content, an older BIFF, a truncated file, a sector chain
+// that leaves the file or loops — is refused with a reason.
 Result readXls(const QString &path, Layout layout);
+Result readXlsBytes(const QByteArray &bytes, Layout layout);
 // An Excel 2007 workbook (xlsx).
 Result readXlsx(const QString &path, Layout layout);
 

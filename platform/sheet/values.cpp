@@ -166,8 +166,22 @@ bool CellGrid::put(int row, int col, const QString &text) {
     return m_cells.size() <= kMaxCells;
 }
 
+qint64 CellGrid::mergeCost(int firstRow, int lastRow, int firstCol, int lastCol) const {
+    const qint64 area = qint64(qMax(0, lastRow - firstRow + 1)) * qMax(0, lastCol - firstCol + 1);
+    return qMin(area, qint64(m_cells.size()));
+}
+
 void CellGrid::merge(int firstRow, int lastRow, int firstCol, int lastCol) {
-    // Walks the held cells, not the range: a range may be huge.
+    if (lastRow < firstRow || lastCol < firstCol)
+        return;
+    // Walks the range or the held cells, whichever is smaller.
+    if (mergeCost(firstRow, lastRow, firstCol, lastCol) < qint64(m_cells.size())) {
+        for (int r = firstRow; r <= lastRow; ++r)
+            for (int c = firstCol; c <= lastCol; ++c)
+                if (r != firstRow || c != firstCol)
+                    m_cells.remove(key(r, c));
+        return;
+    }
     for (auto it = m_cells.begin(); it != m_cells.end();) {
         const int r = int(it.key() >> 32), c = int(quint32(it.key()));
         const bool covered = r >= firstRow && r <= lastRow && c >= firstCol && c <= lastCol

@@ -44,6 +44,8 @@ public:
     bool put(int row, int col, const QString &text);
     // A merged range shows its first cell's text only.
     void merge(int firstRow, int lastRow, int firstCol, int lastCol);
+    // The steps that merge takes (a reader bounds the sum).
+    qint64 mergeCost(int firstRow, int lastRow, int firstCol, int lastCol) const;
     // Fails when the table's rectangle exceeds kMaxCells cells.
     Result toTable(Layout layout) const;
 

@@ -2,12 +2,18 @@
 // header rows, values as the user sees them, and workbooks from real writers.
 #include "platform/codepage.h"
 #include "platform/sheet/reader.h"
+#include "tests/common/biffwrite.h"
 #include "tests/common/sheetwrite.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
 
 namespace {
 
@@ -156,5 +162,176 @@ TEST_P(Workbooks, TheNamesRowIsTheFirstUsedRowAndEmptyCellsKeepTheirPlaces) {
 
 INSTANTIATE_TEST_SUITE_P(Sheet, Workbooks, ::testing::Values("xls", "xlsx"),
                          [](const auto &info) { return std::string(info.param); });
+
+} // namespace
+
+// ------------------------------------------------------- real writers' files
+
+namespace {
+
+const QString kSheets = QStringLiteral(MOLU_TESTS_DIR "/platform/data/sheets/");
+
+QJsonObject expectedSheets() {
+    QFile f(kSheets + QStringLiteral("expected.json"));
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+class RealWorkbooks : public ::testing::TestWithParam<const char *> {};
+
+// xls from the first sheet, every row data; xlsx from Sheet1 below its names row.
+TEST_P(RealWorkbooks, GiveExactlyTheirExpectedGrid) {
+    const QString name = QString::fromUtf8(GetParam());
+    const QJsonObject all = expectedSheets();
+    const QString gridId = all[QStringLiteral("files")][name][QStringLiteral("grid")].toString();
+    ASSERT_FALSE(gridId.isEmpty()) << name.toStdString();
+    Rows expected;
+    for (const QJsonValue &row : all[QStringLiteral("grids")][gridId][QStringLiteral("cells")].toArray()) {
+        QStringList cells;
+        for (const QJsonValue &c : row.toArray())
+            cells << c.toString();
+        expected.push_back(cells);
+    }
+    const Result r = readBook(kSheets + name, name.endsWith(QLatin1String(".xlsx")) ? Layout::Sheet1WithHeader
+                                                                                    : Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(padded(r.table), expected) << show(padded(r.table));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, RealWorkbooks,
+                         ::testing::Values("t01-std17.lo.xls", "t01-std17.gn.xls", "t01-std17.sj.xls",
+                                           "t01-std17.lo.xlsx", "t01-std17.sj.xlsx", "t08-numbers-dates.lo.xls",
+                                           "t08-numbers-dates.gn.xls", "t08-numbers-dates.sj.xls",
+                                           "t08-numbers-dates.lo.xlsx", "t08-numbers-dates.sj.xlsx"),
+                         [](const auto &info) {
+                             std::string s = info.param;
+                             for (char &c : s)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return s;
+                         });
+
+// ------------------------------------------------------- crafted BIFF8 files
+
+namespace biff = testenv::biff;
+
+TEST(SheetXls, FormulaCellsShowTheirLastResult) {
+    const QByteArray file = biff::workbook(
+        biff::number(0, 0, 1.5) + biff::number(1, 0, 2) + biff::formula(2, 0, biff::numberResult(3.5))
+        + biff::formula(3, 0, biff::specialResult(0, 0)) + biff::stringRecord(QStringLiteral("上海市浦东新区"))
+        + biff::formula(4, 0, biff::specialResult(2, 0x2A)) + biff::formula(5, 0, biff::numberResult(45352), 16)
+        + biff::formula(6, 0, biff::specialResult(1, 1)) + biff::formula(7, 0, biff::specialResult(3, 0))
+        + biff::label(7, 1, QStringLiteral("尾")));
+    const Result r = platform::sheet::readXlsBytes(file, Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(padded(r.table), (Rows{{"1.5", ""}, {"2", ""}, {"3.5", ""}, {"上海市浦东新区", ""}, {"#N/A", ""},
+                                     {"2024-03-01", ""}, {"TRUE", ""}, {"", "尾"}}))
+        << show(padded(r.table));
+}
+
+// The cell count is capped, whatever the sheet claims or holds.
+TEST(SheetXls, HugeSheetsAreRefusedQuickly) {
+    const QByteArray far = biff::workbook(biff::number(0, 0, 1) + biff::number(65535, 255, 2));
+    const Result wide = platform::sheet::readXlsBytes(far, Layout::FirstSheet);
+    EXPECT_FALSE(wide.ok);
+    EXPECT_TRUE(wide.error.contains(QStringLiteral("1000000"))) << wide.error.toStdString();
+
+    QByteArray many;
+    for (int row = 0; row <= 1000000 / 250; ++row)
+        many += biff::mulrk(row, 0, 250, row);
+    const Result full = platform::sheet::readXlsBytes(biff::workbook(many), Layout::FirstSheet);
+    EXPECT_FALSE(full.ok);
+    EXPECT_TRUE(full.error.contains(QStringLiteral("1000000"))) << full.error.toStdString();
+}
+
+struct Damage {
+    const char *name;
+    std::function<QByteArray(QByteArray)> apply;
+};
+
+class DamagedWorkbooks : public ::testing::TestWithParam<Damage> {};
+
+// Every damage is refused with a reason and nothing read; none crashes or hangs.
+TEST_P(DamagedWorkbooks, AreRefused) {
+    QByteArray cells;
+    for (int row = 0; row < 400; ++row)
+        cells += biff::label(row, 0, QStringLiteral("收件人%1").arg(row)) + biff::number(row, 1, row);
+    const QByteArray good = biff::workbook(cells);
+    ASSERT_TRUE(platform::sheet::readXlsBytes(good, Layout::FirstSheet).ok);
+    const Result r = platform::sheet::readXlsBytes(GetParam().apply(good), Layout::FirstSheet);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.table.rows.empty());
+}
+
+void setFat(QByteArray &f, int sector, quint32 next) {
+    qToLittleEndian<quint32>(next, f.data() + biff::fatEntryOffset(sector));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, DamagedWorkbooks,
+    ::testing::Values(
+        Damage{"Truncated", [](QByteArray f) { return f.left(f.size() / 2); }},
+        Damage{"HeaderOnly", [](QByteArray f) { return f.left(512); }},
+        Damage{"FlippedChainBytes",
+               [](QByteArray f) {
+                   const int s = biff::firstStreamSector(f) + 3;
+                   for (int i = 0; i < 4; ++i)
+                       f[biff::fatEntryOffset(s) + i] = char(~f[biff::fatEntryOffset(s) + i]);
+                   return f;
+               }},
+        Damage{"ChainLoops",
+               [](QByteArray f) {
+                   const int s = biff::firstStreamSector(f);
+                   setFat(f, s + 5, quint32(s + 1));
+                   return f;
+               }},
+        Damage{"ChainEndsEarly",
+               [](QByteArray f) {
+                   setFat(f, biff::firstStreamSector(f) + 2, 0xFFFFFFFE);
+                   return f;
+               }},
+        Damage{"HugeFatCountInA512ByteHeader",
+               [](QByteArray f) {
+                   f = f.left(512);
+                   qToLittleEndian<quint32>(0xFFFFFF, f.data() + 0x2C);
+                   qToLittleEndian<quint32>(0, f.data() + 0x44);
+                   return f;
+               }},
+        Damage{"SheetOffsetOutsideTheStream",
+               [](QByteArray f) {
+                   const int at = f.indexOf(QByteArray("\x85\x00", 2));
+                   qToLittleEndian<quint32>(0x7FFFFFF0, f.data() + at + 4);
+                   return f;
+               }},
+        Damage{"CsvText", [](QByteArray) { return QByteArray("姓名,电话\r\n张三,138\r\n"); }},
+        Damage{"HtmlTable", [](QByteArray) { return QByteArray("<html><table><tr><td>1</td></tr></table></html>"); }},
+        Damage{"XlsxContent",
+               [](QByteArray) {
+                   QFile x(kSheets + QStringLiteral("t01-std17.lo.xlsx"));
+                   x.open(QIODevice::ReadOnly);
+                   return x.readAll();
+               }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Random damage anywhere: refused or read, never a crash (run under ASan).
+TEST(SheetXls, RandomlyFlippedBytesNeverCrash) {
+    const QByteArray good = biff::workbook(biff::label(0, 0, QStringLiteral("名")) + biff::number(0, 1, 1));
+    QByteArray real;
+    QFile x(kSheets + QStringLiteral("t01-std17.sj.xls"));
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    real = x.readAll();
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (const QByteArray &base : {good, real}) {
+        for (int round = 0; round < 300; ++round) {
+            QByteArray f = base;
+            for (int k = 0; k < 4; ++k)
+                f[int(next() % quint32(f.size()))] = char(next() >> 16);
+            const Result r = platform::sheet::readXlsBytes(f, Layout::FirstSheet);
+            EXPECT_TRUE(r.ok || !r.error.isEmpty());
+        }
+    }
+}
 
 } // namespace

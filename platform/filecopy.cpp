@@ -1,4 +1,4 @@
-#include "app/copyfile.h"
+#include "platform/filecopy.h"
 
 #include "platform/seams.h"
 
@@ -8,7 +8,7 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 
-namespace app {
+namespace platform {
 
 namespace {
 constexpr qint64 kChunk = 1 << 20;
@@ -39,10 +39,10 @@ CopyResult shellCopy(const QString &source, const QString &target, QWidget *owne
             r.description = QStringLiteral("源文件和目标文件是同一个文件。");
             return r;
         }
-        const auto answer = platform::msgbox(
+        const auto answer = msgbox(
             QStringLiteral("此位置已经包含同名文件“%1”。\n是否用新文件替换它？").arg(dst.fileName()),
-            platform::MsgIcon::Question, platform::MsgButtons::YesNo, QStringLiteral("确认文件替换"));
-        if (answer != platform::MsgResult::Yes) {
+            MsgIcon::Question, MsgButtons::YesNo, QStringLiteral("确认文件替换"));
+        if (answer != MsgResult::Yes) {
             r.outcome = CopyResult::Aborted;
             return r;
         }
@@ -102,9 +102,9 @@ bool reportCopy(const CopyResult &result, const QString &failureWords) {
     if (result.ok())
         return true;
     if (result.outcome == CopyResult::Aborted)
-        platform::msgbox(QStringLiteral("Operation Failed"));
-    platform::msgbox(failureWords + QLatin1Char(',') + result.description, platform::MsgIcon::Critical,
-                     platform::MsgButtons::Ok, QStringLiteral("提示"));
+        msgbox(QStringLiteral("Operation Failed"));
+    msgbox(failureWords + QLatin1Char(',') + result.description, MsgIcon::Critical,
+                     MsgButtons::Ok, QStringLiteral("提示"));
     return false;
 }
 
@@ -112,4 +112,4 @@ bool copy_file(const QString &source, const QString &target) {
     return reportCopy(shellCopy(source, target.trimmed(), nullptr), QStringLiteral("操作失败！"));
 }
 
-} // namespace app
+} // namespace platform
