@@ -51,7 +51,7 @@ bool AddressBookImport::DaoRuDB2() {
                 const QString v = MainModule::clean_SqlStr_bound(mappedCell(m, row));
                 cols << quoteIdent(tag);
                 vals << v;
-                if (tag == QLatin1String("姓名")) {
+                if (tag == QStringLiteral("姓名")) {
                     cols << QStringLiteral("拼音码");
                     vals << MainModule::get_PinYinMa(v);
                 }

@@ -1,0 +1,426 @@
+// The spreadsheet import windows: reading a chosen file into the preview,
+// the recipient import into the batch list, the address-book imports, and
+// where a user opens them.
+#include "addressbook/kuaididan_xls_daoru.h"
+#include "addressbook/shoujianrenlist.h"
+#include "addressbook/xls_in.h"
+#include "app/mainform.h"
+#include "app/registry.h"
+#include "core/dates.h"
+#include "core/my_mod.h"
+#include "core/pinyin.h"
+#include "platform/codepage.h"
+#include "platform/grid/grid.h"
+#include "platform/paths.h"
+#include "tests/addressbook/bookfixture.h"
+#include "tests/app/apptest.h"
+#include "tests/common/sheetwrite.h"
+#include "waybill/kuaididan.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using booktest::db;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(9, 30, 15));
+
+class ImportTest : public HomeTest {
+protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        app::registerWindows();
+        platform::setFileDialogAnswerer([this](const platform::FileDialogCall &c) {
+            dialogs.push_back(c);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        platform::setFileDialogAnswerer({});
+        HomeTest::TearDown();
+    }
+
+    QString file(const QString &name, const QByteArray &bytes) {
+        const QString p = QDir(dir.path()).filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return p;
+    }
+    QString csv(const QString &name, const char *utf8) { return file(name, platform::gbk::encode(QString::fromUtf8(utf8))); }
+    QString book(const QString &name, const QString &format, const std::vector<testenv::SheetSpec> &sheets) {
+        const QString p = QDir(dir.path()).filePath(name);
+        const QString problem = testenv::writeWorkbook(p, format, sheets);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        return p;
+    }
+
+    // The preview: header row, then every row to the grid's counts.
+    static std::vector<QStringList> preview(const SheetImportWindow &w) {
+        std::vector<QStringList> out;
+        for (int r = 0; r <= w.Grid1->maxRows(); ++r) {
+            QStringList row;
+            for (int c = r == 0 ? 0 : 1; c <= w.Grid1->maxCols(); ++c)
+                row << w.Grid1->text(c, r);
+            out.push_back(row);
+        }
+        return out;
+    }
+    static void map(SheetImportWindow &w, std::initializer_list<std::pair<int, const char *>> boxes) {
+        for (const auto &[i, col] : boxes)
+            w.Combo1[size_t(i)]->setEditText(QString::fromUtf8(col));
+    }
+    static QStringList batchRows(const QString &columns) {
+        QStringList out;
+        const platform::RecordSet rs = db().query(QStringLiteral("select %1 from KD_批量_收件人 order by 序号").arg(columns));
+        for (int r = 0; r < rs.size(); ++r) {
+            QStringList cells;
+            for (const QString &c : rs.columns)
+                cells << (rs.isNull(r, c) ? QStringLiteral("<NULL>") : rs.text(r, c));
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    static QStringList bookRows(const QString &table, const QString &columns) {
+        QStringList out;
+        const platform::RecordSet rs = db().query(QStringLiteral("select %1 from %2 order by 编号").arg(columns, table));
+        for (int r = 0; r < rs.size(); ++r) {
+            QStringList cells;
+            for (const QString &c : rs.columns)
+                cells << (rs.isNull(r, c) ? QStringLiteral("<NULL>") : rs.text(r, c));
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString answer;
+    std::vector<platform::FileDialogCall> dialogs;
+    core::dates::FixedClock clock{kNow};
+};
+
+using Preview = std::vector<QStringList>;
+
+// ---------------------------------------------------------------- reading
+
+TEST_F(ImportTest, CsvRowsUnderNumberedHeadersWithTheWindowsMarker) {
+    const QString path = csv(QStringLiteral("a.csv"), "\r\n姓名,地址\r\n\"张三\",\"上海,浦东\"@@@李四;王五,=\"00123\"\r\n\r\n");
+    KuaiDiDan_xls_DaoRu batch;
+    answer = path;
+    batch.Command1_Click(0);
+    EXPECT_EQ(batch.txtFilePath->text(), path);
+    EXPECT_EQ(dialogs.at(0).filter, QStringLiteral("EXCEL文件 (*.xls *.csv *.xlsx)"));
+    EXPECT_EQ(preview(batch), (Preview{{"第 0 列", "第 1 列", "第 2 列", "第 3 列"},
+                                       {"姓名", "地址", ""},
+                                       {"张三", "上海", "浦东"},
+                                       {"李四;王五", "00123", ""}}));
+    ShouJianRen_xls_in people;
+    people.readFile(path);
+    EXPECT_EQ(preview(people), (Preview{{"第 0 列", "第 1 列", "第 2 列", "第 3 列"},
+                                        {"姓名", "地址", ""},
+                                        {"张三", "上海", "浦东@@@李四"},
+                                        {"王五", "00123", ""}}));
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+TEST_F(ImportTest, ExtensionsPickTheReader) {
+    const QString good = csv(QStringLiteral("a.csv"), "甲,乙\r\n");
+    struct Case {
+        QString path;
+        QStringList messages;
+    };
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("v1.0"));
+    QDir().mkpath(folder);
+    const std::vector<Case> cases = {
+        {csv(QStringLiteral("list.CSV"), "丙,丁\r\n"), {}},
+        {csv(QStringLiteral("list"), "丙,丁\r\n"), {QStringLiteral("此文件无后缀名，系统无法判断文件类型")}},
+        {folder + QStringLiteral("/list"), {}},
+        {csv(QStringLiteral("list.xls"), "丙,丁\r\n"), {QStringLiteral("此文件不是正确的excel2003格式，打开失败！")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        KuaiDiDan_xls_DaoRu w;
+        w.readFile(good);
+        w.Grid1->setHeaderText(1, QStringLiteral("旧"));
+        boxes->calls.clear();
+        w.readFile(c.path);
+        EXPECT_EQ(boxes->texts(), c.messages);
+        if (c.path.endsWith(QLatin1String(".xls")))
+            EXPECT_EQ(preview(w), (Preview{{"第 0 列"}})); // cleared before the failed read
+        else
+            EXPECT_EQ(preview(w), (Preview{{"第 0 列", "第 1 列", "第 2 列"}, {"甲", "乙"}}));
+    }
+}
+
+TEST_F(ImportTest, WorkbooksXlsFirstRowIsDataXlsxSheet1NamesRowIsNot) {
+    const std::vector<testenv::SheetSpec> sheets{{QStringLiteral("Sheet1"), {{"姓名", "手机"}, {"张三", 13812345678.0}}}};
+    const QString xls = book(QStringLiteral("a.xls"), QStringLiteral("xls"), sheets);
+    const QString xlsx = book(QStringLiteral("a.xlsx"), QStringLiteral("xlsx"), sheets);
+    const QString oldNamedXlsx = QDir(dir.path()).filePath(QStringLiteral("old.xlsx"));
+    QFile::copy(xls, oldNamedXlsx);
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(xls);
+    EXPECT_EQ(preview(w), (Preview{{"第 0 列", "第 1 列", "第 2 列"}, {"姓名", "手机"}, {"张三", "13812345678"}}));
+    for (const QString &p : {xlsx, oldNamedXlsx}) {
+        w.readFile(p);
+        EXPECT_EQ(preview(w), (Preview{{"第 0 列", "第 1 列", "第 2 列"}, {"张三", "13812345678"}}));
+    }
+    // The recipient book labels no xlsx read: the sheet's names stay as headers.
+    ShouJianRen_xls_in people;
+    people.readFile(xlsx);
+    EXPECT_EQ(preview(people), (Preview{{"", "姓名", "手机"}, {"张三", "13812345678"}}));
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+TEST_F(ImportTest, XlsxWithoutDataUnderSheet1FailsWithTheAceMessage) {
+    const QString other = book(QStringLiteral("other.xlsx"), QStringLiteral("xlsx"),
+                               {{QStringLiteral("订单"), {{"姓名"}, {"张三"}}}});
+    const QString namesOnly = book(QStringLiteral("names.xlsx"), QStringLiteral("xlsx"),
+                                   {{QStringLiteral("Sheet1"), {{"姓名", "手机"}}}});
+    const QString prefix = QStringLiteral("出错:KuaiDiDan_xls_DaoRu，过程：fun_read_EXCEL2013,");
+    for (const QString &p : {other, namesOnly}) {
+        KuaiDiDan_xls_DaoRu w;
+        boxes->calls.clear();
+        w.readFile(p);
+        ASSERT_EQ(boxes->calls.size(), 1u);
+        EXPECT_TRUE(boxes->calls[0].text.startsWith(prefix)) << boxes->calls[0].text.toStdString();
+        EXPECT_EQ(w.Grid1->maxRows(), 0);
+        EXPECT_EQ(w.Grid1->maxCols(), 0);
+    }
+    // The sender book names the recipient book's window; the recipient book
+    // shows a names-only Sheet1 as an empty grid without a message.
+    FaJianRen_xls_in senders;
+    boxes->calls.clear();
+    senders.readFile(namesOnly);
+    EXPECT_TRUE(boxes->texts().value(0).startsWith(QStringLiteral("出错:ShouJianRen_xls_in，过程：fun_read_EXCEL2013,")))
+        << boxes->texts().value(0).toStdString();
+    ShouJianRen_xls_in people;
+    boxes->calls.clear();
+    people.readFile(namesOnly);
+    EXPECT_TRUE(boxes->calls.empty());
+    EXPECT_EQ(people.Grid1->maxRows(), 0);
+}
+
+TEST_F(ImportTest, HighlightsPaintOneColumnOrRowAndTheFieldLabel) {
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(csv(QStringLiteral("a.csv"), "a,b,c\r\nd,e,f\r\n"));
+    w.Combo1[2]->setEditText(QStringLiteral("3"));
+    EXPECT_EQ(w.Grid1->backColor(3, 1), QColor(Qt::black));
+    EXPECT_EQ(w.Grid1->foreColor(3, 2), QColor(Qt::white));
+    EXPECT_EQ(w.Grid1->backColor(2, 1), QColor(Qt::white));
+    EXPECT_EQ(w.Label8[2]->palette().color(QPalette::Window), QColor(0, 0, 255));
+    EXPECT_EQ(w.Label8[2]->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(w.Label8[1]->palette().color(QPalette::WindowText), QColor(Qt::black));
+    w.Text1->setText(QStringLiteral("2"));
+    EXPECT_EQ(w.Grid1->backColor(1, 2), QColor(Qt::black));
+    EXPECT_EQ(w.Grid1->backColor(3, 1), QColor(Qt::white));
+}
+
+// ---------------------------------------------------------------- recipient import
+
+const QString kColumns =
+    QStringLiteral("序号,状态,录入日期,录入时间,收件人编码,收件人姓名,收件人地址,收件人手机,收件人备注,大头笔,快递单号");
+
+TEST_F(ImportTest, RecipientImportWritesOneBatchRowPerNonEmptyRow) {
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(csv(QStringLiteral("a.csv"),
+                   "姓名,地址,手机,备注\r\n张三,浙江省杭州市西湖区文三路1号,138,O'Brien\r\n\r\n,,,,只在第五列\r\n"));
+    map(w, {{0, "1"}, {2, "1"}, {6, "2"}, {3, "3"}, {10, "4"}, {16, "9"}});
+    db().exec(QStringLiteral("insert into KD_批量_收件人 (序号,状态) values (7,'已打印')"));
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("导入成功！")});
+    const QString mark = my_mod::get_DaTouBi(QStringLiteral("浙江省杭州市西湖区文三路1号"), my_mod::get_DaTouBiCS());
+    const QString headingMark = my_mod::get_DaTouBi(QStringLiteral("地址"), my_mod::get_DaTouBiCS());
+    const QString noMark = my_mod::get_DaTouBi(QString(), my_mod::get_DaTouBiCS());
+    EXPECT_EQ(batchRows(kColumns),
+              (QStringList{"7|已打印|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>",
+                           "8|未打印|2024-03-05|09:30:15|姓名|姓名|地址|手机|备注|" + headingMark + "|",
+                           "9|未打印|2024-03-05|09:30:15|张三|张三|浙江省杭州市西湖区文三路1号|138|O'Brien|" + mark + "|",
+                           "10|未打印|2024-03-05|09:30:15||||||" + noMark + "|"}));
+    EXPECT_FALSE(mark.isEmpty());
+    // Twice doubles the rows.
+    w.Command1_Click(1);
+    EXPECT_EQ(batchRows(QStringLiteral("序号")).size(), 7);
+}
+
+TEST_F(ImportTest, RecipientImportEdgeCases) {
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(csv(QStringLiteral("a.csv"), "张三,地址一\r\n李四,地址二\r\n"));
+    // Nothing mapped: nothing written, no message.
+    w.Command1_Click(1);
+    EXPECT_TRUE(boxes->calls.empty());
+    EXPECT_TRUE(batchRows(QStringLiteral("序号")).isEmpty());
+    // Start row past the data: success, nothing.
+    map(w, {{2, "1"}});
+    w.Text1->setText(QStringLiteral("3"));
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("导入成功！")});
+    EXPECT_TRUE(batchRows(QStringLiteral("序号")).isEmpty());
+    // Without the address no routing mark; a start row beyond 32767 is no error.
+    boxes->calls.clear();
+    w.Text1->setText(QStringLiteral("2"));
+    w.Command1_Click(1);
+    EXPECT_EQ(batchRows(QStringLiteral("收件人姓名,大头笔")), QStringList{"李四|<NULL>"});
+    w.Text1->setText(QStringLiteral("40000"));
+    w.Command1_Click(1);
+    EXPECT_EQ(batchRows(QStringLiteral("序号")).size(), 1);
+    // A start row that is not a whole number fails before any row.
+    for (const char *bad : {"", "1.5", "x"}) {
+        boxes->calls.clear();
+        w.Text1->setText(QString::fromUtf8(bad));
+        w.Command1_Click(1);
+        ASSERT_EQ(boxes->calls.size(), 2u) << bad;
+        EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDan_xls_DaoRu，过程：DaoRuDB2,")));
+        EXPECT_EQ(boxes->calls[1].text, QStringLiteral("错误位置：第0行，第列"));
+    }
+    EXPECT_EQ(batchRows(QStringLiteral("序号")).size(), 1);
+}
+
+TEST_F(ImportTest, AFailingRowLeavesNothingOfItselfAndTheRowsBeforeStay) {
+    db().exec(QStringLiteral("create trigger bad before insert on KD_批量_收件人 when new.收件人姓名='坏' "
+                             "begin select raise(abort, '坏行'); end"));
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(csv(QStringLiteral("a.csv"), "甲,1\r\n乙,2\r\n坏,3\r\n丁,4\r\n"));
+    map(w, {{2, "1"}, {12, "2"}});
+    w.Command1_Click(1);
+    ASSERT_EQ(boxes->calls.size(), 2u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDan_xls_DaoRu，过程：DaoRuDB2,")));
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("坏行"))) << boxes->calls[0].text.toStdString();
+    EXPECT_EQ(boxes->calls[1].text, QStringLiteral("错误位置：第3行，第列"));
+    EXPECT_EQ(batchRows(QStringLiteral("收件人姓名,数量")), (QStringList{"甲|1", "乙|2"}));
+    // A box that names no column fails on the first row and names itself.
+    boxes->calls.clear();
+    map(w, {{12, "二"}});
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts().value(1), QStringLiteral("错误位置：第1行，第二列"));
+    EXPECT_EQ(batchRows(QStringLiteral("序号")).size(), 2);
+}
+
+TEST_F(ImportTest, XlsxNamesRowNeverBecomesABatchRow) {
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(book(QStringLiteral("a.xlsx"), QStringLiteral("xlsx"),
+                    {{QStringLiteral("Sheet1"), {{"姓名"}, {"张三"}, {"李四"}}}}));
+    map(w, {{2, "1"}});
+    w.Command1_Click(1);
+    EXPECT_EQ(batchRows(QStringLiteral("收件人姓名")), (QStringList{"张三", "李四"}));
+}
+
+TEST_F(ImportTest, UnstartedImportCopiesTheSenderAndTemplateIntoTheWorkTable) {
+    booktest::addRow(QStringLiteral("DT_发件人"), {5, booktest::f({{"姓名", "王发"}, {"手机", "139"}, {"详细地址", "仓库"}})});
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(csv(QStringLiteral("a.csv"), "张三,上海\r\n"));
+    map(w, {{2, "1"}, {6, "2"}});
+    w.FlatEdit1[1]->setText(QStringLiteral("圆通"));
+    w.FlatEdit1[2]->setText(QStringLiteral("5"));
+    ASSERT_TRUE(w.DaoRuDB());
+    const platform::RecordSet rs = db().query(QStringLiteral(
+        "select 模板名称,编辑中,单据状态,开单日期,寄件人姓名,寄件人手机,寄件人地址,收件人姓名,收件人地址 from KD_业务_快递_开单"));
+    ASSERT_EQ(rs.size(), 1);
+    QStringList got;
+    for (const QString &c : rs.columns)
+        got << rs.text(0, c);
+    EXPECT_EQ(got, (QStringList{"圆通", "否", "未打印", "2024-03-05", "王发", "139", "仓库", "张三", "上海"}));
+}
+
+TEST_F(ImportTest, SampleWorkbookIsSavedWhereTheUserSays) {
+    KuaiDiDan_xls_DaoRu w;
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("Excel示例.xls"));
+    answer = QString();
+    w.PushButton2[0]->click();
+    EXPECT_EQ(dialogs.at(0).dir, QStringLiteral("Excel示例.xls"));
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(boxes->calls.empty());
+    answer = target;
+    w.PushButton2[1]->click();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("文件保存成功！\n请妥善保管！")});
+    QFile a(platform::programPath(KuaiDiDan_xls_DaoRu::kSample)), b(target);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    // The sample reads back with its 17 headings.
+    w.readFile(target);
+    EXPECT_EQ(w.Grid1->text(3, 1), QStringLiteral("收件人姓名"));
+    EXPECT_EQ(w.Grid1->maxCols(), 17);
+}
+
+// ---------------------------------------------------------------- book import
+
+TEST_F(ImportTest, BookImportAddsEntriesAfterTheLargestKey) {
+    booktest::addRow(QStringLiteral("DT_收件人"), {40000, booktest::f({{"姓名", "旧"}})});
+    ShouJianRen_xls_in w;
+    EXPECT_EQ(w.Text1->text(), QStringLiteral("1"));
+    w.readFile(csv(QStringLiteral("a.csv"), "K1, 张 三 ,浙江\r\nK2,O'Neil;,,,,x\r\n"));
+    map(w, {{0, "1"}, {2, "2"}, {6, "3"}, {10, "3"}});
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("导入成功！")});
+    EXPECT_EQ(bookRows(QStringLiteral("DT_收件人"), QStringLiteral("编号,自定义1,姓名,拼音码,详细地址,备注,手机")),
+              (QStringList{"40000|<NULL>|旧|" + MainModule::get_PinYinMa(QStringLiteral("旧")) + "|<NULL>|<NULL>|<NULL>",
+                           "40001|K1|张 三|" + MainModule::get_PinYinMa(QStringLiteral("张 三")) + "|浙江|浙江|<NULL>",
+                           "40002|K2|O'Neil|" + MainModule::get_PinYinMa(QStringLiteral("O'Neil")) + "|||<NULL>",
+                           "40003||||||<NULL>"}));
+}
+
+TEST_F(ImportTest, BookImportStartRowsAndCells) {
+    FaJianRen_xls_in w;
+    EXPECT_EQ(w.Text1->text(), QString());
+    w.readFile(csv(QStringLiteral("a.csv"), "甲,1\r\n"));
+    w.Grid1->setText(1, 1, QStringLiteral("换\r\n行"));
+    map(w, {{3, "2"}, {10, "1"}});
+    // The sender book opens without a start row: the import fails, writes nothing.
+    w.Command1_Click(1);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:FaJianRen_xls_in，过程：DaoRuDB2,")));
+    EXPECT_TRUE(bookRows(QStringLiteral("DT_发件人"), QStringLiteral("编号")).isEmpty());
+    // Start row 0 takes the header row; without 姓名 no 拼音码.
+    w.Text1->setText(QStringLiteral("0"));
+    w.Command1_Click(1);
+    EXPECT_EQ(bookRows(QStringLiteral("DT_发件人"), QStringLiteral("编号,手机,备注,拼音码")),
+              (QStringList{"1|第 2 列|第 1 列|<NULL>", "2|1|换行|<NULL>"}));
+}
+
+// ---------------------------------------------------------------- where they open
+
+TEST_F(ImportTest, TheWindowsOpenFromTheBatchPanelTheMainWindowAndTheBooks) {
+    apptest::ModalRecorder modal;
+    KuaiDiDan waybill;
+    QPushButton *panel = waybill.PushButton1.value(1);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isEnabled());
+    panel->click();
+    MainForm main;
+    main.SSCommand2[8]->click();
+    ShouJianRenList people;
+    people.Command1[people.kind().importButton]->click();
+    FaJianRenList senders;
+    senders.Command1[senders.kind().importButton]->click();
+    EXPECT_EQ(modal.names(), (QStringList{"KuaiDiDan_xls_DaoRu", "KuaiDiDan_xls_DaoRu", "ShouJianRen_xls_in",
+                                          "FaJianRen_xls_in"}));
+}
+
+TEST_F(ImportTest, PickersAreOpenedForThisWindow) {
+    apptest::ModalRecorder modal;
+    QString strLy, caption;
+    modal.actions[QStringLiteral("KuaiDiDanMBList")] = [&](QWidget *p) {
+        strLy = p->property("strLy").toString();
+        caption = p->windowTitle();
+    };
+    booktest::addRow(QStringLiteral("DT_发件人"), {9, booktest::f({{"姓名", "王发"}})});
+    modal.actions[QStringLiteral("FaJianRenList")] = [](QWidget *p) {
+        auto *book = static_cast<FaJianRenList *>(p);
+        book->Grid1_DblClick(1, 1);
+    };
+    KuaiDiDan_xls_DaoRu w;
+    w.PushButton1[1]->click();
+    EXPECT_EQ(strLy, QStringLiteral("KuaiDiDan_xls_DaoRu"));
+    EXPECT_EQ(caption, QStringLiteral("双击，返回格式名称"));
+    w.PushButton1[0]->click();
+    EXPECT_EQ(w.FlatEdit1[0]->text(), QStringLiteral("王发"));
+    EXPECT_EQ(w.FlatEdit1[2]->text(), QStringLiteral("9"));
+}
+
+} // namespace
