@@ -2,6 +2,7 @@
 
 #include "app/about.h"
 #include "app/beifen.h"
+#include "app/geshigl.h"
 #include "app/mainform.h"
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
@@ -9,6 +10,7 @@
 #include "addressbook/shoujianrenlist.h"
 #include "addressbook/xls_in.h"
 #include "core/windows.h"
+#include "delivery/geshilist.h"
 #include "sales/danjushezhi.h"
 #include "sales/kehu.h"
 #include "sales/shangchuan.h"
@@ -46,5 +48,8 @@ void registerWindows() {
     core::windows::add(YeWuYuan::kName, [] { return new YeWuYuan; });
     core::windows::add(KeHu::kName, [] { return new KeHu; });
     core::windows::add(sales::DanJuSheZhi::kName, [] { return new sales::DanJuSheZhi; });
+    core::windows::add(QStringLiteral("GeShiGL"), [] { return new GeShiGL; });
+    core::windows::add(QStringLiteral("XiaZaiGeShi"), [] { return new XiaZaiGeShi; });
+    core::windows::add(QStringLiteral("DaYinSheZhi"), [] { return new delivery::DaYinSheZhi; });
 }
 } // namespace app

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 using platform::quoteIdent;
@@ -115,9 +116,22 @@ void applyCsv(Database &db, Ledger &ledger, const QString &path) {
     }
 }
 
-void applySqlRows(Database &db, Ledger &ledger, const QString &path) {
+// The value bound in place of a {{…}} token of a shipped statement.
+QVariant tokenValue(const QString &token, const QString &dataDirectory) {
+    if (token == QLatin1String("initial_password_hash"))
+        return core::password::hash(core::settings::initialOperatorPassword());
+    if (token.startsWith(QLatin1String("file:"))) {
+        QFile f(QDir(dataDirectory).filePath(token.mid(5)));
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("找不到数据文件 %1").arg(f.fileName()));
+        return f.readAll();
+    }
+    throw DbError(QStringLiteral("未知的占位符 {{%1}}").arg(token));
+}
+
+void applySqlRows(Database &db, Ledger &ledger, const QString &path, const QString &dataDirectory) {
     const QString marker = QStringLiteral("-- row:");
-    const QString token = QStringLiteral("{{initial_password_hash}}");
+    static const QRegularExpression token(QStringLiteral("\\{\\{([^}]+)\\}\\}"));
     QString key, body;
     auto flush = [&]() {
         if (key.isEmpty() || body.trimmed().isEmpty() || ledger.has(key)) {
@@ -128,9 +142,9 @@ void applySqlRows(Database &db, Ledger &ledger, const QString &path) {
         if (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
         QVariantList params;
-        if (sql.contains(token)) {
-            sql.replace(token, QStringLiteral("?"));
-            params << core::password::hash(core::settings::initialOperatorPassword());
+        for (auto m = token.match(sql); m.hasMatch(); m = token.match(sql, m.capturedStart())) {
+            params << tokenValue(m.captured(1), dataDirectory);
+            sql.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("?"));
         }
         db.exec(sql, params);
         ledger.add(key);
@@ -164,7 +178,7 @@ void apply(Database &db, const QString &dataDirectory) {
         if (f.endsWith(QLatin1String(".csv")))
             applyCsv(db, ledger, rows.filePath(f));
         else
-            applySqlRows(db, ledger, rows.filePath(f));
+            applySqlRows(db, ledger, rows.filePath(f), dataDirectory);
     }
     tx.commit();
 }

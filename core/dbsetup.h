@@ -8,7 +8,8 @@
 //                     by "<table>/<first column's value>".
 // data/rows/*.sql     shipped rows as statements, each block opened by a line
 //                     "-- row: KEY"; {{initial_password_hash}} is bound to the hash
-//                     of the initial operator password setting.
+//                     of the initial operator password setting, {{file:PATH}} to
+//                     the bytes of that file below the data folder.
 // A shipped row is inserted only if its key is not yet in the ledger table
 // sys_shipped_rows, so a row the user deleted or changed never comes back.
 #include <QString>

@@ -176,4 +176,34 @@ bool check_QX(const QString &operatorId, const QString &moKuaiBH) {
     }
 }
 
+QString getDaYinSQL(int withPrices) {
+    QString sql = QStringLiteral(
+        "select T_开单_主信息.制单人 as 制单人, T_开单_主信息.送货日期 as 送货日期, T_开单_主信息.送货车号 as 送货车号, "
+        "T_开单_主信息.联系人 as 联系人, T_开单_主信息.联系电话 as 联系电话, T_开单_主信息.客户名称 as 客户名称, "
+        "T_开单_主信息.客户地址 as 客户地址, T_开单_主信息.业务员 as 业务员, T_开单_主信息.付款方式 as 付款方式, "
+        "T_开单_主信息.合同号码 as 合同号码, T_开单_主信息.备注 as 单据备注");
+    for (int i = 1; i <= 7; ++i)
+        sql += QStringLiteral(", T_开单_主信息.预备字段%1 as 单据预备%1").arg(i);
+    if (withPrices == -1) {
+        sql += QStringLiteral(", T_开单_主信息.送货方式 as 送货方式, T_开单_明细.*");
+    } else {
+        for (const char *c : {"序号", "送货单号", "产品编号", "产品名称", "规格", "单位", "数量", "备注", "成本价", "产品类别",
+                              "折扣", "颜色"})
+            sql += QStringLiteral(", T_开单_明细.%1 as %1").arg(QString::fromUtf8(c));
+        for (int i = 1; i <= 7; ++i)
+            sql += QStringLiteral(", T_开单_明细.备用字段%1 as 备用字段%1").arg(i);
+    }
+    return sql + QStringLiteral(" from T_开单_明细 inner join T_开单_主信息 on T_开单_明细.送货单号 = T_开单_主信息.送货单号");
+}
+
+QString get_DaYinCS(const QString &name) {
+    try {
+        return MainModule::db()
+            .scalar(QStringLiteral("select 参数值 from DT_打印参数 where 参数名称 = ? order by 编号 limit 1"), {name})
+            .toString();
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
 } // namespace my_mod

@@ -53,6 +53,17 @@ int up_cz(const QString &state, const QString &number);
 // with nothing written after the failing routine's box.
 int change_ZhuangTai(const QString &state, const QString &number);
 
+// --- delivery-note printing ---
+// The print query of delivery notes without WHERE and ORDER BY: one row per
+// line (T_开单_明细 inner join T_开单_主信息 on 送货单号), the header's
+// 制单人 … 合同号码, 备注 as 单据备注 and 预备字段1-7 as 单据预备1-7 first.
+// withPrices -1 adds 送货方式 and every line column; any other value takes
+// the line columns without 单价 and 金额 (and no 送货方式).
+QString getDaYinSQL(int withPrices);
+// 参数值 of the print parameter (DT_打印参数) named name; "" when there is
+// no such row or it cannot be read.
+QString get_DaYinCS(const QString &name);
+
 // --- routing mark ---
 // The routing mark of address under mode ("空白", "" = "省市", or any text
 // whose "省", "市", "区" switch the parts on), searched in the region tables

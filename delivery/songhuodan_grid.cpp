@@ -310,7 +310,12 @@ bool SongHuoDanModel::check_DaYin() {
             load_data(n);
             return true;
         }
-        if (!check_DanJu() || update_Main() != 0)
+        if (!check_DanJu())
+            return false;
+        // The boxes are written again only when they changed the stored
+        // header, and that is a change of the note like any other.
+        if (headerChanged(number()) &&
+            (!my_mod::hasRight(QStringLiteral("送货单列表"), QStringLiteral("修改单据")) || update_Main() != 0))
             return false;
         if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1"))
             save_KH(clean(Text1[1]));

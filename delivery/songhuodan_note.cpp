@@ -5,6 +5,7 @@
 #include "core/my_mod.h"
 #include "delivery/songhuodan_p.h"
 #include "delivery/songhuodanmodel.h"
+#include "platform/report/report.h"
 
 #include <QDateTime>
 

@@ -56,6 +56,29 @@ QVariantList SongHuoDanModel::headerValues() const {
             trim(Text1[18]), trim(Text1[19]), trim(Text1[21]), trim(Text1[22]), trim(Text1[23]), trim(Combo1[3])};
 }
 
+bool SongHuoDanModel::headerChanged(const QString &n) const {
+    const platform::RecordSet rs = db().query(
+        QStringLiteral("select %1 from T_开单_主信息 where 送货单号 = ?").arg(kHeaderColumns.join(QStringLiteral(", "))), {n});
+    if (rs.empty())
+        return false;
+    QVariantList values;
+    try {
+        values = headerValues();
+    } catch (const DbError &) {
+        return true;
+    }
+    for (int i = 0; i < int(kHeaderColumns.size()); ++i) {
+        const QString stored = rs.rows[0][size_t(i)].toString(), shown = values[i].toString();
+        // The totals count as numbers: "7.5" stored is "7.50" shown.
+        bool a = false, b = false;
+        if (i <= 1 && stored.toDouble(&a) == shown.toDouble(&b) && a && b)
+            continue;
+        if (stored != shown)
+            return true;
+    }
+    return false;
+}
+
 void SongHuoDanModel::writeHeader(bool insert, const QString &n) {
     const QVariantList values = headerValues();
     if (insert) {

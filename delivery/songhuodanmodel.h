@@ -12,12 +12,17 @@
 #include <QVariantList>
 #include <array>
 #include <functional>
+#include <memory>
+
+class QWidget;
+namespace platform::report { class Report; }
 
 namespace delivery {
 
 class SongHuoDanModel {
 public:
     SongHuoDanModel();
+    ~SongHuoDanModel();
 
     // --- what the window shows ---
     // Header boxes by their index: 0 number, 1 customer name, 2 address,
@@ -139,6 +144,13 @@ public:
     bool check_DaYin();
     // A print job of this note ended: a note "未打印" becomes "已打印".
     void Report_PrintEnd();
+    // 0 打印预览, 1 直接打印: check_DaYin, the format choice over owner, then
+    // the note's report previewed or printed after the print dialog. Only a
+    // finished print job (also from the preview's print button) runs
+    // Report_PrintEnd.
+    void PushButton_Click(int index, QWidget *owner = nullptr);
+    // The report of the last print or preview.
+    std::unique_ptr<platform::report::Report> Report;
 
     // The stored note this model shows, "" for a new note.
     QString loadedNumber() const { return m_loaded; }
@@ -148,6 +160,9 @@ private:
     bool refuseOverwrite(const QString &number, bool exists);
     void showStatus(const QString &state);
     QVariantList headerValues() const;
+    // True when the boxes hold another header than the stored note of that
+    // number (or one that cannot be stored); false when there is no such note.
+    bool headerChanged(const QString &number) const;
     void writeHeader(bool insert, const QString &number);
     void applyBuffer(const QString &number);
     void writeBufferRow(bool insert);

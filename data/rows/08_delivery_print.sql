@@ -1,0 +1,6 @@
+-- The delivery-note format a new database prints with. It becomes the
+-- default only when the library has none; once deleted it stays deleted.
+-- row: DT_打印格式/常用格式
+insert into DT_打印格式 (格式名称, 默认, 文件)
+select '常用格式', case when exists (select 1 from DT_打印格式 where 默认 = '1') then '' else '1' end,
+       {{file:files/template/常用格式.grf}};

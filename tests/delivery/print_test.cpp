@@ -1,0 +1,225 @@
+// Printing a delivery note: the format choice, the report of the note with
+// the shipped format, and the entry window's preview and print commands.
+#include "core/geshi.h"
+#include "core/my_mod.h"
+#include "delivery/geshilist.h"
+#include "delivery/noteprint.h"
+#include "platform/report/printers.h"
+#include "platform/report/report.h"
+#include "platform/report/viewer.h"
+#include "tests/common/pdftext.h"
+#include "tests/delivery/notefixture.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using delivery::GeShiList;
+using delivery::LineGrid;
+using platform::MsgResult;
+
+class Print : public NoteTest {
+protected:
+    void SetUp() override {
+        NoteTest::SetUp();
+        db().exec(QStringLiteral("update DT_公司资料 set 公司全称 = '墨鹭商贸有限公司', 电话 = '0571-8888', 传真 = null, "
+                                 "地址 = null, 邮箱 = 'a@b.cn' where 序号 = 1"));
+        setParam(QStringLiteral("金额格式"), QStringLiteral("#0.000"));
+        setParam(QStringLiteral("单价格式"), QStringLiteral("#0.00"));
+        setParam(QStringLiteral("数量格式"), QStringLiteral("#0"));
+    }
+    // A stored note "S-1" of two lines, the second saved first.
+    void storeNote(const QString &state = QStringLiteral("未打印")) {
+        db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 送货日期, 制单时间, 制单人, 单据状态, 数量, 金额) "
+                                 "values ('S-1', '甲商店', '2027-03-05', '2027-03-05 09:30:00', '系统管理员', ?, 5, '1234.5')"),
+                  {state});
+        db().exec(QStringLiteral("insert into T_开单_明细 (序号, 送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额) values "
+                                 "(20, 'S-1', 'P2', '乙垫片', '个', 2, '17.25', '34.5'), "
+                                 "(10, 'S-1', 'P1', '甲螺丝', '箱', 3, '400', '1200')"));
+        note.find_DanJu(QStringLiteral("S-1"));
+        boxes->calls.clear();
+    }
+    QString state() { return db().scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = 'S-1'")).toString(); }
+    // Prints with 直接打印 and gives the printed text ("" when nothing printed).
+    QString printNote() {
+        platform::report::PdfPrinters printers;
+        note.PushButton_Click(1);
+        return printers.jobs.empty() ? QString() : testenv::pdfText(printers.jobs[0].file);
+    }
+};
+
+TEST_F(Print, ShippedFormatPrintsTheNoteWithCompanyAndAmounts) {
+    storeNote();
+    const QString text = printNote();
+    ASSERT_FALSE(text.isEmpty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    for (const char *t : {"墨鹭商贸有限公司", "送货单", "电话：0571-8888 传真：", "a@b.cn", "甲商店", "S-1", "1200.000", "34.500",
+                          "400.00", "17.25", "1234.500", "壹仟贰佰叁拾肆元 伍角零分"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    // 地址 is Null: its parameter is the caption alone.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("地址：\\s")))) << text.toStdString();
+    // Lines in the order they were first saved.
+    EXPECT_LT(text.indexOf(QStringLiteral("甲螺丝")), text.indexOf(QStringLiteral("乙垫片")));
+    EXPECT_EQ(state(), QStringLiteral("已打印"));
+    EXPECT_EQ(note.status.stampCaption, QStringLiteral("已打印"));
+}
+
+TEST_F(Print, HiddenPricesLeaveOutPricesAndCapitalsButNotTheFormattedSum) {
+    storeNote();
+    db().exec(QStringLiteral("update DT_打印参数 set 参数值 = '-1' where 参数名称 = '显示单价'"));
+    const QString text = printNote();
+    ASSERT_TRUE(text.contains(QStringLiteral("甲螺丝"))) << text.toStdString();
+    for (const char *t : {"400.00", "1200.000", "壹仟"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t;
+    EXPECT_TRUE(text.contains(QStringLiteral("0.000")));
+    EXPECT_TRUE(text.contains(QStringLiteral("墨鹭商贸有限公司")));
+}
+
+TEST_F(Print, FormatsApplyWithoutACompanyRow) {
+    storeNote();
+    db().exec(QStringLiteral("delete from DT_公司资料"));
+    const QString text = printNote();
+    EXPECT_TRUE(text.contains(QStringLiteral("1234.500"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("400.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("墨鹭商贸")));
+}
+
+TEST_F(Print, DefaultFormatIsTakenWithoutAWindow) {
+    int shown = 0;
+    platform::setModalAnswerer([&](QWidget *) { return ++shown, 0; });
+    const struct {
+        const char *setting, *flag;
+    } cases[] = {{"-1", "-1"}, {"0", "0"}, {"1", "0"}, {"", "0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        db().exec(QStringLiteral("update DT_打印参数 set 参数值 = ? where 参数名称 = '显示单价'"), {QString::fromUtf8(c.setting)});
+        QString name = QStringLiteral("旧"), flag = QStringLiteral("旧");
+        GeShiList::jk2(nullptr, name, flag);
+        EXPECT_EQ(name, QStringLiteral("常用格式"));
+        EXPECT_EQ(flag, QString::fromUtf8(c.flag));
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(QFileInfo::exists(MainModule::templateFolder() + QStringLiteral("常用格式")));
+    platform::setModalAnswerer({});
+}
+
+TEST_F(Print, EmptyLibraryOffersNothingToChoose) {
+    storeNote();
+    db().exec(QStringLiteral("delete from DT_打印格式"));
+    QString label;
+    bool stillOpen = false;
+    platform::setModalAnswerer([&](QWidget *w) {
+        auto *chooser = qobject_cast<GeShiList *>(w);
+        label = chooser->Label2->text();
+        chooser->Command_Click(0);
+        stillOpen = chooser->result() == 0 && chooser->m_GeShi.isEmpty();
+        chooser->Command_Click(1);
+        return chooser->result();
+    });
+    EXPECT_EQ(printNote(), QString());
+    platform::setModalAnswerer({});
+    EXPECT_EQ(label, QStringLiteral("目前共0种格式"));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(state(), QStringLiteral("未打印"));
+    EXPECT_EQ(note.Report, nullptr);
+}
+
+TEST_F(Print, ChooserTickIsForThisPrintOnlyAndNamesComeBackTrimmed) {
+    db().exec(QStringLiteral("update DT_打印格式 set 默认 = '', 格式名称 = '  带空格'"));
+    QStringList listed;
+    platform::setModalAnswerer([&](QWidget *w) {
+        auto *chooser = qobject_cast<GeShiList *>(w);
+        for (int r = 0; r < chooser->MS1->rowCount(); ++r)
+            listed << chooser->MS1->item(r, 1)->text();
+        chooser->Check1->setChecked(true);
+        chooser->Command_Click(0);
+        return chooser->result();
+    });
+    QString name, flag;
+    GeShiList::jk2(nullptr, name, flag);
+    platform::setModalAnswerer({});
+    EXPECT_EQ(listed, QStringList{QStringLiteral("  带空格")});
+    EXPECT_EQ(name, QStringLiteral("带空格"));
+    EXPECT_EQ(flag, QStringLiteral("-1"));
+    EXPECT_TRUE(QFileInfo::exists(MainModule::templateFolder() + QStringLiteral("带空格")));
+    EXPECT_EQ(my_mod::get_DaYinCS(QStringLiteral("显示单价")), QStringLiteral("0"));
+}
+
+TEST_F(Print, OnlyARealPrintMarksTheNotePrinted) {
+    storeNote();
+    platform::report::PdfPrinters printers;
+    note.PushButton_Click(0);
+    EXPECT_EQ(printers.previewShown, 1);
+    EXPECT_EQ(state(), QStringLiteral("未打印"));
+    EXPECT_EQ(note.status.stampCaption, QStringLiteral("未打印"));
+    // The preview's own print button is a print job.
+    printers.onPreview = [](platform::report::PrintViewer &v) { v.print(); };
+    note.PushButton_Click(0);
+    EXPECT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(state(), QStringLiteral("已打印"));
+    EXPECT_EQ(note.status.stampCaption, QStringLiteral("已打印"));
+    // A print dialog cancelled prints nothing; a signed note stays signed.
+    db().exec(QStringLiteral("update T_开单_主信息 set 单据状态 = '已签回'"));
+    note.find_DanJu(QStringLiteral("S-1"));
+    printers.dialogAccepts = false;
+    note.PushButton_Click(1);
+    EXPECT_EQ(printers.jobs.size(), 1u);
+    printers.dialogAccepts = true;
+    note.PushButton_Click(1);
+    EXPECT_EQ(printers.jobs.size(), 2u);
+    EXPECT_EQ(state(), QStringLiteral("已签回"));
+}
+
+TEST_F(Print, UnsavedChangesAreSavedFirstOrNothingPrints) {
+    storeNote();
+    typeLine(3, QStringLiteral("丙新品"), QStringLiteral("1"), QStringLiteral("5"));
+    boxes->calls.clear();
+    boxes->answer = MsgResult::No;
+    EXPECT_EQ(printNote(), QString());
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("数据已改动，是否保存数据？")});
+    boxes->answer = MsgResult::Yes;
+    EXPECT_TRUE(printNote().contains(QStringLiteral("丙新品")));
+    EXPECT_EQ(state(), QStringLiteral("已打印"));
+}
+
+TEST_F(Print, HeaderIsRewrittenOnlyWhenChangedAndThenNeedsTheRight) {
+    setParam(QStringLiteral("记忆客户"), QStringLiteral("-1"));
+    storeNote();
+    db().exec(QStringLiteral("insert into 用户表 (YongHuID, YongHuMing) values (2, '张三')"));
+    db().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号, 允许) values (2, 7, '0')"));
+    MainModule::CaoZuoYuan_ID = QStringLiteral("2");
+    // Unchanged: printed without the right to change notes, customer remembered.
+    EXPECT_FALSE(printNote().isEmpty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户档案 where 客户名称 = '甲商店'")).toInt(), 1);
+    // Changed: refused, nothing printed, nothing written.
+    note.Text1[6] = QStringLiteral("新备注");
+    boxes->calls.clear();
+    EXPECT_EQ(printNote(), QString());
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。")});
+    EXPECT_TRUE(db().scalar(QStringLiteral("select 备注 from T_开单_主信息")).isNull());
+    MainModule::CaoZuoYuan_ID = QStringLiteral("1");
+    EXPECT_FALSE(printNote().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("新备注"));
+}
+
+TEST_F(Print, PrintSettingWindowStoresTheTick) {
+    db().exec(QStringLiteral("delete from DT_打印参数 where 参数名称 = '显示单价'"));
+    delivery::DaYinSheZhi w;
+    EXPECT_FALSE(w.Check1->isChecked());
+    w.Check1->setChecked(true);
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("设置成功")});
+    EXPECT_EQ(my_mod::get_DaYinCS(QStringLiteral("显示单价")), QStringLiteral("-1"));
+    w.Check1->setChecked(false);
+    ASSERT_TRUE(w.up_qt_cs());
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(参数值) from DT_打印参数 where 参数名称 = '显示单价'")).toString(),
+              QStringLiteral("0"));
+    delivery::DaYinSheZhi again;
+    EXPECT_FALSE(again.Check1->isChecked());
+}
+
+} // namespace
