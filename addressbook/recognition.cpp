@@ -125,6 +125,22 @@ qint64 storeBatchRecipient(const Recipient &r) {
     return key;
 }
 
+namespace {
+
+int storeReported(const Recipient &r) {
+    try {
+        storeBatchRecipient(r);
+    } catch (const platform::DbError &e) {
+        core::showError(QStringLiteral("KuaiDiDanPLSBDZ"), QStringLiteral("ShiBieDiZhi"), core::describe(e));
+        return -1;
+    }
+    return 1;
+}
+
+} // namespace
+
+int recogniseLine(const QString &line) { return storeReported(recognise(normalise(line), Kind::Batch)); }
+
 void classifyTokens(const QString &s, Recipient &r, bool listMobiles) {
     if (!s.contains(QLatin1Char(',')))
         return;
@@ -242,13 +258,7 @@ int lineRecognise(const QString &line, const QString &markMode) {
     for (QString *field : {&r.name, &r.mobile, &r.landline, &r.postcode, &r.street, &r.province, &r.city,
                            &r.district, &r.mark})
         *field = trimmed(*field);
-    try {
-        storeBatchRecipient(r);
-    } catch (const platform::DbError &e) {
-        core::showError(QStringLiteral("KuaiDiDanPLSBDZ"), QStringLiteral("ShiBieDiZhi"), core::describe(e));
-        return -1;
-    }
-    return 1;
+    return storeReported(r);
 }
 
 } // namespace recognition

@@ -36,6 +36,11 @@ Recipient recognise(const QString &text, Kind kind);
 // Throws platform::DbError.
 qint64 storeBatchRecipient(const Recipient &r);
 
+// The batch window's recognition of one line: normalised, recognised and
+// stored. 1 when stored; -1 after a failure, which it reports
+// ("出错:KuaiDiDanPLSBDZ，过程：ShiBieDiZhi,…").
+int recogniseLine(const QString &line);
+
 // --- the older token recognisers ---
 // The text is cut at its separators (blanks and commas) and every piece
 // classified by what it contains, its length and whether it is a number.

@@ -7,6 +7,8 @@
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
 #include "addressbook/kuaididan_xls_daoru.h"
+#include "addressbook/kuaididandzsb.h"
+#include "addressbook/kuaididanplsbdz.h"
 #include "addressbook/shoujianrenlist.h"
 #include "addressbook/xls_in.h"
 #include "core/windows.h"
@@ -31,6 +33,8 @@ void registerWindows() {
     core::windows::add(ShouJianRen_xls_in::kName, [] { return new ShouJianRen_xls_in; });
     core::windows::add(FaJianRen_xls_in::kName, [] { return new FaJianRen_xls_in; });
     core::windows::add(QStringLiteral("KuaiDiDanMBList"), [] { return new KuaiDiDanMBList; });
+    core::windows::add(KuaiDiDanDZSB::kName, [] { return new KuaiDiDanDZSB; });
+    core::windows::add(KuaiDiDanPLSBDZ::kName, [] { return new KuaiDiDanPLSBDZ; });
     core::windows::add(QStringLiteral("MainForm"), [] { return new MainForm; });
     core::windows::add(QStringLiteral("about"), [] { return new about; });
     core::windows::add(QStringLiteral("XiTongSheZhi"), [] { return new XiTongSheZhi; });

@@ -1,9 +1,12 @@
 #pragma once
-// The waybill as other windows fill it: the address books now, the address
-// recognition later. Boxes are found by their tag (the waybill column name,
-// "收件人姓名"); a box that the template's layout hides is left alone. The
+// The waybill as other windows fill it: the address books and the address
+// recognition. Boxes are found by their tag (the waybill column name,
+// "收件人姓名"); a box that the template's layout hides is left alone unless
+// a caller means it (writeHiddenTag). The
 // waybill window implements this; a picker gets it from its opener window.
 #include <QString>
+
+#include <optional>
 
 class QObject;
 
@@ -19,6 +22,12 @@ public:
     // Writes text to the box with this tag while it is shown; false when
     // nothing was written.
     virtual bool writeTag(const QString &tag, const QString &text) = 0;
+    // The text of the box with this tag, shown or not; nullopt when the
+    // waybill has no such box.
+    virtual std::optional<QString> tagText(const QString &tag) const = 0;
+    // Writes text to the box with this tag even while the layout hides it;
+    // false when there is no such box.
+    virtual bool writeHiddenTag(const QString &tag, const QString &text) = 0;
 
 protected:
     ~WaybillFields() = default;

@@ -57,6 +57,8 @@ QRect pixelsOf(const QRectF &t) {
 
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
 
+const QString kRecognitionWindow = QStringLiteral("KuaiDiDanDZSB");
+
 // The address book behind ▼ number i: 0 senders, 1 recipients.
 QString bookWindow(int i) { return i == 0 ? QStringLiteral("FaJianRenList") : QStringLiteral("ShouJianRenList"); }
 
@@ -180,9 +182,8 @@ void KuaiDiDan::buildControls() {
         connect(b, &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
         PushButton << b;
     }
-    // The address recognition is not part of the program yet.
     PushButton[3]->setEnabled(core::windows::has(QStringLiteral("SheJiGeShi")));
-    PushButton[4]->setEnabled(false);
+    PushButton[4]->setEnabled(core::windows::has(kRecognitionWindow));
 
     JieMianSheZhi = new QMenu(this);
     JieMianSheZhi->setObjectName(QStringLiteral("界面设置"));
@@ -299,6 +300,18 @@ bool KuaiDiDan::set_text_by_tag(const QString &strTag, const QString &text) {
         return false;
     box->setText(text);
     return true;
+}
+
+std::optional<QString> KuaiDiDan::tagText(const QString &tag) const {
+    auto *box = qobject_cast<QLineEdit *>(const_cast<KuaiDiDan *>(this)->get_kj_by_tag(tag));
+    return box ? std::optional<QString>(box->text()) : std::nullopt;
+}
+
+bool KuaiDiDan::writeHiddenTag(const QString &tag, const QString &text) {
+    auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(tag));
+    if (box)
+        box->setText(text);
+    return box;
 }
 
 void KuaiDiDan::Text1_Change(int index) {
@@ -590,6 +603,13 @@ void KuaiDiDan::PushButton_Click(int index) {
     }
     case 3:
         XiuGaiMoBan();
+        break;
+    case 4:
+        if (std::unique_ptr<QWidget> dzsb{core::windows::create(kRecognitionWindow)}) {
+            // It writes its result into its owner's boxes.
+            dzsb->setParent(this, dzsb->windowFlags());
+            platform::showModal(dzsb.get());
+        }
         break;
     case 5:
         if (save_data())

@@ -78,6 +78,8 @@ public:
     // core::WaybillFields, for the address books and the address recognition.
     bool isTagShown(const QString &tag) const override;
     bool writeTag(const QString &tag, const QString &text) override { return set_text_by_tag(tag, text); }
+    std::optional<QString> tagText(const QString &tag) const override;
+    bool writeHiddenTag(const QString &tag, const QString &text) override;
 
     // ---- opening
     // Reopens history row dh with template mbmc, modal with owner aa.

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTime>
 
+#include <memory>
+
 using core::describe;
 using platform::quoteIdent;
 using platform::MsgButtons;
@@ -28,6 +30,8 @@ namespace piliang {
 namespace {
 
 QString tagOf(const QWidget *w) { return w->property("tag").toString(); }
+
+const QString kBatchRecognition = QStringLiteral("KuaiDiDanPLSBDZ");
 
 } // namespace
 
@@ -44,6 +48,10 @@ void connectPanel(KuaiDiDan &w) {
             platform::showModal(window);
             delete window;
         });
+    }
+    if (QPushButton *recognise = w.PushButton1.value(2)) {
+        recognise->setEnabled(core::windows::has(kBatchRecognition));
+        QObject::connect(recognise, &QPushButton::clicked, &w, [&w] { PushButton1_Click(w, 2); });
     }
 }
 
@@ -106,6 +114,13 @@ bool saveGongTongXX(KuaiDiDan &w) {
 }
 
 void PushButton1_Click(KuaiDiDan &w, int index) {
+    if (index == 2) {
+        if (std::unique_ptr<QWidget> recognition{core::windows::create(kBatchRecognition)}) {
+            recognition->setParent(&w, recognition->windowFlags());
+            platform::showModal(recognition.get());
+        }
+        return;
+    }
     if (index != 0)
         return;
     // Without its common record the batch would print no sender.

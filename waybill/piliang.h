@@ -11,10 +11,10 @@ class KuaiDiDan;
 namespace piliang {
 
 // Wires the panel's buttons of a new waybill window. The import and the
-// address-recognition buttons stay disabled until their windows exist.
+// address-recognition buttons stay disabled until their windows are registered.
 void connectPanel(KuaiDiDan &w);
 
-// A click on batch panel button index (0 "第二步：批量打印").
+// A click on batch panel button index (0 "第二步：批量打印", 2 "批量识别淘宝地址").
 void PushButton1_Click(KuaiDiDan &w, int index);
 
 // Stores the common record of the window: inserts it at the first save

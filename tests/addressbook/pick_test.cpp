@@ -2,6 +2,7 @@
 #include "app/registry.h"
 #include "platform/grid/grid.h"
 #include "tests/addressbook/bookfixture.h"
+#include "tests/addressbook/waybillfixture.h"
 #include "tests/app/apptest.h"
 #include "waybill/kuaididan.h"
 
@@ -17,20 +18,10 @@ using platform::MsgResult;
 
 namespace {
 
-const QString kSample = QStringLiteral("通用快递单(样例)");
-const QString kOld = QStringLiteral("旧");
-
-
-// The boxes a pick may write, and the routing mark it refreshes.
-bool isPersonTag(const QString &tag) {
-    return tag.startsWith(QStringLiteral("收件人")) || tag.startsWith(QStringLiteral("寄件人")) ||
-           tag == QStringLiteral("大头笔");
-}
-
-class PickTest : public HomeTest {
+class PickTest : public WaybillTest {
 protected:
     void SetUp() override {
-        HomeTest::SetUp();
+        WaybillTest::SetUp();
         for (const QString &t : {QStringLiteral("DT_收件人"), QStringLiteral("DT_发件人")}) {
             addRow(t, {1, f({{"姓名", "张三"}, {"手机", "13800138000"}, {"电话", "0571-88886666"}, {"邮编", "310012"},
                              {"公司名称", "鑫淼贸易"}, {"省份", "浙江省"}, {"城市", "杭州市"}, {"区县", "西湖区"},
@@ -39,39 +30,7 @@ protected:
             addRow(t, {3, f({{"姓名", "王五"}, {"手机", ""}, {"电话", "021-5555"}, {"省份", "北京市"},
                              {"城市", "北京市"}, {"区县", "朝阳区"}})});
         }
-        // The waybill opens the books through the window registry.
-        app::registerWindows();
-        w = new KuaiDiDan;
     }
-    void TearDown() override {
-        delete w;
-        HomeTest::TearDown();
-    }
-
-    // The sample template with exactly these sender and recipient boxes
-    // shown; every one of those boxes then holds "旧".
-    void showOnly(const QStringList &shown) {
-        const QStringList &tags = KuaiDiDan::fieldTags();
-        for (int i = 0; i < tags.size(); ++i) {
-            const QString &tag = tags[i];
-            if (!isPersonTag(tag))
-                continue;
-            const QString flag = shown.contains(tag) ? QStringLiteral("1") : QStringLiteral("0");
-            if (db().exec(QStringLiteral("update KD_界面设置 set 显示=? where 模板名称=? and 附加数据=?"),
-                          {flag, kSample, tag}) == 0) {
-                const qint64 key = db().scalar(QStringLiteral("select ifnull(max(编号),0)+1 from KD_界面设置")).toLongLong();
-                db().exec(QStringLiteral("insert into KD_界面设置 values (?,?,'KuaiDiDan',?,?,'1500','300','600',?,?)"),
-                          {key, kSample, QStringLiteral("Text1(%1)").arg(i), tag, QString::number(600 + i * 300), flag});
-            }
-        }
-        w->prepare_jk2(kSample);
-        for (const QString &tag : tags)
-            if (isPersonTag(tag))
-                box(tag)->setText(kOld);
-        boxes->calls.clear();
-    }
-    QLineEdit *box(const QString &tag) { return qobject_cast<QLineEdit *>(w->get_kj_by_tag(tag)); }
-    QString text(const char *tag) { return box(QString::fromUtf8(tag))->text(); }
 
     // Opens the book as the waybill's picker and double-clicks grid row `row`.
     template <class Book>
@@ -86,7 +45,6 @@ protected:
         EXPECT_TRUE(book.lY.isEmpty()); // the pick closed the book
     }
 
-    KuaiDiDan *w = nullptr;
     apptest::ModalRecorder modal;
     QString caption;
 };

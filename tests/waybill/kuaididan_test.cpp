@@ -665,7 +665,7 @@ TEST_F(FromMainWindow, MinimizingIsAllowedFromTheMainWindowOnly) {
 
 TEST_F(FromMainWindow, ControlsOfLaterWindowsArePresentAndDisabled) {
     w->jk3(&main, kSample, true);
-    const char *disabled[] = {"PushButton_4", "PushButton1_1", "PushButton1_2"};
+    const char *disabled[] = {"PushButton1_1"};
     for (const char *name : disabled) {
         auto *b = w->findChild<QPushButton *>(QString::fromUtf8(name));
         ASSERT_NE(b, nullptr) << name;

@@ -286,7 +286,6 @@ TEST_F(PanelTest, BatchButtonOpensTheBatchWindowOnTheRecordAndTemplate) {
     };
     EXPECT_TRUE(w->PushButton1[0]->isEnabled());
     EXPECT_FALSE(w->PushButton1[1]->isEnabled());
-    EXPECT_FALSE(w->PushButton1[2]->isEnabled());
     w->PushButton1[0]->click();
     EXPECT_EQ(mbmc, kSample);
     EXPECT_EQ(gtxh, QStringLiteral("1"));
