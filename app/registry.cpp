@@ -13,6 +13,7 @@
 #include "addressbook/xls_in.h"
 #include "core/windows.h"
 #include "delivery/geshilist.h"
+#include "reports/chaxuntj.h"
 #include "sales/danjushezhi.h"
 #include "sales/kehu.h"
 #include "sales/shangchuan.h"
@@ -51,6 +52,7 @@ void registerWindows() {
     core::windows::add(ZiLiao::kName, [] { return new ZiLiao; });
     core::windows::add(YeWuYuan::kName, [] { return new YeWuYuan; });
     core::windows::add(KeHu::kName, [] { return new KeHu; });
+    core::windows::add(reports::ChaXunTJ::kName, [] { return new reports::ChaXunTJ; });
     core::windows::add(sales::DanJuSheZhi::kName, [] { return new sales::DanJuSheZhi; });
     core::windows::add(QStringLiteral("GeShiGL"), [] { return new GeShiGL; });
     core::windows::add(QStringLiteral("XiaZaiGeShi"), [] { return new XiaZaiGeShi; });

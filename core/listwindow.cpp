@@ -110,11 +110,13 @@ void ListWindow::commandFailed(int, const QString &description) {
     platform::msgbox(QStringLiteral("出错了位置是") + objectName() + QStringLiteral("  ") + description);
 }
 
-bool ListWindow::loadList(const QString &sql, const QVariantList &params) {
+bool ListWindow::loadList(const QString &sql, const QVariantList &params, QString *error) {
     std::shared_ptr<const platform::RecordSet> rs;
     try {
         rs = std::make_shared<const platform::RecordSet>(MainModule::db().query(sql, params));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (error)
+            *error = describe(e);
         return false;
     }
     m_rs = rs;

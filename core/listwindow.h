@@ -48,8 +48,8 @@ public:
     // Runs the query on the shared connection and shows its rows; the count
     // label, when the window has one, reads the number of rows and "条记录".
     // A failing query leaves the previous list and count and gives false,
-    // without a message.
-    bool loadList(const QString &sql, const QVariantList &params = {});
+    // without a message (the reason goes to *error when asked for).
+    bool loadList(const QString &sql, const QVariantList &params = {}, QString *error = nullptr);
     std::shared_ptr<const platform::RecordSet> records() const { return m_rs; }
     int rowCount() const;
     bool isEmpty() const { return rowCount() == 0; }
