@@ -2,7 +2,6 @@
 
 #include "app/about.h"
 #include "app/beifen.h"
-#include "app/geshigl.h"
 #include "app/mainform.h"
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
@@ -12,6 +11,7 @@
 #include "addressbook/shoujianrenlist.h"
 #include "addressbook/xls_in.h"
 #include "core/windows.h"
+#include "delivery/geshigl.h"
 #include "delivery/geshilist.h"
 #include "reports/chaxuntj.h"
 #include "sales/danjushezhi.h"
@@ -54,8 +54,8 @@ void registerWindows() {
     core::windows::add(KeHu::kName, [] { return new KeHu; });
     core::windows::add(reports::ChaXunTJ::kName, [] { return new reports::ChaXunTJ; });
     core::windows::add(sales::DanJuSheZhi::kName, [] { return new sales::DanJuSheZhi; });
-    core::windows::add(QStringLiteral("GeShiGL"), [] { return new GeShiGL; });
-    core::windows::add(QStringLiteral("XiaZaiGeShi"), [] { return new XiaZaiGeShi; });
+    core::windows::add(QStringLiteral("GeShiGL"), [] { return new delivery::GeShiGL; });
+    core::windows::add(QStringLiteral("XiaZaiGeShi"), [] { return new delivery::XiaZaiGeShi; });
     core::windows::add(QStringLiteral("DaYinSheZhi"), [] { return new delivery::DaYinSheZhi; });
 }
 } // namespace app

@@ -1,6 +1,6 @@
 // The print-format library window and the download of formats from the
 // maker's list page.
-#include "app/geshigl.h"
+#include "delivery/geshigl.h"
 #include "core/mainmodule.h"
 #include "core/xiazaiup.h"
 #include "platform/codepage.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-using app::GeShiGL;
-using app::XiaZaiGeShi;
+using delivery::GeShiGL;
+using delivery::XiaZaiGeShi;
 using MainModule::db;
 using platform::MsgResult;
 using testhttp::Route;

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace app {
+namespace delivery {
 
 class GeShiGL : public QDialog {
     Q_OBJECT
@@ -68,4 +68,4 @@ private:
     bool m_fetching = false;
 };
 
-} // namespace app
+} // namespace delivery

@@ -1,6 +1,6 @@
-#include "app/geshigl.h"
+#include "delivery/geshigl.h"
 
-#include "app/copyfile.h"
+#include "platform/filecopy.h"
 #include "core/errorbox.h"
 #include "core/filedb.h"
 #include "core/geshi.h"
@@ -26,7 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace app {
+namespace delivery {
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -220,14 +220,14 @@ void GeShiGL::save_GeShiFile() {
         return;
     // The copy asks before replacing a file; a missing folder is asked for here.
     const QString folder = QFileInfo(target).absolutePath();
-    CopyResult result;
+    platform::CopyResult result;
     if (!QFileInfo(folder).isDir() &&
         platform::msgbox(QStringLiteral("文件夹“%1”不存在，是否创建？").arg(QDir::toNativeSeparators(folder)),
                          MsgIcon::Question, MsgButtons::YesNo, QStringLiteral("询问")) != MsgResult::Yes)
-        result.outcome = CopyResult::Aborted;
+        result.outcome = platform::CopyResult::Aborted;
     else
-        result = shellCopy(temp, target, this);
-    if (reportCopy(result, QStringLiteral("保存失败！")))
+        result = platform::shellCopy(temp, target, this);
+    if (platform::reportCopy(result, QStringLiteral("保存失败！")))
         platform::msgbox(QStringLiteral("格式保存成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("操作成功"));
 }
 
@@ -337,4 +337,4 @@ void XiaZaiGeShi::MS1_DblClick() {
         accept();
 }
 
-} // namespace app
+} // namespace delivery
