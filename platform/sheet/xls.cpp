@@ -265,7 +265,7 @@ public:
         out.reserve(count);
         while (out.size() < count) {
             const qint64 end = nextBreak();
-            if (m_at >= end) {
+            if (m_at == end) {
                 if (end >= m_r.data.size())
                     damaged();
                 wide = byte() & 0x01; // a new part: its own option byte
@@ -286,9 +286,11 @@ public:
     }
 
 private:
+    // The end of the part holding m_at; a part that starts right at m_at
+    // ends there, so its option byte is read first.
     qint64 nextBreak() const {
         for (qint64 b : m_r.breaks)
-            if (b > m_at)
+            if (b >= m_at)
                 return b;
         return m_r.data.size();
     }

@@ -160,6 +160,23 @@ TEST_P(Workbooks, TheNamesRowIsTheFirstUsedRowAndEmptyCellsKeepTheirPlaces) {
     EXPECT_EQ(padded(named.table), (Rows{{"", "", ""}, {"甲", "", "1"}}));
 }
 
+// Enough distinct texts that the shared string table spans many records,
+// plain and Chinese texts mixed, so texts break across records in both
+// character widths.
+TEST_P(Workbooks, ManyTextsArriveWhole) {
+    testenv::SheetRows rows;
+    Rows expected;
+    for (int i = 0; i < 3000; ++i) {
+        const QString a = QStringLiteral("order-%1-abcdefghij").arg(i);
+        const QString b = QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i);
+        rows.push_back({a, b});
+        expected.push_back({a, b});
+    }
+    const Result r = readBook(write({{QStringLiteral("Sheet1"), rows}}), Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(padded(r.table) == expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheet, Workbooks, ::testing::Values("xls", "xlsx"),
                          [](const auto &info) { return std::string(info.param); });
 
@@ -332,6 +349,55 @@ TEST(SheetXls, RandomlyFlippedBytesNeverCrash) {
             EXPECT_TRUE(r.ok || !r.error.isEmpty());
         }
     }
+}
+
+} // namespace
+
+// ------------------------------------------------------- formulas from real writers
+
+namespace {
+
+class FormulaWorkbooks : public ::testing::TestWithParam<const char *> {};
+
+// A SUM, a text joined from a cell, #N/A and a date from DATE(): each cell
+// shows its last result, whoever wrote it.
+TEST_P(FormulaWorkbooks, ShowTheirLastResults) {
+    const QString path = QStringLiteral(MOLU_TESTS_DIR "/platform/data/formulas/") + QString::fromUtf8(GetParam());
+    const Result r = readBook(path, Layout::Sheet1WithHeader);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.table.header, (QStringList{"名称", "值"}));
+    EXPECT_EQ(padded(r.table), (Rows{{"数量一", "10"},
+                                     {"数量二", "32.5"},
+                                     {"合计", "42.5"},
+                                     {"浦东新区", "上海市浦东新区"},
+                                     {"查找", "#N/A"},
+                                     {"日期", "2024-03-01"}}))
+        << show(padded(r.table));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, FormulaWorkbooks,
+                         ::testing::Values("formulas.lo.xls", "formulas.lo.xlsx", "formulas.sj.xlsx"),
+                         [](const auto &info) {
+                             std::string s = info.param;
+                             for (char &c : s)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return s;
+                         });
+
+// A sheet that claims the largest size (DIMENSIONS) but holds one cell is
+// read by what it holds.
+TEST(SheetXls, ClaimedDimensionsAreNotTrusted) {
+    QByteArray dims;
+    biff::put32(dims, 0);
+    biff::put32(dims, 65536);
+    biff::put16(dims, 0);
+    biff::put16(dims, 256);
+    biff::put16(dims, 0);
+    const Result r = platform::sheet::readXlsBytes(biff::workbook(biff::record(0x0200, dims) + biff::number(0, 0, 7)),
+                                                   Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(padded(r.table), Rows{{"7"}});
 }
 
 } // namespace
