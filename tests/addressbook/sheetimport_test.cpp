@@ -129,6 +129,21 @@ TEST_F(ImportTest, CsvRowsUnderNumberedHeadersWithTheWindowsMarker) {
     EXPECT_TRUE(boxes->calls.empty());
 }
 
+// The recipient book's preview cannot be typed into once a file was chosen,
+// whichever reader (or none) took it; the other windows' previews can.
+TEST_F(ImportTest, RecipientBookPreviewBecomesStaticText) {
+    ShouJianRen_xls_in people;
+    people.readFile(csv(QStringLiteral("a.csv"), "甲,乙\r\n"));
+    people.Grid1->setEditable(true);
+    people.readFile(QDir(dir.path()).filePath(QStringLiteral("list.txt")));
+    EXPECT_FALSE(people.Grid1->editable());
+    EXPECT_EQ(people.Grid1->cellType(2), platform::CellType::StaticText);
+    EXPECT_EQ(people.Grid1->text(2, 1), QStringLiteral("乙"));
+    FaJianRen_xls_in senders;
+    senders.readFile(csv(QStringLiteral("b.csv"), "甲,乙\r\n"));
+    EXPECT_TRUE(senders.Grid1->editable());
+}
+
 TEST_F(ImportTest, ExtensionsPickTheReader) {
     const QString good = csv(QStringLiteral("a.csv"), "甲,乙\r\n");
     struct Case {

@@ -385,6 +385,20 @@ INSTANTIATE_TEST_SUITE_P(Sheet, FormulaWorkbooks,
                              return s;
                          });
 
+// A merged range shows its text in its first cell only, and a range that
+// covers the whole sheet costs no more than the cells held.
+TEST(SheetXls, MergedRangesKeepTheFirstCellsText) {
+    QByteArray merge;
+    biff::put16(merge, 2);
+    for (const quint16 v : {0, 1, 0, 1, 5, 65535, 0, 255})
+        biff::put16(merge, v);
+    const QByteArray file = biff::workbook(biff::label(0, 0, QStringLiteral("合并")) + biff::label(0, 1, QStringLiteral("被盖住"))
+                                           + biff::label(2, 2, QStringLiteral("外")) + biff::record(0x00E5, merge));
+    const Result r = platform::sheet::readXlsBytes(file, Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(padded(r.table), (Rows{{"合并", "", ""}, {"", "", ""}, {"", "", "外"}})) << show(padded(r.table));
+}
+
 // A sheet that claims the largest size (DIMENSIONS) but holds one cell is
 // read by what it holds.
 TEST(SheetXls, ClaimedDimensionsAreNotTrusted) {
