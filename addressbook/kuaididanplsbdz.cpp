@@ -1,9 +1,11 @@
 #include "addressbook/kuaididanplsbdz.h"
 
 #include "addressbook/recognition.h"
+#include "core/errorbox.h"
 #include "platform/seams.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,24 +76,36 @@ int KuaiDiDanPLSBDZ::run(const QString &text) {
         Frame5->repaint();
         // A second run over the same text would store every line again.
         PushButton1->setEnabled(false);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Lines are recognised (yielding to the event loop) and then stored
+        // in groups, one commit for what a tenth of a second recognised: a
+        // commit per line would leave a long paste waiting on the disk.
+        std::vector<recognition::Recipient> pending;
+        QElapsedTimer sinceStored;
+        sinceStored.start();
+        QString failure;
+        for (qsizetype i = 0; i < lines.size() && failure.isEmpty(); ++i) {
             QCoreApplication::processEvents();
+            if (!m_closed) {
+                ProgressBar2->setValue(int(i));
+                if (!lines[i].isEmpty())
+                    pending.push_back(recognition::recognise(recognition::normalise(lines[i]),
+                                                             recognition::Kind::Batch));
+            }
+            if (m_closed || i + 1 == lines.size() || sinceStored.elapsed() >= 100) {
+                count += recognition::storeBatchRecipients(pending, failure);
+                pending.clear();
+                sinceStored.restart();
+            }
             if (m_closed)
                 break;
-            ProgressBar2->setValue(int(i));
-            if (lines[i].isEmpty())
-                continue;
-            if (recognition::recogniseLine(lines[i]) < 0) {
-                platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Critical, MsgButtons::Ok,
-                                 QStringLiteral("错误提示"));
-                Frame5->hide();
-                PushButton1->setEnabled(true);
-                return count;
-            }
-            ++count;
         }
         Frame5->hide();
         PushButton1->setEnabled(true);
+        if (!failure.isEmpty()) {
+            core::showError(kName, QStringLiteral("ShiBieDiZhi"), failure);
+            platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("错误提示"));
+            return count;
+        }
         if (m_closed)
             return count;
     }

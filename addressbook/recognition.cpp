@@ -105,10 +105,12 @@ Recipient recognise(const QString &t, Kind kind) {
     return r;
 }
 
-qint64 storeBatchRecipient(const Recipient &r) {
-    platform::Database &db = MainModule::db();
+namespace {
+
+// The insert of the row and the update of each field; the caller makes
+// them one unit. Returns the row's 序号.
+qint64 insertRecipient(platform::Database &db, const Recipient &r) {
     const QDateTime now = core::dates::now();
-    platform::Transaction tx(db);
     db.exec(QStringLiteral("insert into KD_批量_收件人 (状态,录入日期,录入时间) values ('未打印',?,?)"),
             {now.toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("HH:mm:ss"))});
     const qint64 key = db.lastInsertId();
@@ -121,25 +123,44 @@ qint64 storeBatchRecipient(const Recipient &r) {
         db.exec(QStringLiteral("update KD_批量_收件人 set %1 = ? where 序号 = ?")
                     .arg(platform::quoteIdent(QString::fromUtf16(column))),
                 {*value, key});
-    tx.commit();
     return key;
-}
-
-namespace {
-
-int storeReported(const Recipient &r) {
-    try {
-        storeBatchRecipient(r);
-    } catch (const platform::DbError &e) {
-        core::showError(QStringLiteral("KuaiDiDanPLSBDZ"), QStringLiteral("ShiBieDiZhi"), core::describe(e));
-        return -1;
-    }
-    return 1;
 }
 
 } // namespace
 
-int recogniseLine(const QString &line) { return storeReported(recognise(normalise(line), Kind::Batch)); }
+qint64 storeBatchRecipient(const Recipient &r) {
+    platform::Database &db = MainModule::db();
+    platform::Transaction tx(db);
+    const qint64 key = insertRecipient(db, r);
+    tx.commit();
+    return key;
+}
+
+int storeBatchRecipients(const std::vector<Recipient> &recipients, QString &failure) {
+    platform::Database &db = MainModule::db();
+    int stored = 0;
+    try {
+        platform::Transaction tx(db);
+        for (const Recipient &r : recipients) {
+            db.exec(QStringLiteral("SAVEPOINT recipient"));
+            try {
+                insertRecipient(db, r);
+            } catch (const platform::DbError &e) {
+                failure = core::describe(e);
+                db.exec(QStringLiteral("ROLLBACK TO recipient"));
+                break;
+            }
+            db.exec(QStringLiteral("RELEASE recipient"));
+            ++stored;
+        }
+        tx.commit();
+    } catch (const platform::DbError &e) {
+        // Nothing of this group is stored (the transaction is rolled back).
+        failure = core::describe(e);
+        return 0;
+    }
+    return stored;
+}
 
 void classifyTokens(const QString &s, Recipient &r, bool listMobiles) {
     if (!s.contains(QLatin1Char(',')))
@@ -258,7 +279,13 @@ int lineRecognise(const QString &line, const QString &markMode) {
     for (QString *field : {&r.name, &r.mobile, &r.landline, &r.postcode, &r.street, &r.province, &r.city,
                            &r.district, &r.mark})
         *field = trimmed(*field);
-    return storeReported(r);
+    try {
+        storeBatchRecipient(r);
+    } catch (const platform::DbError &e) {
+        core::showError(QStringLiteral("KuaiDiDanPLSBDZ"), QStringLiteral("ShiBieDiZhi"), core::describe(e));
+        return -1;
+    }
+    return 1;
 }
 
 } // namespace recognition

@@ -6,6 +6,8 @@
 // line.
 #include <QString>
 
+#include <vector>
+
 namespace recognition {
 
 struct Recipient {
@@ -36,10 +38,11 @@ Recipient recognise(const QString &text, Kind kind);
 // Throws platform::DbError.
 qint64 storeBatchRecipient(const Recipient &r);
 
-// The batch window's recognition of one line: normalised, recognised and
-// stored. 1 when stored; -1 after a failure, which it reports
-// ("出错:KuaiDiDanPLSBDZ，过程：ShiBieDiZhi,…").
-int recogniseLine(const QString &line);
+// Stores several recipients in one transaction (one commit), each its own
+// unit within it: at the first failure that recipient and the later ones are
+// left out, the earlier ones stored, and failure receives the error's
+// description. Returns how many were stored.
+int storeBatchRecipients(const std::vector<Recipient> &recipients, QString &failure);
 
 // --- the older token recognisers ---
 // The text is cut at its separators (blanks and commas) and every piece
