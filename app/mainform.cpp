@@ -29,7 +29,8 @@
 
 namespace {
 
-std::function<void()> g_endProgram = [] { QCoreApplication::exit(0); };
+void exitProgram() { QCoreApplication::exit(0); }
+std::function<void()> g_endProgram = exitProgram;
 
 constexpr int twips(int t) { return t / 15; }
 
@@ -85,7 +86,7 @@ QString MainForm::functionWindow(int index) {
     return index >= 0 && index < kFunctionButtons ? QString::fromLatin1(kFunctionWindows[index]) : QString();
 }
 
-void MainForm::setEndProgram(std::function<void()> end) { g_endProgram = std::move(end); }
+void MainForm::setEndProgram(std::function<void()> end) { g_endProgram = end ? std::move(end) : exitProgram; }
 
 void MainForm::endProgram() {
     if (g_endProgram)

@@ -59,7 +59,8 @@ public:
     static QString functionWindow(int index);
     // Enables each button and menu item whose window is registered.
     void refreshAvailability();
-    // What closing the main window does (default: end the program at once).
+    // What closing the main window does (default, and after an empty one:
+    // end the program at once with exit code 0).
     static void setEndProgram(std::function<void()> end);
     // Ends the program at once, as closing the main window does.
     static void endProgram();

@@ -2,7 +2,11 @@
 
 #include "app/about.h"
 #include "app/beifen.h"
+#include "app/caozuoyuan.h"
+#include "app/denglu.h"
+#include "app/gongsixx.h"
 #include "app/mainform.h"
+#include "app/mima.h"
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
 #include "addressbook/kuaididan_xls_daoru.h"
@@ -57,5 +61,9 @@ void registerWindows() {
     core::windows::add(QStringLiteral("GeShiGL"), [] { return new delivery::GeShiGL; });
     core::windows::add(QStringLiteral("XiaZaiGeShi"), [] { return new delivery::XiaZaiGeShi; });
     core::windows::add(QStringLiteral("DaYinSheZhi"), [] { return new delivery::DaYinSheZhi; });
+    core::windows::add(DengLu::kName, [] { return new DengLu; });
+    core::windows::add(CaoZuoYuan::kName, [] { return new CaoZuoYuan; });
+    core::windows::add(MiMa::kName, [] { return new MiMa; });
+    core::windows::add(GongSiXX::kName, [] { return new GongSiXX; });
 }
 } // namespace app

@@ -1,7 +1,9 @@
 #include "core/jindutiao.h"
 
+#include "core/mod_ini.h"
 #include "core/windows.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -10,7 +12,23 @@
 
 namespace {
 QPointer<QWidget> g_mainWindow;
+
+QWidget *createOrNull(const QString &name) {
+    try {
+        return core::windows::create(name);
+    } catch (...) {
+        return nullptr;
+    }
 }
+
+bool songHuoDanBan() {
+    try {
+        return mod_ini::read_SongHuoDanBan();
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
 
 JinDuTiao::JinDuTiao(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("JinDuTiao"));
@@ -47,20 +65,27 @@ JinDuTiao::~JinDuTiao() {
 
 QWidget *JinDuTiao::mainWindow() { return g_mainWindow; }
 
+QWidget *JinDuTiao::showMainWindow(const QString &caption) {
+    QWidget *main = createOrNull(QStringLiteral("MainForm"));
+    if (!main)
+        main = new QMainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->setWindowTitle(caption);
+    g_mainWindow = main;
+    main->show();
+    return main;
+}
+
 void JinDuTiao::buildHidden(const QString &caption, const QString &window, QPointer<QWidget> &slot) {
     Label->setVisible(true);
     Label->setText(caption);
     repaint();
     // A window that is missing or fails to build is skipped.
-    try {
-        QWidget *w = core::windows::create(window);
-        if (w) {
-            w->setWindowState(Qt::WindowMinimized);
-            w->show();
-            w->hide();
-            slot = w;
-        }
-    } catch (...) {
+    if (QWidget *w = createOrNull(window)) {
+        w->setWindowState(Qt::WindowMinimized);
+        w->show();
+        w->hide();
+        slot = w;
     }
 }
 
@@ -74,22 +99,22 @@ void JinDuTiao::step() {
         buildHidden(QStringLiteral("正在构造软件窗体2，请稍等……"), QStringLiteral("ChanPin"), m_chanPin);
         m_counter = 2;
         break;
-    case 2: {
-        QWidget *main = nullptr;
-        try {
-            main = core::windows::create(QStringLiteral("MainForm"));
-        } catch (...) {
+    case 2:
+        if (songHuoDanBan()) {
+            // Several clerks: the main window waits for a sign-in.
+            g_mainWindow = nullptr;
+            if (QWidget *login = createOrNull(QStringLiteral("DengLu"))) {
+                login->setAttribute(Qt::WA_DeleteOnClose);
+                login->show();
+            } else {
+                QCoreApplication::exit(1); // never the main window without a sign-in
+            }
+        } else {
+            showMainWindow(QStringLiteral("墨鹭rozezez"));
         }
-        if (!main)
-            main = new QMainWindow;
-        main->setAttribute(Qt::WA_DeleteOnClose);
-        main->setWindowTitle(QStringLiteral("墨鹭rozezez"));
-        g_mainWindow = main;
-        main->show();
         Timer1->stop();
         close();
         break;
-    }
     default:
         close();
     }

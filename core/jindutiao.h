@@ -1,6 +1,7 @@
 #pragma once
 // The start-up window: builds the two heavy list windows once, then shows the
-// main window and closes itself.
+// main window and closes itself. In the delivery-note edition it shows the
+// login window instead, which shows the main window after a sign-in.
 #include <QPointer>
 #include <QWidget>
 
@@ -18,8 +19,11 @@ public:
     QLabel *Label;
     QTimer *Timer1;
 
-    // The main window shown in the last step (tests look at it).
+    // The main window of the run once it is shown (tests look at it).
     static QWidget *mainWindow();
+    // Builds the main window by its registered name, gives it the caption and
+    // shows it modeless; closing it ends the program.
+    static QWidget *showMainWindow(const QString &caption);
 
 private:
     void step();

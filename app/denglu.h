@@ -1,0 +1,36 @@
+#pragma once
+// The login window of the delivery-note edition: an operator of 用户表 picks
+// the name and types the password; a sign-in records the operator for the
+// run (MainModule::CaoZuoYuan_ID / _MC) and shows the main window with the
+// operator's name in its caption. 退 出 and the close box end the program.
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+namespace platform { class FlatEdit; }
+
+class DengLu : public QDialog {
+    Q_OBJECT
+public:
+    explicit DengLu(QWidget *parent = nullptr);
+    static inline const QString kName = QStringLiteral("DengLu");
+
+    QComboBox *Combo1;
+    platform::FlatEdit *Text1_2; // password, shown as "*"
+    QLabel *Label2_2, *Label2_1, *Label3, *Label1, *Label4;
+    QPushButton *PushButton1_0, *PushButton1_1;
+
+    // 0 signs in, 3 ends the program.
+    void SSCommand1_Click(int index);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+
+private:
+    void Form_Load();
+    void signIn();
+    void endProgram();
+    bool m_signedIn = false;
+};
