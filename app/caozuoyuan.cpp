@@ -31,14 +31,9 @@ CaoZuoYuan::CaoZuoYuan(QWidget *parent) : QDialog(parent) {
     // The initial password is a secret of the installation: it is never shown.
     Label1 = app::label(this, "Label1", QStringLiteral("新操作员的初始密码为安装时设定的默认密码。"));
     auto *buttons = new QHBoxLayout;
-    const char *captions[] = {"添加", "修改", "删除", "权限", "密码", "退出"};
-    for (int i = 0; i < 6; ++i) {
-        const QByteArray name = "PushButton_" + QByteArray::number(i);
-        PushButton[i] = app::button(this, name.constData(), QString::fromUtf8(captions[i]), 70, 28);
-        PushButton[i]->setAutoDefault(false);
-        connect(PushButton[i], &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
-        buttons->addWidget(PushButton[i]);
-    }
+    PushButton = app::buttonRow(this, buttons, "PushButton",
+                                {{0, "添加"}, {1, "修改"}, {2, "删除"}, {3, "权限"}, {4, "密码"}, {5, "退出"}},
+                                [this](int i) { PushButton_Click(i); }, 70);
     auto *v = new QVBoxLayout(this);
     v->addWidget(Grid1, 1);
     v->addWidget(Label1);
@@ -174,14 +169,9 @@ CaoZuoYuanAdd::CaoZuoYuanAdd(QWidget *parent) : QDialog(parent) {
     row->addWidget(Text_0, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const std::pair<int, const char *> captions[] = {{0, "保存"}, {2, "保存修改"}, {1, "退出"}};
-    for (const auto &[i, caption] : captions) {
-        const QByteArray name = "Command_" + QByteArray::number(i);
-        Command[i] = app::button(this, name.constData(), QString::fromUtf8(caption), 80, 28);
-        Command[i]->setAutoDefault(false);
-        connect(Command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
-        buttons->addWidget(Command[i]);
-    }
+    // 保存 and 保存修改 share one place: one of them is shown.
+    Command = app::buttonRow(this, buttons, "Command", {{0, "保存"}, {2, "保存修改"}, {1, "退出"}},
+                             [this](int i) { Command_Click(i); });
     Command[2]->hide();
     auto *v = new QVBoxLayout(this);
     v->addLayout(row);

@@ -60,15 +60,9 @@ GongSiXX::GongSiXX(QWidget *parent) : QDialog(parent) {
     txtFilePath->hide();
 
     auto *buttons = new QHBoxLayout;
-    const std::pair<int, const char *> captions[] = {
-        {0, "选择图标"}, {1, "删除图标"}, {2, "图标另存"}, {4, "保存"}, {6, "取消"}};
-    for (const auto &[i, caption] : captions) {
-        const QByteArray name = "Command_" + QByteArray::number(i);
-        Command[i] = app::button(this, name.constData(), QString::fromUtf8(caption), 80, 28);
-        Command[i]->setAutoDefault(false);
-        connect(Command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
-        buttons->addWidget(Command[i]);
-    }
+    Command = app::buttonRow(this, buttons, "Command",
+                             {{0, "选择图标"}, {1, "删除图标"}, {2, "图标另存"}, {4, "保存"}, {6, "取消"}},
+                             [this](int i) { Command_Click(i); });
     auto *v = new QVBoxLayout(this);
     v->addLayout(boxes);
     v->addWidget(app::label(this, "Label_13", QStringLiteral("操作提示：")));

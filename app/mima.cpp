@@ -47,14 +47,7 @@ MiMa::MiMa(QWidget *parent) : QDialog(parent) {
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const char *commands[] = {"确定", "取消"};
-    for (int i = 0; i < 2; ++i) {
-        const QByteArray name = "Command_" + QByteArray::number(i);
-        Command[i] = app::button(this, name.constData(), QString::fromUtf8(commands[i]), 80, 28);
-        Command[i]->setAutoDefault(false);
-        connect(Command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
-        buttons->addWidget(Command[i]);
-    }
+    Command = app::buttonRow(this, buttons, "Command", {{0, "确定"}, {1, "取消"}}, [this](int i) { Command_Click(i); });
     auto *v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(buttons);

@@ -37,14 +37,7 @@ QuanXian::QuanXian(QWidget *parent) : QDialog(parent) {
     top->addWidget(Text1_0, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(app::label(this, "Label2", QStringLiteral("说明：打勾为没有权限。")), 1);
-    const char *captions[] = {"全选中", "全取消"};
-    for (int i = 0; i < 2; ++i) {
-        const QByteArray name = "Button1_" + QByteArray::number(i);
-        Button1[i] = app::button(this, name.constData(), QString::fromUtf8(captions[i]), 80, 28);
-        Button1[i]->setAutoDefault(false);
-        connect(Button1[i], &QPushButton::clicked, this, [this, i] { Button1_Click(i); });
-        bottom->addWidget(Button1[i]);
-    }
+    Button1 = app::buttonRow(this, bottom, "Button1", {{0, "全选中"}, {1, "全取消"}}, [this](int i) { Button1_Click(i); });
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(Grid1, 1);
