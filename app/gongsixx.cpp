@@ -5,6 +5,7 @@
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
+#include "platform/picture.h"
 #include "platform/seams.h"
 
 #include <QDir>
@@ -94,12 +95,13 @@ void GongSiXX::Form_Load() {
 void GongSiXX::ShowPic() { showPicture(m_logo); }
 
 void GongSiXX::showPicture(const QByteArray &bytes) {
-    QPixmap p;
-    if (bytes.isEmpty() || !p.loadFromData(bytes)) {
+    const QImage image = platform::picture::fromBytes(bytes);
+    if (image.isNull()) {
         Picture1->clear();
         return;
     }
-    Picture1->setPixmap(p.scaled(Picture1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Picture1->setPixmap(
+        QPixmap::fromImage(image.scaled(Picture1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 QVariantList GongSiXX::texts() const {

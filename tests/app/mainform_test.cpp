@@ -1,5 +1,10 @@
 #include "app/beifen.h"
+#include "app/caozuoyuan.h"
+#include "app/denglu.h"
+#include "app/gongsixx.h"
 #include "app/mainform.h"
+#include "app/mima.h"
+#include "app/quanxian.h"
 #include "app/welcome.h"
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
@@ -559,6 +564,12 @@ TEST_F(MainFormTest, AdministrationWindowsFitTheirCaptions) {
     windows.emplace_back(new YaSuoDB);
     windows.emplace_back(new XiTongSheZhi);
     windows.emplace_back(new Welcome);
+    windows.emplace_back(new DengLu);
+    windows.emplace_back(new CaoZuoYuan);
+    windows.emplace_back(new CaoZuoYuanAdd);
+    windows.emplace_back(new MiMa);
+    windows.emplace_back(new QuanXian);
+    windows.emplace_back(new GongSiXX);
     for (auto &w : windows) {
         w->show();
         QCoreApplication::processEvents();
