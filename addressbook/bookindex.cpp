@@ -238,6 +238,12 @@ void BookIndex::sync() {
     platform::Database &db = MainModule::db();
     sqlite3 *h = db.handle();
     hookState().attach(h);
+    // Another program's commits pass no hook of this connection.
+    const qint64 version = db.dataVersion();
+    if (version != m_seenVersion) {
+        m_valid = false;
+        m_seenVersion = version;
+    }
     const long long changes = sqlite3_total_changes(h);
     if (m_valid && changes == m_seenChanges && m_dirty.empty())
         return;

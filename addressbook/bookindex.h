@@ -19,8 +19,9 @@
 // records the keys of rows inserted, changed or deleted in the book tables,
 // whoever writes them; those rows are read again before the next search. A
 // delete of the whole table (which SQLite does without telling the hook), a
-// new connection or a row count that disagrees makes the copy read the whole
-// table again.
+// new connection, a commit of another connection (another program on the same
+// file, seen through PRAGMA data_version) or a row count that disagrees makes
+// the copy read the whole table again.
 #include "platform/db.h"
 
 #include <QString>
@@ -101,6 +102,7 @@ private:
     std::vector<qint64> m_dirty;
     bool m_valid = false;
     long long m_seenChanges = -1;
+    qint64 m_seenVersion = -1;
     int m_reloads = 0;
 };
 

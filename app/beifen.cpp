@@ -2,13 +2,17 @@
 #include "app/widgets.h"
 
 #include "app/copyfile.h"
+#include "app/mainform.h"
 #include "app/pictures.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
+#include "platform/db.h"
+#include "platform/folderlock.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,7 +90,41 @@ void layOut(QDialog *w, QLabel *pic, QLabel *l0, QLabel *l1, QLabel *l2, QLineEd
 
 QString dbFile() { return platform::programPath(QStringLiteral("db.mdb")); }
 
+// A new backup name of this moment proposed in a save dialog; the chosen
+// name, or "" when cancelled.
+QString chooseBackupFile(const QString &title) {
+    const QString proposal = QDir(platform::programPath(QStringLiteral("db_back"))).filePath(app::backupFileName());
+    return platform::saveFileName(title, proposal, QStringLiteral("备份文件(*.dat)"));
+}
+
+void showBackupDone() {
+    platform::msgbox(QStringLiteral("数据备份成功！\n请妥善保管！"), platform::MsgIcon::Information,
+                     platform::MsgButtons::Ok, QStringLiteral("操作成功"));
+}
+
 } // namespace
+
+bool backupDatabase(const QString &target, QWidget *owner) {
+    // A byte copy is only consistent while no write is half done.
+    platform::Database *db = MainModule::conn && MainModule::conn->isOpen() ? MainModule::conn.get() : nullptr;
+    if (db && db->inTransaction())
+        return reportCopy({CopyResult::Failed, QStringLiteral("数据库正在写入，请稍后再备份。")},
+                          QStringLiteral("备份数据库失败！"));
+    // A read transaction for the whole copy: another program's writes wait
+    // until the last byte is read, so the copy cannot tear.
+    const CopyResult result = shellCopy(dbFile(), target, owner, [db] {
+        if (db)
+            db->beginRead();
+    });
+    if (db && db->inTransaction()) {
+        try {
+            db->commit();
+        } catch (const platform::DbError &) {
+            db->rollback();
+        }
+    }
+    return reportCopy(result, QStringLiteral("备份数据库失败！"));
+}
 } // namespace app
 
 BeiFen::BeiFen(QWidget *parent) : QDialog(parent) {
@@ -116,19 +154,10 @@ BeiFen::BeiFen(QWidget *parent) : QDialog(parent) {
     txtFilePath->setText(QDir(platform::programPath(QStringLiteral("db_back"))).filePath(backupFileName()));
 }
 
-bool BeiFen::copy_db() {
-    // A byte copy is only consistent while no write is half done.
-    if (MainModule::conn && MainModule::conn->isOpen() && MainModule::conn->inTransaction())
-        return app::reportCopy({app::CopyResult::Failed, QStringLiteral("数据库正在写入，请稍后再备份。")},
-                               QStringLiteral("备份数据库失败！"));
-    return app::reportCopy(app::shellCopy(app::dbFile(), txtFilePath->text().trimmed(), this),
-                           QStringLiteral("备份数据库失败！"));
-}
+bool BeiFen::copy_db() { return app::backupDatabase(txtFilePath->text().trimmed(), this); }
 
 void BeiFen::Command_Click() {
-    const QString proposal =
-        QDir(platform::programPath(QStringLiteral("db_back"))).filePath(app::backupFileName());
-    const QString chosen = platform::saveFileName(QStringLiteral("另存为"), proposal, QStringLiteral("备份文件(*.dat)"));
+    const QString chosen = app::chooseBackupFile(QStringLiteral("另存为"));
     if (!chosen.isEmpty())
         txtFilePath->setText(chosen);
 }
@@ -141,8 +170,7 @@ void BeiFen::PushButton_0_Click() {
         return;
     }
     if (copy_db())
-        platform::msgbox(QStringLiteral("数据备份成功！\n请妥善保管！"), platform::MsgIcon::Information,
-                         platform::MsgButtons::Ok, QStringLiteral("操作成功"));
+        app::showBackupDone();
 }
 
 HuiFuDB::HuiFuDB(QWidget *parent) : QDialog(parent) {
@@ -202,6 +230,12 @@ void HuiFuDB::PushButton_0_Click() {
         app::reportCopy({app::CopyResult::Failed, why}, QStringLiteral("恢复数据失败！"));
         return;
     }
+    // Nobody may hold the file open while it is replaced.
+    platform::ExclusiveProgramFolder alone;
+    if (!alone.acquired()) {
+        app::refuseWhileOthersRun(QStringLiteral("恢复数据"));
+        return;
+    }
     if (MainModule::conn)
         MainModule::conn->close();
     if (copy_db())
@@ -210,4 +244,82 @@ void HuiFuDB::PushButton_0_Click() {
     if (!MainModule::conn_access())
         platform::msgbox(QStringLiteral("数据库连接失败"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
                          QStringLiteral("错误提示"));
+}
+
+TuiChu::TuiChu(QWidget *parent) : QDialog(parent) {
+    using namespace app;
+    setObjectName(QStringLiteral("TuiChu"));
+    setWindowTitle(QStringLiteral("退出选项"));
+    Frame = new QFrame(this);
+    Frame->setObjectName(QStringLiteral("Frame"));
+    Frame->setFrameShape(QFrame::StyledPanel);
+    Label_0 = label(Frame, "Label_0", QStringLiteral("推荐您在退出软件前，备份数据，"));
+    Label_1 = label(Frame, "Label_1", QStringLiteral("以免意外掉电等事故后，"));
+    Label_2 = label(Frame, "Label_2", QStringLiteral("能完全恢复您的数据。"));
+    txtFilePath = new QLineEdit(Frame);
+    txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
+    Command = button(Frame, "Command", QStringLiteral("另存为..."));
+    PushButton_0 = button(this, "PushButton_0", QStringLiteral("备份并退出"));
+    PushButton_1 = button(this, "PushButton_1", QStringLiteral("直接退出"));
+    PushButton_2 = button(this, "PushButton_2", QStringLiteral("取消退出"));
+
+    auto *inside = new QVBoxLayout(Frame);
+    inside->addWidget(Label_0);
+    inside->addWidget(Label_1);
+    inside->addWidget(Label_2);
+    auto *row = new QHBoxLayout;
+    row->addWidget(txtFilePath, 1);
+    row->addWidget(Command);
+    inside->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *b : {PushButton_0, PushButton_1, PushButton_2})
+        buttons->addWidget(b);
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(Frame, 1);
+    all->addLayout(buttons);
+    resize(460, 220);
+
+    connect(Command, &QPushButton::clicked, this, &TuiChu::Command_Click);
+    const QPushButton *row3[] = {PushButton_0, PushButton_1, PushButton_2};
+    for (int i = 0; i < 3; ++i)
+        connect(row3[i], &QPushButton::clicked, this, [this, i] { PushButton_Click(i); });
+
+    txtFilePath->clear();
+}
+
+bool TuiChu::copy_db() { return app::backupDatabase(txtFilePath->text().trimmed(), this); }
+
+void TuiChu::Command_Click() {
+    const QString chosen = app::chooseBackupFile(QStringLiteral("备份数据库..."));
+    if (!chosen.isEmpty())
+        txtFilePath->setText(chosen);
+}
+
+void TuiChu::endProgram() {
+    if (MainModule::conn)
+        MainModule::conn->close();
+    close();
+    MainForm::endProgram();
+}
+
+void TuiChu::PushButton_Click(int index) {
+    switch (index) {
+    case 0:
+        Command_Click();
+        // An empty path or a failed copy keeps the window (and the program) open.
+        if (txtFilePath->text().trimmed().isEmpty() || !copy_db())
+            return;
+        app::showBackupDone();
+        endProgram();
+        break;
+    case 1:
+        endProgram();
+        break;
+    case 2:
+        close();
+        break;
+    default:
+        break;
+    }
 }

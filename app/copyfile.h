@@ -6,5 +6,7 @@ namespace app {
 using platform::copy_file;
 using platform::CopyResult;
 using platform::reportCopy;
+using platform::refuseWhileOthersRun;
+using platform::setCopyChunkHook;
 using platform::shellCopy;
 } // namespace app

@@ -7,6 +7,7 @@
 #include "app/gongsixx.h"
 #include "app/mainform.h"
 #include "app/mima.h"
+#include "app/welcome.h"
 #include "app/xitongshezhi.h"
 #include "app/yasuodb.h"
 #include "addressbook/kuaididan_xls_daoru.h"
@@ -46,6 +47,9 @@ void registerWindows() {
     core::windows::add(QStringLiteral("BeiFen"), [] { return new BeiFen; });
     core::windows::add(QStringLiteral("HuiFuDB"), [] { return new HuiFuDB; });
     core::windows::add(QStringLiteral("YaSuoDB"), [] { return new YaSuoDB; });
+    // No window opens these two; they are here for whoever needs them.
+    core::windows::add(QStringLiteral("TuiChu"), [] { return new TuiChu; });
+    core::windows::add(QStringLiteral("KDD_Help"), [] { return new KDD_Help; });
     core::windows::add(QStringLiteral("KuaiDiDan"), [] { return new KuaiDiDan; });
     core::windows::add(QStringLiteral("KuaiDiDanClear"), [] { return new KuaiDiDanClear; });
     core::windows::add(QStringLiteral("KuaiDiDanList"), [] { return new KuaiDiDanList; });

@@ -115,3 +115,49 @@ void Welcome::SSCommand2_3_Click() {
     QCoreApplication::processEvents();
     app::openWebAddress(app::helpPageAddress());
 }
+
+KDD_Help::KDD_Help(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("KDD_Help"));
+    setWindowTitle(QStringLiteral("提示"));
+    auto panel = [this](const char *name) {
+        auto *f = new QFrame(this);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setFrameShape(QFrame::Panel);
+        f->setFrameShadow(QFrame::Raised);
+        return f;
+    };
+    SSPanel_0 = panel("SSPanel_0");
+    Label_0 = label(SSPanel_0, "Label_0", QStringLiteral("我猜你可能会问"));
+    QFont head = Label_0->font();
+    head.setBold(true);
+    Label_0->setFont(head);
+    (new QVBoxLayout(SSPanel_0))->addWidget(Label_0);
+
+    SSPanel_1 = panel("SSPanel_1");
+    Label1_0 = label(SSPanel_1, "Label1_0", QStringLiteral("① 打印打偏了，怎么办？"));
+    Line_0 = line(SSPanel_1, "Line_0");
+    SSCommand2_0 = app::button(SSPanel_1, "SSCommand2_0", QStringLiteral("点击见答案"), 96, 26);
+    auto *question = new QVBoxLayout(SSPanel_1);
+    auto *row = new QHBoxLayout;
+    row->addWidget(Label1_0, 1);
+    row->addWidget(SSCommand2_0);
+    question->addLayout(row);
+    question->addWidget(Line_0);
+
+    PushButton_0 = app::button(this, "PushButton_0", QStringLiteral("问题已解决，不再提示"), 96, 30);
+    PushButton_1 = app::button(this, "PushButton_1", QStringLiteral("知道了，我再试试"), 96, 30);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(PushButton_0);
+    buttons->addWidget(PushButton_1);
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(SSPanel_0);
+    all->addWidget(SSPanel_1, 1);
+    all->addLayout(buttons);
+    resize(420, 220);
+}
+
+void KDD_Help::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}

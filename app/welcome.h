@@ -1,5 +1,6 @@
 #pragma once
-// The welcome window shown at the main window's first activation.
+// The welcome window shown at the main window's first activation, and the
+// small help tip window KDD_Help (registered; no window opens it).
 #include <QDialog>
 
 class QCheckBox;
@@ -25,4 +26,19 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+};
+
+class KDD_Help : public QDialog {
+    Q_OBJECT
+public:
+    explicit KDD_Help(QWidget *parent = nullptr);
+
+    QFrame *SSPanel_0, *SSPanel_1, *Line_0;
+    QLabel *Label_0, *Label1_0;
+    QPushButton *SSCommand2_0; // "点击见答案": no action
+    QPushButton *PushButton_0, *PushButton_1; // no action either
+
+protected:
+    // Its load hides it again at once.
+    void showEvent(QShowEvent *e) override;
 };

@@ -1,9 +1,11 @@
 #include "app/yasuodb.h"
 
+#include "app/copyfile.h"
 #include "app/pictures.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
 #include "platform/db.h"
+#include "platform/folderlock.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 
@@ -150,6 +152,12 @@ bool yasuo(const QString &path, const QString &password, bool *compacted) {
     if (compacted)
         *compacted = false;
     try {
+        // The file is replaced: nobody else may hold it open.
+        platform::ExclusiveProgramFolder alone;
+        if (!alone.acquired()) {
+            app::refuseWhileOthersRun(QStringLiteral("优化数据库"));
+            return conn && conn->isOpen();
+        }
         if (conn)
             conn->close();
         const bool done = ComprimirAccess2000::CompactDB(path, false, password);

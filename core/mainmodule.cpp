@@ -3,10 +3,12 @@
 #include "core/errorbox.h"
 #include "core/jindutiao.h"
 #include "core/settings.h"
+#include "platform/folderlock.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace MainModule {
 
@@ -16,7 +18,12 @@ QString CaoZuoYuan_ID;
 QString CaoZuoYuan_MC;
 
 bool dim_conn() {
-    conn = std::make_unique<platform::Database>();
+    // One object for the whole run, reopened in place after a restore or a
+    // compaction: whoever holds a pointer to it never holds a closed one.
+    if (!conn)
+        conn = std::make_unique<platform::Database>();
+    else
+        conn->close();
     return true;
 }
 
@@ -49,6 +56,24 @@ bool Main() {
     if (!conn_access()) {
         platform::msgbox(QStringLiteral("数据库连接失败"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
                          QStringLiteral("错误提示"));
+        return false;
+    }
+    // A database that cannot be written would fail only at the first save.
+    const QString file = conn->path();
+    if (conn->isReadOnly() || !QFileInfo(QFileInfo(file).absolutePath()).isWritable()) {
+        conn->close();
+        platform::msgbox(QStringLiteral("数据库文件“%1”或它所在的文件夹是只读的，本软件无法保存数据。\n"
+                                        "请取消只读属性后再启动本软件。")
+                             .arg(QDir::toNativeSeparators(file)),
+                         platform::MsgIcon::Critical, platform::MsgButtons::Ok, QStringLiteral("错误提示"));
+        return false;
+    }
+    // Held for the whole run, shared with other copies of the program; an
+    // update or a restore that holds the folder alone keeps this one out.
+    if (!platform::holdProgramFolder(3000)) {
+        conn->close();
+        platform::msgbox(QStringLiteral("本软件正在升级或恢复数据，请稍后再启动本软件。"), platform::MsgIcon::Exclamation,
+                         platform::MsgButtons::Ok, QStringLiteral("错误提示"));
         return false;
     }
     auto *w = new JinDuTiao;

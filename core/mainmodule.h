@@ -12,13 +12,16 @@ extern QString MuBan_LuJing;   // template folder, with a trailing separator
 extern QString CaoZuoYuan_ID;  // signed-in operator; "1" is the administrator
 extern QString CaoZuoYuan_MC;
 
-// Replaces conn by a new, unopened connection object.
+// Makes conn a closed connection object: the one object of the run, closed
+// when it was open.
 bool dim_conn();
 // Opens db.mdb of the program folder with the database password; reports its
 // own failure ("出错:MainModule，过程：conn_access,…").
 bool conn_access();
 // The entry point: template folder, connection, start-up window. False when the
-// connection failed (the program then ends without a window).
+// connection failed, the database cannot be written or the program folder is
+// held alone by an update or a restore (the program then ends without a
+// window). A started program holds the program folder shared until it ends.
 bool Main();
 
 // The template folder with a trailing separator: MuBan_LuJing once start-up

@@ -1,8 +1,6 @@
 #pragma once
-// What a finished print job leaves behind: the print state of a row and the
-// copy of the waybill work row in the printed-waybill history.
+// What a finished print job leaves behind: the print state of a row.
 #include <QString>
-#include <QStringList>
 
 namespace my_mod {
 
@@ -12,15 +10,5 @@ namespace my_mod {
 // table names, never user text.
 short up_ZhuangTai2(const QString &table, const QString &status, const QString &key);
 short up_ZhuangTai3(const QString &table, const QString &status, const QString &key);
-
-// Adds one row to KD_业务_快递_开单_OK copied from the work row xuHao of
-// KD_业务_快递_开单, stamped with the present date and time. A missing work
-// row adds nothing and says nothing; a failure is shown
-// ("出错:KuaiDiDan，过程：copy_db_to_db,…") and adds nothing.
-void copy_db_to_db(qint64 xuHao);
-
-// Columns 7 to 71 of the history table, in its column order: the work-row
-// columns that are copied.
-const QStringList &historyCopiedColumns();
 
 } // namespace my_mod

@@ -144,11 +144,12 @@ int RegionSet::firstDistrictIn(const QString &text, const QSet<QString> &cityIds
 // (they live in the connection, not in the file) stamp every change made
 // through the connection with a new random value, so a rolled-back change
 // cannot leave an old stamp behind; a new connection (after a restore or a
-// compaction) has no stamp table yet. The program writes its database through
-// this one connection only.
+// compaction) has no stamp table yet. Another program's commits to the same
+// file fire no trigger here: PRAGMA data_version tells of them.
 std::shared_ptr<const RegionSet> sharedRegions() {
     struct Cache {
         qint64 stamp = 0;
+        qint64 version = 0;
         std::shared_ptr<const RegionSet> set;
     };
     static Cache cache;
@@ -182,9 +183,11 @@ std::shared_ptr<const RegionSet> sharedRegions() {
                 throw;
             }
         }
-        if (fresh || !cache.set || stamp != cache.stamp) {
+        const qint64 version = db.dataVersion();
+        if (fresh || !cache.set || stamp != cache.stamp || version != cache.version) {
             cache.set = std::make_shared<const RegionSet>(RegionSet::load(db));
             cache.stamp = stamp;
+            cache.version = version;
         }
         return cache.set;
     } catch (const platform::DbError &) {

@@ -21,7 +21,17 @@ QString fromEnv(const char *name, const char *fallback) {
 }
 } // namespace
 
-QString databasePassword() { return fromEnv("MOLU_DB_PASSWORD", MOLU_DB_PASSWORD_DEFAULT); }
+QString takeFromEnv(const char *name, const char *fallback) {
+    const QString v = fromEnv(name, fallback);
+    qunsetenv(name);
+    return v;
+}
+
+QString databasePassword() {
+    // Read once, then gone from the environment that child processes inherit.
+    static const QString password = takeFromEnv("MOLU_DB_PASSWORD", MOLU_DB_PASSWORD_DEFAULT);
+    return password;
+}
 QString initialOperatorPassword() { return fromEnv("MOLU_INITIAL_PASSWORD", MOLU_INITIAL_PASSWORD_DEFAULT); }
 QString webSiteHost() { return fromEnv("MOLU_WEB_HOST", "www.molu-kuaidi.cn"); }
 QString supportContact() { return fromEnv("MOLU_SUPPORT_CONTACT", "QQ 4008200000"); }

@@ -7,7 +7,12 @@
 
 namespace core::settings {
 
-QString databasePassword();        // MOLU_DB_PASSWORD, default set at build time
+// MOLU_DB_PASSWORD, default set at build time; read at the first call and
+// then removed from the environment, so no child process inherits it.
+QString databasePassword();
+// The variable's value (fallback when unset or empty), removed from the
+// environment.
+QString takeFromEnv(const char *name, const char *fallback);
 QString initialOperatorPassword(); // MOLU_INITIAL_PASSWORD
 QString webSiteHost();             // MOLU_WEB_HOST
 QString supportContact();          // MOLU_SUPPORT_CONTACT

@@ -261,6 +261,18 @@ void get_PingMu(int &width, int &height) {
     height = s ? s->size().height() : 0;
 }
 
+namespace {
+// RFC 4180: a field holding a comma, a double quote, CR or LF is quoted with
+// its quotes doubled; every other field stays as it is. GBK trail bytes never
+// fall on these four, so the encoded bytes can be looked at directly.
+QByteArray csvField(QByteArray bytes) {
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r') && !bytes.contains('\n'))
+        return bytes;
+    bytes.replace("\"", "\"\"");
+    return '"' + bytes + '"';
+}
+} // namespace
+
 bool Db_to_csv(const QString &sql, const QString &file, const QVariantList &params) {
     try {
         platform::RecordSet rs = db().query(sql, params);
@@ -274,10 +286,8 @@ bool Db_to_csv(const QString &sql, const QString &file, const QVariantList &para
                 const QVariant &v = row[c];
                 if (v.isNull())
                     continue;
-                if (v.typeId() == QMetaType::QByteArray)
-                    out += v.toByteArray();
-                else
-                    out += platform::gbk::encode(v.toString());
+                out += csvField(v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                    : platform::gbk::encode(v.toString()));
             }
             out += "\r\n";
         }

@@ -31,7 +31,8 @@ double Val(const QString &text);
 // the figure and the amount in capitals of one total agree.
 double RoundShu(double value, int decimals);
 void get_PingMu(int &width, int &height);
-// Rows of the query as comma-separated GBK text, no header, no quoting.
+// Rows of the query as comma-separated GBK text, no header; only fields
+// holding a comma, a double quote, CR or LF are quoted (quotes doubled).
 bool Db_to_csv(const QString &sql, const QString &file, const QVariantList &params = {});
 
 } // namespace MainModule

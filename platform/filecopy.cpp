@@ -1,5 +1,6 @@
 #include "platform/filecopy.h"
 
+#include "platform/db.h"
 #include "platform/seams.h"
 
 #include <QDir>
@@ -12,9 +13,13 @@ namespace platform {
 
 namespace {
 constexpr qint64 kChunk = 1 << 20;
-}
+std::function<void(qint64)> g_chunkHook;
+} // namespace
 
-CopyResult shellCopy(const QString &source, const QString &target, QWidget *owner) {
+void setCopyChunkHook(std::function<void(qint64 done)> hook) { g_chunkHook = std::move(hook); }
+
+CopyResult shellCopy(const QString &source, const QString &target, QWidget *owner,
+                     const std::function<void()> &beforeBytes) {
     CopyResult r;
     const QFileInfo src(source);
     if (source.isEmpty() || !src.exists()) {
@@ -52,6 +57,14 @@ CopyResult shellCopy(const QString &source, const QString &target, QWidget *owne
         return r;
     }
 
+    if (beforeBytes) {
+        try {
+            beforeBytes();
+        } catch (const platform::DbError &e) {
+            r.description = e.description();
+            return r;
+        }
+    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         r.description = in.errorString();
@@ -83,6 +96,8 @@ CopyResult shellCopy(const QString &source, const QString &target, QWidget *owne
             return r;
         }
         done += chunk.size();
+        if (g_chunkHook)
+            g_chunkHook(done);
         progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
         if (progress.wasCanceled()) {
             out.cancelWriting();
@@ -106,6 +121,11 @@ bool reportCopy(const CopyResult &result, const QString &failureWords) {
     msgbox(failureWords + QLatin1Char(',') + result.description, MsgIcon::Critical,
                      MsgButtons::Ok, QStringLiteral("提示"));
     return false;
+}
+
+void refuseWhileOthersRun(const QString &action) {
+    platform::msgbox(QStringLiteral("本软件还在另一个窗口中运行，不能%1。\n请先关闭其他打开的本软件，再%1。").arg(action),
+                     platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, QStringLiteral("提示"));
 }
 
 bool copy_file(const QString &source, const QString &target) {

@@ -23,7 +23,9 @@ molu_install_deps() {
 
 molu_build() {
   local dir="${MOLU_BUILD_DIR:-build}"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # MOLU_CMAKE_ARGS: extra configure options (CI: -DMOLU_WERROR=ON).
+  # shellcheck disable=SC2086
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${MOLU_CMAKE_ARGS:-} >/dev/null
   # The moc step of a target does not notice a source file added since the
   # last build (the globs pick it up, the step's stamp stays): let it rescan.
   find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true

@@ -1,4 +1,5 @@
 #include "waybill/ceshi2.h"
+#include "waybill/waybillrecord.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -7,7 +8,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+constexpr int kTwipsPerPixel = int(waybill::kTwipsPerPixel);
 }
 
 CeShi2::CeShi2(QWidget *parent) : QWidget(parent, Qt::Window) {

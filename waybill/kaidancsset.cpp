@@ -92,8 +92,8 @@ void KuaiDiDan_set::jk(QWidget *aa, const QString &strMoBan) {
 
 void KuaiDiDan_set::PushButton_Click(int index) {
     if (index == 0) {
-        mod_ini::write_KaiDanCS_ini(kSection, kSender,
-                                    RadioButton[0]->isChecked() ? QStringLiteral("最近一次") : QStringLiteral("空白"));
+        const bool sender = mod_ini::write_KaiDanCS_ini(
+            kSection, kSender, RadioButton[0]->isChecked() ? QStringLiteral("最近一次") : QStringLiteral("空白"));
         QString mark;
         if (SSCheck1[0]->isChecked())
             mark += QStringLiteral("省");
@@ -101,7 +101,10 @@ void KuaiDiDan_set::PushButton_Click(int index) {
             mark += QStringLiteral("市");
         if (SSCheck1[2]->isChecked())
             mark += QStringLiteral("区");
-        mod_ini::write_KaiDanCS_ini(kSection, kMark, mark.isEmpty() ? QStringLiteral("空白") : mark);
+        if (!mod_ini::write_KaiDanCS_ini(kSection, kMark, mark.isEmpty() ? QStringLiteral("空白") : mark) || !sender) {
+            mod_ini::showNotWritten(QStringLiteral("KaiDanCS.ini"));
+            return;
+        }
         accept();
     } else if (index == 1) {
         reject();

@@ -1,7 +1,6 @@
 #include "waybill/kuaididan.h"
 
 #include "core/errorbox.h"
-#include "core/layoutrow.h"
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
 #include "core/my_mod.h"
@@ -13,6 +12,7 @@
 #include "waybill/mubanmenu.h"
 #include "waybill/piliang.h"
 #include "waybill/tiaozheng.h"
+#include "waybill/waybillrecord.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,7 +28,6 @@
 #include <QTime>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -40,20 +39,11 @@ using platform::MsgResult;
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+using waybill::kTwipsPerPixel;
+using waybill::pixelsOf;
 const char *const kTagProperty = "tag";
 
 QString tagOf(const QWidget *w) { return w ? w->property(kTagProperty).toString() : QString(); }
-
-// Clamped, so that no stored or dragged value can overflow the conversion.
-int pixelsOf(double twips) {
-    if (!std::isfinite(twips))
-        return 0;
-    return qRound(std::clamp(twips, -layoutrow::kMaxTwips, layoutrow::kMaxTwips) / kTwipsPerPixel);
-}
-QRect pixelsOf(const QRectF &t) {
-    return QRect(pixelsOf(t.left()), pixelsOf(t.top()), pixelsOf(t.width()), pixelsOf(t.height()));
-}
 
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
 
@@ -64,24 +54,7 @@ QString bookWindow(int i) { return i == 0 ? QStringLiteral("FaJianRenList") : QS
 
 } // namespace
 
-const QStringList &KuaiDiDan::fieldTags() {
-    static const QStringList tags = [] {
-        QStringList t{QStringLiteral("寄件人编码"),     QStringLiteral("寄件人公司名称"), QStringLiteral("寄件人姓名"),
-                      QStringLiteral("寄件人手机"),     QStringLiteral("寄件人电话"),     QStringLiteral("寄件人邮编"),
-                      QStringLiteral("寄件人省份"),     QStringLiteral("寄件人城市"),     QStringLiteral("寄件人区县"),
-                      QStringLiteral("寄件人地址"),     QStringLiteral("寄件人备注"),     QStringLiteral("收件人编码"),
-                      QStringLiteral("收件人公司名称"), QStringLiteral("收件人姓名"),     QStringLiteral("收件人手机"),
-                      QStringLiteral("收件人电话"),     QStringLiteral("收件人邮编"),     QStringLiteral("收件人省份"),
-                      QStringLiteral("收件人城市"),     QStringLiteral("收件人区县"),     QStringLiteral("收件人地址"),
-                      QStringLiteral("收件人备注"),     QStringLiteral("收件人类型"),     QStringLiteral("内容")};
-        for (int n = 1; n <= 16; ++n)
-            t << QStringLiteral("自定义%1").arg(n);
-        t << QStringLiteral("代收金额") << QStringLiteral("代收金额大写1") << QStringLiteral("代收金额大写2")
-          << QStringLiteral("数量") << QStringLiteral("卡号") << QStringLiteral("大头笔") << QStringLiteral("快递单号");
-        return t;
-    }();
-    return tags;
-}
+const QStringList &KuaiDiDan::fieldTags() { return waybill::fieldTags(); }
 
 KuaiDiDan::KuaiDiDan(QWidget *parent) : QWidget(parent, Qt::Window) {
     setObjectName(kName);
@@ -224,22 +197,12 @@ void KuaiDiDan::buildControls() {
 
 // ---------------------------------------------------------------- helpers
 
-QString KuaiDiDan::twipsText(float value) {
-    // A number as the system turns it into text: no blank, no separators,
-    // decimals only when there are any.
-    if (std::fabs(value) >= 1e7f)
-        return QString::number(double(value), 'f', 0);
-    return QString::number(double(value), 'g', 7);
-}
-
 QRectF KuaiDiDan::twipsOf(const QWidget *w) const {
     auto it = m_twips.constFind(w);
     // Twips kept for an element stand as long as it was not moved in pixels.
     if (it != m_twips.constEnd() && pixelsOf(*it) == w->geometry())
         return *it;
-    const QRect g = w->geometry();
-    return QRectF(g.x() * kTwipsPerPixel, g.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel,
-                  g.height() * kTwipsPerPixel);
+    return waybill::twipsOf(w->geometry());
 }
 
 void KuaiDiDan::placeTwips(QWidget *w, const QRectF &twips) {
@@ -278,7 +241,7 @@ void KuaiDiDan::set_Tag(bool showTag) {
     for (int i = 0; i < Text1.size(); ++i)
         Text1[i]->setProperty(kTagProperty, tags[i]);
     for (int i = 0; i < CheckBox2.size(); ++i)
-        CheckBox2[i]->setProperty(kTagProperty, QStringLiteral("勾选%1").arg(i + 1));
+        CheckBox2[i]->setProperty(kTagProperty, waybill::tickTags()[i]);
     Image1->setProperty(kTagProperty, kPictureTag);
     for (int i = 0; i < Text1.size(); ++i)
         Text1[i]->setText(showTag ? tags[i] : QString());
@@ -488,44 +451,26 @@ void KuaiDiDan::jk3(QWidget *aa, const QString &mbmc, bool isPL) {
 
 // ---------------------------------------------------------------- work row
 
-bool KuaiDiDan::save_data() {
-    const QString d = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString t = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    try {
-        platform::Database &db = MainModule::db();
-        platform::Transaction tx(db);
-        db.exec(QStringLiteral("delete from KD_业务_快递_开单"));
-        // The table was emptied inside this transaction: the key is always 1.
-        const qint32 n = 1;
-        const QString name = bound(Text2->text());
-        KaiDanXuHao->setText(QString::number(n));
-        m_keyIsWorkRow = true;
+waybill::Waybill KuaiDiDan::currentWaybill() const {
+    waybill::Waybill w;
+    w.templateName = Text2->text();
+    for (int i = 0; i < waybill::kFieldCount; ++i) {
+        w.fields[size_t(i)] = Text1[i]->text();
+        w.fieldShown[size_t(i)] = isShown(Text1[i]);
+    }
+    for (int i = 0; i < waybill::kTickCount; ++i) {
+        w.ticks[size_t(i)] = CheckBox2[i]->isChecked();
+        w.tickShown[size_t(i)] = isShown(CheckBox2[i]);
+    }
+    return w;
+}
 
-        // Only shown boxes are written; a hidden box's column stays NULL.
-        QStringList cols{QStringLiteral("序号"),     QStringLiteral("模板名称"), QStringLiteral("编辑中"),
-                         QStringLiteral("单据状态"), QStringLiteral("开单日期"), QStringLiteral("开单时间")};
-        QVariantList vals{n, name, QStringLiteral("否"), QStringLiteral("未打印"), d, t};
-        for (QLineEdit *box : Text1) {
-            if (!isShown(box))
-                continue;
-            cols << tagOf(box);
-            vals << bound(box->text());
-        }
-        for (QCheckBox *tick : CheckBox2) {
-            if (!isShown(tick))
-                continue;
-            cols << tagOf(tick);
-            vals << (tick->isChecked() ? QStringLiteral("√") : QString(QLatin1String("")));
-        }
-        QStringList quoted, marks;
-        for (const QString &c : cols) {
-            quoted << quoteIdent(c);
-            marks << QStringLiteral("?");
-        }
-        db.exec(QStringLiteral("insert into KD_业务_快递_开单 (%1) values (%2)")
-                    .arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                vals);
-        tx.commit();
+bool KuaiDiDan::save_data() {
+    try {
+        m_saved = std::make_shared<platform::RecordSet>(
+            waybill::saveWorkRow(MainModule::db(), currentWaybill(), QDateTime::currentDateTime()));
+        KaiDanXuHao->setText(m_saved->text(0, QStringLiteral("序号")));
+        m_keyIsWorkRow = true;
         return true;
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("save_data"), describe(e));
@@ -533,23 +478,20 @@ bool KuaiDiDan::save_data() {
     }
 }
 
-void KuaiDiDan::load_data(qint64 id) { loadBoxesFrom(QStringLiteral("KD_业务_快递_开单_OK"), id); }
+void KuaiDiDan::load_data(qint64 id) { loadBoxesFrom(waybill::kHistoryTable, id); }
 
 void KuaiDiDan::loadBoxesFrom(const QString &table, qint64 id) {
     try {
-        platform::RecordSet rs =
-            MainModule::db().query(QStringLiteral("select * from %1 where 序号=?").arg(table), {id});
-        if (rs.empty())
+        const std::optional<waybill::Waybill> w = waybill::loadRow(MainModule::db(), table, id);
+        if (!w)
             return;
         // Index order: the stored routing mark (box 45) is written after the
         // address (box 20), so it wins over the one computed from the address.
-        for (QLineEdit *box : Text1)
-            box->setText(rs.text(0, tagOf(box)));
-        for (QCheckBox *tick : CheckBox2) {
-            const QVariant &v = rs.value(0, tagOf(tick));
-            tick->setChecked(!(v.isNull() || v.toString().isEmpty()));
-        }
-        Text2->setText(rs.text(0, QStringLiteral("模板名称")));
+        for (int i = 0; i < waybill::kFieldCount; ++i)
+            Text1[i]->setText(w->fields[size_t(i)]);
+        for (int i = 0; i < waybill::kTickCount; ++i)
+            CheckBox2[i]->setChecked(w->ticks[size_t(i)]);
+        Text2->setText(w->templateName);
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("load_data"), describe(e));
     }
@@ -644,31 +586,26 @@ void KuaiDiDan::loadAndShow(qint64 key) {
 }
 
 namespace {
-// The history row holding the key shown, or an invalid value.
-QVariant historyKey(const QString &strXH, bool keyIsWorkRow) {
+// The history row holding the key shown, or nothing.
+std::optional<qint64> historyKey(const QString &strXH, bool keyIsWorkRow) {
     bool ok = false;
     const qint64 k = strXH.toLongLong(&ok);
-    if (keyIsWorkRow || !ok)
-        return {};
-    return MainModule::db().scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 = ?"), {k});
+    if (keyIsWorkRow || !ok || !waybill::historyHas(MainModule::db(), k))
+        return std::nullopt;
+    return k;
 }
 } // namespace
 
 void KuaiDiDan::getqyd(const QString &strXH) {
     try {
         if (KaiDanXuHao->text().isEmpty()) {
-            loadAndShow(MainModule::get_Max_id(QStringLiteral("序号"), QStringLiteral("KD_业务_快递_开单_OK")));
+            loadAndShow(MainModule::get_Max_id(QStringLiteral("序号"), waybill::kHistoryTable));
             return;
         }
-        const QVariant found = historyKey(strXH, m_keyIsWorkRow);
-        platform::Database &db = MainModule::db();
-        const QVariant prev =
-            found.isValid()
-                ? db.scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 < ? order by 序号 desc limit 1"),
-                            {found})
-                : db.scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 > 0 order by 序号 desc limit 1"));
-        if (prev.isValid() && !prev.isNull())
-            loadAndShow(prev.toLongLong());
+        const std::optional<qint64> prev =
+            waybill::previousHistoryKey(MainModule::db(), historyKey(strXH, m_keyIsWorkRow));
+        if (prev)
+            loadAndShow(*prev);
         else
             platform::msgbox(QStringLiteral("目前已经是第一条单据了！"), MsgIcon::Exclamation, MsgButtons::Ok,
                              QStringLiteral("提示"));
@@ -681,13 +618,10 @@ void KuaiDiDan::gethyd(const QString &strXH) {
     try {
         if (KaiDanXuHao->text().isEmpty())
             return;
-        const QVariant found = historyKey(strXH, m_keyIsWorkRow);
-        QVariant next;
-        if (found.isValid())
-            next = MainModule::db().scalar(
-                QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 > ? order by 序号 limit 1"), {found});
-        if (next.isValid() && !next.isNull()) {
-            loadAndShow(next.toLongLong());
+        const std::optional<qint64> found = historyKey(strXH, m_keyIsWorkRow);
+        const std::optional<qint64> next = found ? waybill::nextHistoryKey(MainModule::db(), *found) : std::nullopt;
+        if (next) {
+            loadAndShow(*next);
             return;
         }
         if (platform::msgbox(QStringLiteral("已经是最后一条单据了！\n\n是否要开一票新单据？"), MsgIcon::Question,
@@ -733,30 +667,20 @@ void KuaiDiDan::hide_KongJian() {
 
 void KuaiDiDan::load_JieMian(const QString &mbmc) {
     hide_KongJian();
-    platform::RecordSet rs = MainModule::db().query(
-        QStringLiteral("select 控件名称,附加数据,宽度,高度,左部,顶部,显示 from KD_界面设置 "
-                       "where 模板名称=? and 显示='1' order by rowid"),
-        {bound(mbmc)});
-    if (rs.empty()) {
+    const std::vector<waybill::LayoutRow> rows = waybill::shownLayout(MainModule::db(), mbmc);
+    if (rows.empty()) {
         platform::msgbox(QStringLiteral("界面加载出错，无配置信息"), MsgIcon::Critical, MsgButtons::Ok,
                          QStringLiteral("提示"));
         return;
     }
-    for (int r = 0; r < rs.size(); ++r) {
-        const QString tag = rs.text(r, QStringLiteral("附加数据"));
-        QWidget *w = get_KongJian(tag);
+    for (const waybill::LayoutRow &row : rows) {
+        QWidget *w = get_KongJian(row.tag);
         if (!w)
             continue; // a tag no element carries: the other rows still load
-        const auto width = layoutrow::length(rs.text(r, QStringLiteral("宽度")));
-        const auto height = layoutrow::length(rs.text(r, QStringLiteral("高度")));
-        const auto left = layoutrow::length(rs.text(r, QStringLiteral("左部")));
-        const auto top = layoutrow::length(rs.text(r, QStringLiteral("顶部")));
-        if (!(width && height && left && top))
-            continue; // no position at all: the element stays hidden
-        placeTwips(w, QRectF(float(*left), float(*top), float(*width), float(*height)));
+        placeTwips(w, row.twips);
         w->show();
-        if (tag.contains(QStringLiteral("姓名")))
-            set_cmd_list(tag);
+        if (row.tag.contains(QStringLiteral("姓名")))
+            set_cmd_list(row.tag);
     }
 }
 
@@ -813,8 +737,6 @@ void KuaiDiDan::clear_GouXuan() {
 }
 
 bool KuaiDiDan::save_JieMian() {
-    m_adjustMode = false;
-    set_Tag(false);
     const QString name = bound(Text2->text());
     QList<QWidget *> elements;
     for (QLineEdit *box : Text1)
@@ -822,42 +744,22 @@ bool KuaiDiDan::save_JieMian() {
     for (QCheckBox *tick : CheckBox2)
         elements << tick;
     elements << Image1;
-    // Each element row on its own: one that fails is rolled back and the
-    // others are still stored.
-    for (QWidget *w : elements) {
-        const QRectF r = twipsOf(w);
-        save_KongJian(name, kName, controlName(w), tagOf(w), twipsText(float(r.width())), twipsText(float(r.height())),
-                      twipsText(float(r.left())), twipsText(float(r.top())),
-                      isShown(w) ? QStringLiteral("1") : QStringLiteral("0"));
-    }
-    tiaoZheng->Frame1->hide();
-    return true;
-}
-
-bool KuaiDiDan::save_KongJian(const QString &muBanMC, const QString &chuangTiMC, const QString &kongJianMC,
-                              const QString &fuJiaShuJu, const QString &kuanDu, const QString &gaoDu,
-                              const QString &zuoBu, const QString &dingBu, const QString &xianShi) {
+    std::vector<waybill::LayoutRow> rows;
+    rows.reserve(size_t(elements.size()));
+    for (QWidget *w : elements)
+        rows.push_back({controlName(w), tagOf(w), twipsOf(w), isShown(w)});
+    // All rows or none: a failure keeps the stored layout and the window in
+    // the adjustment mode, so nothing the user arranged is lost unsaid.
     try {
-        platform::Database &db = MainModule::db();
-        platform::Transaction tx(db);
-        const QVariant existing =
-            db.scalar(QStringLiteral("select 编号 from KD_界面设置 where 模板名称=? and 控件名称 = ?"), {muBanMC, kongJianMC});
-        if (existing.isValid()) {
-            // 窗体名称 and 显示 stay as they are.
-            db.exec(QStringLiteral("update KD_界面设置 set 附加数据=?, 宽度=?, 高度=?, 左部=?, 顶部=? "
-                                   "where 模板名称=? and 控件名称 = ?"),
-                    {fuJiaShuJu, kuanDu, gaoDu, zuoBu, dingBu, muBanMC, kongJianMC});
-        } else {
-            const qint32 n = MainModule::get_Max_id(QStringLiteral("编号"), QStringLiteral("KD_界面设置")) + 1;
-            db.exec(QStringLiteral("insert into KD_界面设置(编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示) "
-                                   "values(?,?,?,?,?,?,?,?,?,?)"),
-                    {n, muBanMC, chuangTiMC, kongJianMC, fuJiaShuJu, kuanDu, gaoDu, zuoBu, dingBu, xianShi});
-        }
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
+        waybill::saveLayout(MainModule::db(), name, kName, rows);
+    } catch (const std::exception &e) {
+        core::showError(kName, QStringLiteral("save_JieMian"), describe(e));
         return false;
     }
+    m_adjustMode = false;
+    set_Tag(false);
+    tiaoZheng->Frame1->hide();
+    return true;
 }
 
 void KuaiDiDan::up_XianShi(const QString &bianHao, const QString &xianShi) {

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -28,6 +29,7 @@ class MuBanMenu;
 class TiaoZheng;
 
 namespace platform { class RecordSet; }
+namespace waybill { struct Waybill; }
 namespace platform::report { class Report; }
 
 class KuaiDiDan : public QWidget, public core::WaybillFields {
@@ -104,6 +106,9 @@ public:
     void set_Tag(bool showTag);
 
     // ---- work row
+    // The waybill the boxes hold, with what the layout shows.
+    waybill::Waybill currentWaybill() const;
+    // Saves the work row; the row as stored is what the next print shows and records.
     bool save_data();
     void load_data(qint64 id);
     void KaiXinDan();
@@ -132,10 +137,10 @@ public:
     void show_BiaoQian();
     void clear_Text();
     void clear_GouXuan();
+    // Stores the layout of every element in one transaction and leaves the
+    // adjustment mode; a failure is shown, keeps the stored layout and the
+    // mode, and gives false.
     bool save_JieMian();
-    bool save_KongJian(const QString &muBanMC, const QString &chuangTiMC, const QString &kongJianMC,
-                       const QString &fuJiaShuJu, const QString &kuanDu, const QString &gaoDu,
-                       const QString &zuoBu, const QString &dingBu, const QString &xianShi);
     void up_XianShi(const QString &bianHao, const QString &xianShi);
 
     // ---- printing (waybill/printing.cpp)
@@ -188,8 +193,7 @@ public:
     // picture keeps the old one, without a message.
     void ShowPic(const platform::RecordSet &rsd, int row = 0);
 
-    // ---- lengths: layout rows keep twips, the screen has 15 twips per pixel
-    static QString twipsText(float value);
+    // ---- lengths: layout rows keep twips (waybill/waybillrecord.h converts)
     QRectF twipsOf(const QWidget *w) const;
     void placeTwips(QWidget *w, const QRectF &twips);
     // 控件名称 of an element: "Text1(13)", "CheckBox2(2)", "Image1".
@@ -225,5 +229,9 @@ private:
     bool m_keyIsWorkRow = false;
     QEventLoop *m_modalLoop = nullptr; // jk1/jk2 run until the window closes
     QString m_reportFile;              // the layout file tiquFile wrote last
+    // The work row as the last save stored it, and the record the report
+    // of the last print or preview shows: printed and recorded as read, never
+    // read again from the work row another program may have replaced.
+    std::shared_ptr<platform::RecordSet> m_saved, m_printed;
     QHash<const QWidget *, QRectF> m_twips;
 };

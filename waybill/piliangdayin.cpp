@@ -405,12 +405,22 @@ void KuaiDiDan_PL::DaYin(const QString &XuHao) {
     connect(Report, &platform::report::Report::printEnd, this, &KuaiDiDan_PL::Report_PrintEnd);
     // A layout that does not load leaves an empty report, which still prints.
     Report->loadFromFile(m_reportFile.isEmpty() ? waybill_print::reportFilePath(strMoBanMC) : m_reportFile);
-    if (MainModule::conn && MainModule::conn->isOpen())
-        Report->setQuery(MainModule::conn.get(), joinQuery(), {keyOf(XuHao), keyOf(GongTongXH)});
+    // Read once: what is printed is what this step read, whatever another
+    // program writes while the job runs.
+    try {
+        Report->setRecordSet(MainModule::db().query(joinQuery(), {keyOf(XuHao), keyOf(GongTongXH)}));
+    } catch (const platform::DbError &e) {
+        core::showError(kName, QStringLiteral("DaYin"), e.description());
+        delete Report;
+        Report = nullptr;
+        return;
+    }
     Report->setTitle(QStringLiteral("快递单"));
 }
 
 bool KuaiDiDan_PL::ReportSetAndPrint() {
+    if (!Report)
+        return false; // its rows could not be read, which was shown
     if (m_isFirstPrint) {
         bool daYinTag = false;
         PublicPrinterSet::jk(this, Report, daYinTag, strMoBanMC);

@@ -1,13 +1,13 @@
 // Printing of the waybill shown in the waybill window: the template's layout
-// written out of the database before every job, bound to the work row,
-// printed with the template's calibrated options; every finished job marks
-// the work row printed and copies it into the history.
+// written out of the database before every job, filled with the work row as
+// it was read right after its save, printed with the template's calibrated
+// options; every finished job marks that waybill printed and copies it into
+// the history, both in one transaction.
 #include "waybill/printing.h"
 
 #include "core/errorbox.h"
 #include "core/filedb.h"
 #include "core/mainmodule.h"
-#include "core/printrecord.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
 #include "platform/db.h"
@@ -17,6 +17,7 @@
 #include "waybill/kuaididan.h"
 #include "waybill/preview.h"
 #include "waybill/printoptions.h"
+#include "waybill/waybillrecord.h"
 
 #include <QDir>
 #include <QLabel>
@@ -132,9 +133,17 @@ void KuaiDiDan::DaYin(const QString &XuHao) {
     const QString name = bound(Text2->text());
     // A missing layout leaves an empty report; the steps still run.
     Report->loadFromFile(m_reportFile.isEmpty() ? waybill_print::reportFilePath(name) : m_reportFile);
-    // The engine reads through the program's own connection.
-    if (MainModule::conn && MainModule::conn->isOpen())
-        Report->setQuery(MainModule::conn.get(), waybill_print::workRowQuery(), {keyValue(XuHao)});
+    // The record as the save stored it; another key is read once, here.
+    m_printed = m_saved;
+    if (!m_printed || m_printed->empty() || m_printed->text(0, QStringLiteral("序号")) != XuHao.trimmed()) {
+        try {
+            m_printed = std::make_shared<platform::RecordSet>(
+                MainModule::db().query(waybill_print::workRowQuery(), {keyValue(XuHao)}));
+        } catch (const platform::DbError &) {
+            m_printed = std::make_shared<platform::RecordSet>();
+        }
+    }
+    Report->setRecordSet(*m_printed);
     Report->setTitle(name);
 }
 
@@ -196,15 +205,14 @@ void KuaiDiDan::XiuGaiMoBan() {
 }
 
 void KuaiDiDan::Report_PrintEnd() {
-    const QString xuHao = KaiDanXuHao->text().trimmed();
+    // The record the report showed; without a report yet, the one last saved.
+    const std::shared_ptr<platform::RecordSet> record = m_printed ? m_printed : m_saved;
+    if (!record || record->empty())
+        return;
     try {
-        const platform::RecordSet rs = MainModule::db().query(
-            QStringLiteral("select 单据状态 from KD_业务_快递_开单 where 序号 = ?"), {keyValue(xuHao)});
-        if (!rs.empty() && rs.text(0, QStringLiteral("单据状态")) == QStringLiteral("未打印") &&
-            my_mod::up_ZhuangTai2(QStringLiteral("KD_业务_快递_开单"), QStringLiteral("已打印"), xuHao) == 0)
+        if (waybill::recordPrinted(MainModule::db(), *record, QDateTime::currentDateTime()))
             Label2->setText(QStringLiteral("已打印"));
-    } catch (const platform::DbError &) {
-        // The history copy below still runs and says what is wrong.
+    } catch (const platform::DbError &e) {
+        core::showError(kName, QStringLiteral("copy_db_to_db"), e.description());
     }
-    my_mod::copy_db_to_db(xuHao.toLongLong());
 }

@@ -354,18 +354,29 @@ void PublicPrinterSet::PushButton_Click(int index) {
             double was;
             return !toNumber(opening, &was) || now != was;
         };
+        bool written = true;
+        auto keep = [&](const QString &key, const QString &value) {
+            written = mod_ini::write_printerset_ini(m_section, key, value) && written;
+        };
         if (s.printerName != m_openPrinter)
-            mod_ini::write_printerset_ini(m_section, QStringLiteral("打印机名称"), s.printerName);
+            keep(QStringLiteral("打印机名称"), s.printerName);
         if (differs(s.offsetX.toCm(), m_openRight))
-            mod_ini::write_printerset_ini(m_section, QStringLiteral("右偏移"), numberText(s.offsetX.toCm()));
+            keep(QStringLiteral("右偏移"), numberText(s.offsetX.toCm()));
         if (differs(s.offsetY.toCm(), m_openDown))
-            mod_ini::write_printerset_ini(m_section, QStringLiteral("下偏移"), numberText(s.offsetY.toCm()));
+            keep(QStringLiteral("下偏移"), numberText(s.offsetY.toCm()));
         if (orientationCode() != m_openOrientation)
-            mod_ini::write_printerset_ini(m_section, QStringLiteral("打印方向"), orientationCode());
+            keep(QStringLiteral("打印方向"), orientationCode());
         if (differs(s.paperWidth.toCm(), m_openWidth))
-            mod_ini::write_printerset_ini(m_section, QStringLiteral("纸张宽度"), numberText(s.paperWidth.toCm()));
+            keep(QStringLiteral("纸张宽度"), numberText(s.paperWidth.toCm()));
         if (differs(s.paperLength.toCm(), m_openHeight))
-            mod_ini::write_printerset_ini(m_section, QStringLiteral("纸张高度"), numberText(s.paperLength.toCm()));
+            keep(QStringLiteral("纸张高度"), numberText(s.paperLength.toCm()));
+        if (!written) {
+            // Said, and the dialog stays: printing on settings that will be
+            // gone next time would surprise the user.
+            mod_ini::showNotWritten(QStringLiteral("printerset.ini"));
+            show();
+            return;
+        }
     }
     m_outcome = true;
     accept();

@@ -7,6 +7,7 @@
 #include "platform/grid/grid.h"
 #include "templates/imagechicunset.h"
 #include "waybill/kuaididan.h"
+#include "waybill/waybillrecord.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,7 +23,7 @@ using core::describe;
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
+using waybill::kTwipsPerPixel;
 
 QString tagOf(const QWidget *w) { return w->property("tag").toString(); }
 
@@ -357,8 +358,9 @@ void KuaiDiDan::TiaoZhengJieMian_Click() {
         tiaoZheng->Frame4->raise();
         return;
     }
+    if (!save_JieMian())
+        return;
     TiaoZhengJieMian->setChecked(false);
-    save_JieMian();
     tiaoZheng->Frame4->hide();
     const QString key = KaiDanXuHao->text();
     if (key.isEmpty())
@@ -369,11 +371,12 @@ void KuaiDiDan::TiaoZhengJieMian_Click() {
     }
     // After a save the key is the work row's, not a history row: the boxes
     // come back from the work row, not from an unrelated printed waybill.
-    loadBoxesFrom(QStringLiteral("KD_业务_快递_开单"), key.toLongLong());
+    loadBoxesFrom(waybill::kWorkTable, key.toLongLong());
 }
 
 void KuaiDiDan::Command1_Click() {
-    save_JieMian();
+    if (!save_JieMian())
+        return;
     TiaoZhengJieMian->setChecked(false);
     tiaoZheng->Frame4->hide();
 }

@@ -1,6 +1,7 @@
 #include "platform/report/document.h"
 
 #include "platform/report/format.h"
+#include "platform/safepath.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -257,8 +258,9 @@ private:
         if (!c.pictureData.isEmpty())
             img.loadFromData(c.pictureData);
         else if (!c.pictureFile.isEmpty())
-            img.load(QFileInfo(c.pictureFile).isAbsolute() ? c.pictureFile
-                                                           : QDir(m_l.baseFolder).filePath(c.pictureFile));
+            // Only a file of the layout's own folder: a layout from elsewhere
+            // (a downloaded template) names no other file of the machine.
+            img.load(platform::pathInside(m_l.baseFolder, c.pictureFile));
         return img;
     }
 

@@ -62,7 +62,7 @@ struct Control {
     QColor borderColor = Qt::black;
     Length lineWidth = Length::points(0.75); // lines
 
-    QString pictureFile;    // relative to the layout file's folder, or absolute
+    QString pictureFile;    // a file name in the layout file's folder
     QByteArray pictureData; // embedded picture bytes
     PictureMode pictureMode = PictureMode::Fit;
 

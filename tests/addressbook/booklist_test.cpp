@@ -9,6 +9,9 @@
 #include "tests/app/apptest.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,6 +226,22 @@ TEST_F(BookTest, ANewConnectionOnAChangedFileIsReadAgain) {
     EXPECT_EQ(names(*w.records()), QStringList{"外来"});
 }
 
+// Two programs on one folder: a recipient the other adds shows at the next
+// keystroke here, and one it deletes is gone.
+TEST_F(BookTest, ARecipientAddedByAnotherProgramShowsAtTheNextKeystroke) {
+    addRecipients();
+    ShouJianRenList w;
+    w.Text1->setText(QStringLiteral("w"));
+    EXPECT_EQ(names(*w.records()), QStringList{"王小明"});
+    auto other = testenv::openDb(home->dbPath());
+    other->exec(QStringLiteral("insert into DT_收件人(编号,姓名,拼音码,手机) values(20,'外来','WL','1')"));
+    w.Text1->setText(QStringLiteral("wl"));
+    EXPECT_EQ(names(*w.records()), QStringList{"外来"});
+    other->exec(QStringLiteral("delete from DT_收件人 where 编号=20"));
+    w.Text1->setText(QStringLiteral("w"));
+    EXPECT_EQ(names(*w.records()), QStringList{"王小明"});
+}
+
 // ------------------------------------------------------------------ delete
 
 TEST_F(BookTest, DeleteAsksAndReloadsOnYesOnly) {
@@ -343,6 +362,43 @@ TEST_F(Export, WritesEveryColumnOfEveryRowInGbkAndReadsBackIntoTheSameRows) {
         }
         EXPECT_EQ(lines[0].split(QLatin1Char(',')).last(), QStringLiteral("K001"));
     }
+}
+
+// A comma, a line break and quotes in a recipient's fields: those fields are
+// quoted, so a standard CSV reader finds every column in place.
+TEST_F(Export, FieldsWithCommasLineBreaksAndQuotesReadBackInPlaceWithAStandardReader) {
+    addRow(kShou, {1, f({{"姓名", "张三"}, {"手机", "13800138000"}, {"详细地址", "文三路100号,2幢\r\n3单元"},
+                         {"备注", "说\"急件\""}})});
+    addRow(kShou, {2, f({{"姓名", "李四"}, {"详细地址", "普通地址"}})});
+    ShouJianRenList w;
+    answer = home->path(QStringLiteral("收件人.csv"));
+    w.Command1_Click(3);
+    ASSERT_EQ(boxes->texts(), QStringList{"导出成功"});
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "with open(sys.argv[1], encoding='gbk', newline='') as f:\n"
+                                 "    print(json.dumps([r for r in csv.reader(f) if r]))\n"),
+                  answer});
+    if (!python.waitForStarted())
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(python.waitForFinished(20000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray read = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    const auto rs = db().query(QStringLiteral("select * from DT_收件人 order by 编号"));
+    ASSERT_EQ(read.size(), rs.size());
+    for (int r = 0; r < rs.size(); ++r) {
+        const QJsonArray cells = read[r].toArray();
+        ASSERT_EQ(cells.size(), rs.columns.size()) << r;
+        for (int c = 0; c < cells.size(); ++c)
+            EXPECT_EQ(cells[c].toString(), rs.rows[size_t(r)][size_t(c)].toString()) << r << ' ' << c;
+    }
+    EXPECT_EQ(read[0].toArray()[rs.columnIndex(QStringLiteral("详细地址"))].toString(),
+              QStringLiteral("文三路100号,2幢\r\n3单元"));
+    // An ordinary row stays as it always was written.
+    EXPECT_TRUE(testenv::fileBytes(answer).contains(platform::gbk::encode(QStringLiteral("\r\n2,李四,"))));
 }
 
 TEST_F(Export, AnEmptyBookReportsTheFailureAndLeavesTheFileAlone) {

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"EndMarkerPastTheFirst20000Bytes", "3.2.15", page(filler(19980) + "最新版本3.2.16结束"), kFailed},
         PageCase{"WithinTheFirst20000Bytes", "3.2.15", page(filler(19976) + "最新版本3.2.16结束" + filler(5000)), kNewer},
         PageCase{"NotFound", "3.2.15", Route::answer(404), kFailed},
-        PageCase{"NoServerRoot", "3.2.15", Route{0}, kFailed}),
+        PageCase{"NoServerRoot", "3.2.15", Route{0, {}}, kFailed}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A failed check after a good one clears the shown version; a good one after
@@ -256,8 +256,9 @@ TEST_P(AboutUpgradeRefused, NothingIsKeptOrStarted) {
     EXPECT_EQ(folder(), before);
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_EQ(ended, 0);
-    if (r.variant >= 2) // no key: the server is not even asked for the signature
+    if (r.variant >= 2) { // no key: the server is not even asked for the signature
         EXPECT_EQ(server.requested(), QStringList{kUpdater});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AboutUpgradeRefused,

@@ -1,13 +1,19 @@
 #include "app/beifen.h"
 #include "app/copyfile.h"
+#include "app/mainform.h"
+#include "app/registry.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
+#include "platform/folderlock.h"
 #include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
 using platform::MsgIcon;
@@ -138,6 +144,107 @@ TEST_F(BackupTest, NoByteCopyWhileAWriteIsOpen) {
     ASSERT_EQ(boxes->calls.size(), 1u);
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("备份数据库失败！,")));
     EXPECT_FALSE(QFileInfo::exists(w.txtFilePath->text()));
+}
+
+// A second program writing while the bytes are copied waits for the copy: the
+// backup is a whole database without its row, and the write goes in after.
+TEST_F(BackupTest, AnotherProgramsWriteWaitsForTheWholeCopy) {
+    auto other = testenv::openDb(dbPath());
+    other->exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    QStringList duringCopy;
+    app::setCopyChunkHook([&](qint64) {
+        try {
+            other->exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称) values (99, '复制中')"));
+            duringCopy << QStringLiteral("written");
+        } catch (const platform::DbError &e) {
+            duringCopy << e.description();
+        }
+    });
+    const QString file = backup();
+    app::setCopyChunkHook({});
+    ASSERT_EQ(duringCopy.size(), 1);
+    EXPECT_TRUE(duringCopy[0].contains(QStringLiteral("locked"))) << duringCopy[0].toStdString();
+    EXPECT_NO_THROW(other->exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称) values (99, '复制后')")));
+    auto copy = testenv::openDb(file);
+    EXPECT_EQ(copy->scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(copy->scalar(QStringLiteral("select count(*) from KD_快递单模板 where 序号=99")).toInt(), 0);
+    EXPECT_FALSE(MainModule::db().inTransaction());
+}
+
+TEST_F(BackupTest, RestoreIsRefusedWhileAnotherProgramRuns) {
+    addMarker(QStringLiteral("备份前"));
+    const QString file = backup();
+    addMarker(QStringLiteral("备份后"));
+    const QByteArray before = testenv::fileBytes(dbPath());
+    platform::FolderLock other(home->path());
+    ASSERT_TRUE(other.lockShared());
+    const QStringList shown = restore(file);
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("不能恢复数据"))) << shown[0].toStdString();
+    EXPECT_EQ(testenv::fileBytes(dbPath()), before);
+    EXPECT_EQ(markers(), (QStringList{"备份前", "备份后"}));
+    other.unlock();
+    EXPECT_EQ(restore(file).last(), QStringLiteral("恢复数据成功！"));
+    EXPECT_EQ(markers(), QStringList{"备份前"});
+}
+
+// The exit window, reached through the registry and used through its buttons.
+TEST_F(BackupTest, ExitWindowBacksUpBeforeEndingEndsDirectlyOrStays) {
+    app::registerWindows();
+    int ended = 0;
+    MainForm::setEndProgram([&] { ++ended; });
+    std::vector<platform::FileDialogCall> dialogs;
+    QString answer;
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &c) {
+        dialogs.push_back(c);
+        return answer;
+    });
+    std::unique_ptr<QWidget> made(core::windows::create(QStringLiteral("TuiChu")));
+    auto *w = qobject_cast<TuiChu *>(made.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("退出选项"));
+    EXPECT_EQ(w->Label_0->text() + w->Label_1->text() + w->Label_2->text(),
+              QStringLiteral("推荐您在退出软件前，备份数据，以免意外掉电等事故后，能完全恢复您的数据。"));
+    EXPECT_TRUE(w->txtFilePath->text().isEmpty());
+
+    // The dialog cancelled and no path: nothing copied, the program goes on.
+    w->PushButton_0->click();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].caption, QStringLiteral("备份数据库..."));
+    EXPECT_TRUE(QFileInfo(dialogs[0].dir).fileName().startsWith(QStringLiteral("数据备份_")));
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(boxes->calls.empty());
+    EXPECT_TRUE(MainModule::conn->isOpen());
+
+    // A chosen file: copied, said, the connection closed, the program ended.
+    addMarker(QStringLiteral("退出前"));
+    answer = home->path(QStringLiteral("db_back/退出前.dat"));
+    w->PushButton_0->click();
+    EXPECT_EQ(w->txtFilePath->text(), answer);
+    EXPECT_EQ(boxes->texts(), QStringList{"数据备份成功！\n请妥善保管！"});
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(MainModule::conn->isOpen());
+    EXPECT_EQ(testenv::fileBytes(answer), testenv::fileBytes(dbPath()));
+
+    // 直接退出 ends without a copy.
+    ASSERT_TRUE(MainModule::conn_access());
+    w->PushButton_1->click();
+    EXPECT_EQ(ended, 2);
+    EXPECT_FALSE(MainModule::conn->isOpen());
+
+    // 取消退出 only closes the window.
+    ASSERT_TRUE(MainModule::conn_access());
+    w->show();
+    w->PushButton_2->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ended, 2);
+    EXPECT_TRUE(MainModule::conn->isOpen());
+    EXPECT_EQ(markers(), QStringList{"退出前"});
+    EXPECT_EQ(boxes->calls.size(), 1u);
+
+    platform::setFileDialogAnswerer({});
+    MainForm::setEndProgram([] { QCoreApplication::exit(0); });
 }
 
 TEST_F(BackupTest, SaveAsTakesTheChosenNameAndCancelKeepsThePath) {

@@ -1,6 +1,7 @@
 #include "app/yasuodb.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
+#include "platform/folderlock.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>
@@ -63,6 +64,9 @@ protected:
     }
     QString temporal() const { return home->path(QStringLiteral("Temporal.mdb")); }
     QStringList rowsBefore;
+
+public:
+    std::unique_ptr<platform::FolderLock> otherProgram; // a second program running on the folder
 };
 
 TEST_F(CompactTest, YieldsASmallerReadableFileWithTheSameRows) {
@@ -124,8 +128,9 @@ TEST_P(CompactFailure, LeavesTheOriginalIntactAndSaysSo) {
     ASSERT_EQ(shown.size(), GetParam().describes ? 2 : 1) << shown.join('|').toStdString();
     EXPECT_EQ(shown.last(), QStringLiteral("数据库优化未完成，数据库文件未作改动！"));
     EXPECT_EQ(boxes->calls.back().icon, MsgIcon::Critical);
-    if (GetParam().describes)
+    if (GetParam().describes) {
         EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
+    }
     EXPECT_FALSE(shown.join('|').contains(QStringLiteral("优化完毕")));
     EXPECT_TRUE(w.SSPanel_1->text().isEmpty());
     // Reconnected to the untouched database.
@@ -156,8 +161,28 @@ INSTANTIATE_TEST_SUITE_P(
                              throw platform::DbError(QStringLiteral("磁盘已满"));
                      });
                  },
+                 true},
+        // The refusal comes first and says why.
+        Obstacle{"another_program_runs",
+                 [](CompactTest &t, const testenv::Home &h) {
+                     t.otherProgram = std::make_unique<platform::FolderLock>(h.path());
+                     ASSERT_TRUE(t.otherProgram->lockShared());
+                 },
                  true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CompactTest, RefusedWhileAnotherProgramRunsAndDoneOnceItEnds) {
+    platform::FolderLock other(home->path());
+    ASSERT_TRUE(other.lockShared());
+    YaSuoDB w;
+    EXPECT_FALSE(w.PushButton_0_Click());
+    ASSERT_FALSE(boxes->calls.empty());
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("不能优化数据库"))) << boxes->calls[0].text.toStdString();
+    other.unlock();
+    boxes->calls.clear();
+    EXPECT_TRUE(w.PushButton_0_Click()) << boxes->texts().join('|').toStdString();
+    EXPECT_EQ(rows(), rowsBefore);
+}
 
 TEST_F(CompactTest, WrongPasswordIsSilentInTheEngine) {
     MainModule::conn->close();

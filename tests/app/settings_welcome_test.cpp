@@ -1,3 +1,4 @@
+#include "app/registry.h"
 #include "app/weblink.h"
 #include "app/welcome.h"
 #include "app/xitongshezhi.h"
@@ -11,9 +12,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 using platform::MsgIcon;
 
@@ -95,6 +98,31 @@ TEST_F(WelcomeTest, LeavingOtherwiseKeepsTheStoredValue) {
         w.close();
     }
     EXPECT_EQ(stored(), QStringLiteral("1"));
+}
+
+// The help tip window, reached through the registry: its texts, its load
+// that hides it again, and buttons that do nothing.
+TEST_F(WelcomeTest, HelpTipWindowHidesAtLoadAndItsButtonsDoNothing) {
+    app::registerWindows();
+    QPointer<QWidget> made = core::windows::create(QStringLiteral("KDD_Help"));
+    auto *w = qobject_cast<KDD_Help *>(made.data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("提示"));
+    EXPECT_EQ(w->Label_0->text(), QStringLiteral("我猜你可能会问"));
+    EXPECT_EQ(w->Label1_0->text(), QStringLiteral("① 打印打偏了，怎么办？"));
+    EXPECT_EQ(w->SSCommand2_0->text(), QStringLiteral("点击见答案"));
+    EXPECT_EQ(w->PushButton_0->text(), QStringLiteral("问题已解决，不再提示"));
+    EXPECT_EQ(w->PushButton_1->text(), QStringLiteral("知道了，我再试试"));
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 2000);
+    for (QPushButton *b : {w->SSCommand2_0, w->PushButton_0, w->PushButton_1})
+        b->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(made.isNull());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(shell.opened.empty());
+    delete w;
 }
 
 TEST_F(WelcomeTest, CopiesAndOpensTheHelpPage) {

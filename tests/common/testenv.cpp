@@ -4,6 +4,7 @@
 #include "core/mainmodule.h"
 #include "core/settings.h"
 #include "core/shipped.h"
+#include "platform/folderlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,8 @@ void HomeTest::SetUp() {
     home = std::make_unique<testenv::Home>();
     boxes = std::make_unique<platform::MsgBoxRecorder>();
     ASSERT_TRUE(MainModule::conn_access()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    // As the started program does.
+    ASSERT_TRUE(platform::holdProgramFolder());
     MainModule::CaoZuoYuan_ID.clear();
     MainModule::CaoZuoYuan_MC.clear();
 }
@@ -76,5 +79,6 @@ void HomeTest::TearDown() {
     boxes.reset();
     if (MainModule::conn)
         MainModule::conn->close();
+    platform::releaseProgramFolder();
     home.reset();
 }

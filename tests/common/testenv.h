@@ -46,7 +46,8 @@ struct BeepCounter {
 // Failed comparisons show texts as texts.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
-// A test with its own program folder and the shared connection open on it;
+// A test with its own program folder, held shared as the running program
+// holds it, and the shared connection open on it;
 // message boxes are recorded and answered with `boxes.answer`.
 class HomeTest : public ::testing::Test {
 protected:

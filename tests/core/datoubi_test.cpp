@@ -251,6 +251,17 @@ TEST_F(RoutingMarkTables, FollowsChangedRegionRows) {
     EXPECT_TRUE(boxes->calls.empty());
 }
 
+// A second program on the same file changes the rows: its commit is seen at
+// the next search, with the shared connection left open.
+TEST_F(RoutingMarkTables, FollowsRowsChangedByAnotherProgram) {
+    const QString address = QString::fromUtf8(kHangzhou);
+    ASSERT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 西湖"));
+    auto other = testenv::openDb(home->dbPath());
+    other->exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+    EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 "));
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
 TEST_F(RoutingMarkTables, CompositionSettingFromKaiDanCS) {
     const QString address = QString::fromUtf8(kHangzhou);
     EXPECT_EQ(my_mod::get_DaTouBiCS(), QString());

@@ -178,7 +178,7 @@ TEST_F(SqlHelpers, GetMaxIdQuotesNamesSoNoStatementCanBeAppended) {
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from DT_收件人")).toInt(), 1);
 }
 
-TEST_F(SqlHelpers, DbToCsvWritesGbkRowsWithoutHeaderOrQuoting) {
+TEST_F(SqlHelpers, DbToCsvWritesGbkRowsWithoutHeaderQuotingOnlyWhatNeedsIt) {
     auto &db = MainModule::db();
     db.exec(QStringLiteral("create table t_csv (a TEXT, b INTEGER, c TEXT)"));
     db.exec(QStringLiteral("insert into t_csv values (?, ?, ?)"), {QStringLiteral("张三"), 5, QVariant()});
@@ -188,7 +188,7 @@ TEST_F(SqlHelpers, DbToCsvWritesGbkRowsWithoutHeaderOrQuoting) {
     testenv::writeFile(file, "old content that must be replaced, longer than the new one\r\n\r\n\r\n");
 
     ASSERT_TRUE(MainModule::Db_to_csv(QStringLiteral("select * from t_csv order by rowid"), file));
-    QByteArray expected = platform::gbk::encode(QStringLiteral("张三,5,\r\na,\"b\",,北京市\r\n\r\n"));
+    QByteArray expected = platform::gbk::encode(QStringLiteral("张三,5,\r\n\"a,\"\"b\"\"\",,北京市\r\n\r\n"));
     EXPECT_EQ(testenv::fileBytes(file), expected);
     EXPECT_TRUE(testenv::fileBytes(file).contains("\xD5\xC5\xC8\xFD")) << "张三 in GBK";
     EXPECT_TRUE(boxes->calls.empty());

@@ -1,9 +1,12 @@
 #include "core/mainmodule.h"
 #include "core/jindutiao.h"
+#include "platform/folderlock.h"
 #include "tests/common/testenv.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QTest>
 
@@ -88,6 +91,65 @@ TEST(Startup, ConnAccessAgainGivesNewOpenConnection) {
     EXPECT_TRUE(MainModule::conn->isOpen());
     EXPECT_NE(MainModule::conn.get(), first == MainModule::conn.get() ? nullptr : first);
     EXPECT_EQ(MainModule::db().scalar(QStringLiteral("select BanBenHao from 版本号")).toString(), QStringLiteral("2.7"));
+}
+
+bool noVisibleWindow() {
+    const auto all = QApplication::topLevelWidgets();
+    return std::none_of(all.begin(), all.end(), [](QWidget *w) { return w->isVisible(); });
+}
+
+// A file this process can no longer write: permissions, or (for root, whom
+// permissions do not stop) the immutable attribute. False when neither works.
+bool makeUnwritable(const QString &file) {
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    auto writable = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite);
+    };
+    if (!writable())
+        return true;
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file});
+    return !writable();
+}
+
+TEST(Startup, AReadOnlyDatabaseIsRefusedBeforeAnyWindow) {
+    testenv::Home home;
+    if (!makeUnwritable(home.dbPath()))
+        GTEST_SKIP() << "cannot make a file unwritable here";
+    platform::MsgBoxRecorder boxes;
+    const bool started = MainModule::Main();
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), home.dbPath()});
+    EXPECT_FALSE(started);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("只读"))) << boxes.calls[0].text.toStdString();
+    EXPECT_EQ(boxes.calls[0].icon, MsgIcon::Critical);
+    EXPECT_FALSE(MainModule::conn && MainModule::conn->isOpen());
+    EXPECT_TRUE(noVisibleWindow());
+}
+
+// A started program holds the folder shared: a second start runs beside it,
+// a restore or update cannot take it; while an update holds it the program
+// does not start.
+TEST(Startup, HoldsTheProgramFolderSharedAndStaysOutDuringAnUpdate) {
+    testenv::Home home;
+    {
+        platform::FolderLock update(home.path());
+        ASSERT_TRUE(update.lockExclusive());
+        platform::MsgBoxRecorder boxes;
+        EXPECT_FALSE(MainModule::Main());
+        ASSERT_EQ(boxes.calls.size(), 1u);
+        EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("正在升级或恢复数据"))) << boxes.calls[0].text.toStdString();
+        EXPECT_TRUE(noVisibleWindow());
+    }
+    platform::MsgBoxRecorder boxes;
+    ASSERT_TRUE(MainModule::Main());
+    EXPECT_TRUE(boxes.calls.empty());
+    platform::FolderLock second(home.path()), replacer(home.path());
+    EXPECT_TRUE(second.lockShared());
+    EXPECT_FALSE(replacer.lockExclusive());
+    QTRY_VERIFY_WITH_TIMEOUT(JinDuTiao::mainWindow() && JinDuTiao::mainWindow()->isVisible(), 5000);
+    delete JinDuTiao::mainWindow();
+    platform::releaseProgramFolder();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/common/pdftext.h"
+#include "tests/common/testenv.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
@@ -184,6 +185,35 @@ TEST_F(ReportPrint, InitializeLetsTheHostSetNamesAndSkipsMissingOnes) {
     const double px = 96 / 2.54;
     EXPECT_EQ(page.pixelColor(int(19 * px), int(9 * px)), QColor(Qt::red));
     EXPECT_EQ(page.pixelColor(int(17.5 * px), int(9 * px)), QColor(Qt::white));
+}
+
+// A picture named in a layout is read from the layout's own folder only.
+TEST_F(ReportPrint, PicturesComeOnlyFromTheLayoutsOwnFolder) {
+    const QString sub = QDir(dir.path()).filePath(QStringLiteral("模板"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    QImage green(20, 20, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(QDir(sub).filePath(QStringLiteral("logo.png"))));
+    const QString outside = QDir(dir.path()).filePath(QStringLiteral("outside.png"));
+    ASSERT_TRUE(green.save(outside));
+    const QString file = QDir(sub).filePath(QStringLiteral("标志测试"));
+    testenv::writeFile(file, QStringLiteral(R"({"format":"molu-report","version":1,"page":{"width":10,"height":5},
+      "reportHeader":{"height":4,"controls":[
+        {"type":"picture","x":1,"y":1,"width":2,"height":2,"pictureMode":"stretch","pictureFile":"logo.png"},
+        {"type":"picture","x":4,"y":1,"width":2,"height":2,"pictureMode":"stretch","pictureFile":"../outside.png"},
+        {"type":"picture","x":7,"y":1,"width":2,"height":2,"pictureMode":"stretch","pictureFile":"%1"}]}})")
+                                 .arg(outside)
+                                 .toUtf8());
+    Report r;
+    ASSERT_TRUE(r.loadFromFile(file)) << r.lastError().toStdString();
+    PrintViewer viewer;
+    viewer.setReport(&r);
+    viewer.start();
+    const QImage page = viewer.pageImage(0);
+    const double px = 96 / 2.54;
+    EXPECT_EQ(page.pixelColor(int(2 * px), int(2 * px)), QColor(Qt::green));
+    EXPECT_EQ(page.pixelColor(int(5 * px), int(2 * px)), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(int(8 * px), int(2 * px)), QColor(Qt::white));
 }
 
 TEST_F(ReportPrint, PrintEndOncePerFinishedJobOnly) {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -75,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntryDefaultTicks,
                                            TickCase{false, false, true, 0, "区", "最近一次"},
                                            TickCase{true, true, false, 1, "省市", "空白"},
                                            TickCase{false, false, false, 0, "空白", "最近一次"}));
+
+// A settings file that cannot be written: said, and the dialog stays open.
+TEST_F(EntryDefaults, AFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
+    QDir().mkpath(platform::programPath(QStringLiteral("KaiDanCS.ini")));
+    KuaiDiDan_set d;
+    d.PushButton_Click(0);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("设置没有保存"))) << boxes->calls[0].text.toStdString();
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("KaiDanCS.ini")));
+}
 
 TEST_F(EntryDefaults, CancelWritesNothing) {
     mod_ini::write_KaiDanCS_ini(kSection, QStringLiteral("寄件人默认值"), QStringLiteral("空白"));

@@ -12,6 +12,7 @@
 #include "waybill/preview.h"
 #include "waybill/printing.h"
 #include "waybill/printoptions.h"
+#include "waybill/waybillrecord.h"
 
 #include <QDate>
 #include <QDir>
@@ -273,7 +274,7 @@ TEST_F(Printing, EveryFinishedJobAddsAHistoryRowAndMarksTheWorkRowOnce) {
     // A box hidden by the template was saved as NULL and arrives as "".
     EXPECT_TRUE(rs.value(0, QStringLiteral("自定义1")).toString().isEmpty());
     EXPECT_FALSE(rs.isNull(0, QStringLiteral("自定义1")));
-    for (const QString &c : my_mod::historyCopiedColumns())
+    for (const QString &c : waybill::historyCopiedColumns())
         EXPECT_EQ(rs.text(0, c), rs.text(1, c)) << c.toStdString();
 }
 
@@ -438,7 +439,7 @@ TEST_F(Printing, DesignerQueryFollowsTheWorkRowNumber) {
 
 // ------------------------------------------------------------------ status routines and the history copy
 
-TEST_F(Printing, StatusAndHistoryFailuresAreShownAndChangeNothing) {
+TEST_F(Printing, StatusFailuresAreShownAndChangeNothing) {
     ASSERT_TRUE(w->save_data());
     EXPECT_EQ(my_mod::up_ZhuangTai2(QStringLiteral("KD_业务_快递_开单"), QStringLiteral("已打印"), QStringLiteral("1")), 0);
     EXPECT_EQ(workState(), QStringLiteral("已打印"));
@@ -447,16 +448,55 @@ TEST_F(Printing, StatusAndHistoryFailuresAreShownAndChangeNothing) {
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:my_mod，过程：up_ZhuangTai3,")));
     EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
     EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+}
 
-    my_mod::copy_db_to_db(99); // no such work row: silently nothing
+// The state change and the history row are one: when the history insert
+// fails after the state was changed, neither stays, and the error is shown.
+TEST_F(Printing, AFailedHistoryCopyLeavesTheWaybillUnprintedAndSaysSo) {
+    db().exec(QStringLiteral("create trigger 满 before insert on KD_业务_快递_开单_OK "
+                             "begin select raise(abort, '磁盘已满'); end"));
+    w->PushButton_Click(7);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    EXPECT_EQ(workState(), QStringLiteral("未打印"));
     EXPECT_EQ(historyRows(), 0);
-    EXPECT_EQ(boxes->calls.size(), 1u);
+    EXPECT_NE(w->Label2->text(), QStringLiteral("已打印"));
+    ASSERT_FALSE(boxes->calls.empty());
+    EXPECT_TRUE(boxes->calls.back().text.startsWith(QStringLiteral("出错:KuaiDiDan，过程：copy_db_to_db,")));
+    EXPECT_TRUE(boxes->calls.back().text.contains(QStringLiteral("磁盘已满")));
 
-    db().exec(QStringLiteral("alter table KD_业务_快递_开单_OK rename to 别处"));
-    my_mod::copy_db_to_db(1);
-    ASSERT_EQ(boxes->calls.size(), 2u);
-    EXPECT_TRUE(boxes->calls[1].text.startsWith(QStringLiteral("出错:KuaiDiDan，过程：copy_db_to_db,")))
-        << boxes->calls[1].text.toStdString();
+    // Printed again once the cause is gone: both at once.
+    db().exec(QStringLiteral("drop trigger 满"));
+    w->LiJiDaYin();
+    EXPECT_EQ(workState(), QStringLiteral("已打印"));
+    EXPECT_EQ(historyRows(), 1);
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("已打印"));
+}
+
+// Two programs on one folder share the one work row. A second program's save
+// between this one's save and its print end changes neither what this one
+// prints nor what it records, and the other's waybill stays unprinted.
+TEST_F(Printing, ASaveOfAnotherProgramBeforePrintEndIsNotPrintedOrRecordedHere) {
+    ASSERT_TRUE(w->save_data());
+    auto other = testenv::openDb(home->dbPath());
+    waybill::Waybill theirs;
+    theirs.templateName = kSample;
+    theirs.fields[size_t(waybill::fieldTags().indexOf(QStringLiteral("收件人姓名")))] = QStringLiteral("李四海");
+    waybill::saveWorkRow(*other, theirs, QDateTime::currentDateTime());
+
+    w->LiJiDaYin();
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    const QString printed = pdfText(printers.jobs[0].file);
+    EXPECT_TRUE(printed.contains(QStringLiteral("张三丰")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("李四海")));
+    const platform::RecordSet history = db().query(QStringLiteral("select * from KD_业务_快递_开单_OK"));
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.text(0, QStringLiteral("收件人姓名")), QStringLiteral("张三丰"));
+    EXPECT_EQ(history.text(0, QStringLiteral("单据状态")), QStringLiteral("已打印"));
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("已打印"));
+    const platform::RecordSet work = other->query(QStringLiteral("select 收件人姓名, 单据状态 from KD_业务_快递_开单"));
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_EQ(work.text(0, QStringLiteral("收件人姓名")), QStringLiteral("李四海"));
+    EXPECT_EQ(work.text(0, QStringLiteral("单据状态")), QStringLiteral("未打印"));
 }
 
 // ------------------------------------------------------------------ group sums in capitals

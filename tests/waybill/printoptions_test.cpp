@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,6 +120,18 @@ TEST_F(PrintOptions, OnlyChangedValuesAreWritten) {
     again.PushButton_Click(0);
     EXPECT_EQ(iniLines(), (QStringList{QStringLiteral("右偏移=0.3"), QStringLiteral("打印机名称=PDF打印机"),
                                       QStringLiteral("下偏移=0.1"), QStringLiteral("打印方向=2")}));
+}
+
+// Settings that cannot be written are not printed with: said, the dialog stays.
+TEST_F(PrintOptions, AFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
+    QDir().mkpath(platform::programPath(QStringLiteral("printerset.ini")));
+    open();
+    d.Text1[0]->setText(QStringLiteral("0.3"));
+    d.PushButton_Click(0);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("printerset.ini"))) << boxes->calls[0].text.toStdString();
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
 }
 
 TEST_F(PrintOptions, AutomaticOrientationLeavesTheLayoutsOwn) {

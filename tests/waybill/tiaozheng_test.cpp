@@ -348,6 +348,32 @@ TEST_F(AdjustTest, LeavingThroughTheMenuSavesAndRefillsTheReopenedWaybill) {
     EXPECT_EQ(box(QStringLiteral("寄件人姓名"))->text(), QString());
 }
 
+// A layout save whose later row fails keeps the stored layout, shows the
+// error and stays in the adjustment mode with the box where the user put it.
+TEST_F(AdjustTest, AFailedLayoutSaveKeepsTheStoredLayoutAndTheMode) {
+    enter();
+    QLineEdit *name = box(QStringLiteral("收件人姓名"));
+    drag(name, QPoint(2, 0));
+    const QPoint moved = name->pos();
+    db().exec(QStringLiteral("create trigger 满 before update on KD_界面设置 when new.控件名称 = 'CheckBox2(0)' "
+                             "begin select raise(abort, '磁盘已满'); end"));
+    boxes->calls.clear();
+    w->TiaoZhengJieMian_Click();
+    EXPECT_TRUE(w->adjustMode());
+    EXPECT_TRUE(w->TiaoZhengJieMian->isChecked());
+    EXPECT_TRUE(t->Frame1->isVisibleTo(w));
+    EXPECT_EQ(name->pos(), moved);
+    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("8175"));
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDan，过程：save_JieMian,")));
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("磁盘已满")));
+
+    db().exec(QStringLiteral("drop trigger 满"));
+    w->TiaoZhengJieMian_Click();
+    EXPECT_FALSE(w->adjustMode());
+    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("8205"));
+}
+
 TEST_F(AdjustTest, LeavingAfterASaveRefillsFromTheWorkRowNotAnUnrelatedPrintedOne) {
     db().exec(QStringLiteral("insert into KD_业务_快递_开单_OK(序号,模板名称,收件人姓名) values(1,?,'旧单')"), {kSample});
     box(QStringLiteral("收件人姓名"))->setText(QStringLiteral("王五"));
