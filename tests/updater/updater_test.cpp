@@ -87,6 +87,9 @@ class UpdaterTest : public HomeTest {
 protected:
     void SetUp() override {
         HomeTest::SetUp();
+        // The updater is another program: it holds no share of the main
+        // program's folder.
+        platform::releaseProgramFolder();
         ASSERT_TRUE(updater::conn_access());
     }
     void TearDown() override {
