@@ -60,7 +60,7 @@ inline QByteArray numberResult(double v) {
     putDouble(b, v);
     return b;
 }
-inline QByteArray specialResult(quint8 type, quint8 value) {
+inline QByteArray flaggedResult(quint8 type, quint8 value) {
     QByteArray b(8, '\0');
     b[0] = char(type);
     b[2] = char(value);

@@ -235,9 +235,9 @@ namespace biff = testenv::biff;
 TEST(SheetXls, FormulaCellsShowTheirLastResult) {
     const QByteArray file = biff::workbook(
         biff::number(0, 0, 1.5) + biff::number(1, 0, 2) + biff::formula(2, 0, biff::numberResult(3.5))
-        + biff::formula(3, 0, biff::specialResult(0, 0)) + biff::stringRecord(QStringLiteral("上海市浦东新区"))
-        + biff::formula(4, 0, biff::specialResult(2, 0x2A)) + biff::formula(5, 0, biff::numberResult(45352), 16)
-        + biff::formula(6, 0, biff::specialResult(1, 1)) + biff::formula(7, 0, biff::specialResult(3, 0))
+        + biff::formula(3, 0, biff::flaggedResult(0, 0)) + biff::stringRecord(QStringLiteral("上海市浦东新区"))
+        + biff::formula(4, 0, biff::flaggedResult(2, 0x2A)) + biff::formula(5, 0, biff::numberResult(45352), 16)
+        + biff::formula(6, 0, biff::flaggedResult(1, 1)) + biff::formula(7, 0, biff::flaggedResult(3, 0))
         + biff::label(7, 1, QStringLiteral("尾")));
     const Result r = platform::sheet::readXlsBytes(file, Layout::FirstSheet);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
