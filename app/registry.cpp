@@ -24,6 +24,7 @@
 #include "sales/shangchuan.h"
 #include "sales/valuelist.h"
 #include "sales/xiaofei.h"
+#include "templates/kddmubanzhongxin.h"
 #include "templates/kuaididangeshi.h"
 #include "templates/kuaididanmblist.h"
 #include "templates/shejigeshi.h"
@@ -54,6 +55,7 @@ void registerWindows() {
     core::windows::add(QStringLiteral("KuaiDiDanClear"), [] { return new KuaiDiDanClear; });
     core::windows::add(QStringLiteral("KuaiDiDanList"), [] { return new KuaiDiDanList; });
     core::windows::add(QStringLiteral("KuaiDiDanGeShi"), [] { return new KuaiDiDanGeShi; });
+    core::windows::add(QStringLiteral("KDDMuBanZhongXin"), [] { return new KDDMuBanZhongXin; });
     core::windows::add(xiaofei::kName, [] { return new xiaofei; });
     core::windows::add(ShangChuan::kName, [] { return new ShangChuan; });
     core::windows::add(QStringLiteral("SheJiGeShi"), [] { return new SheJiGeShi; });

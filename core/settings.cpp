@@ -36,6 +36,7 @@ QString initialOperatorPassword() { return fromEnv("MOLU_INITIAL_PASSWORD", MOLU
 QString webSiteHost() { return fromEnv("MOLU_WEB_HOST", "www.molu-kuaidi.cn"); }
 QString supportContact() { return fromEnv("MOLU_SUPPORT_CONTACT", "QQ 4008200000"); }
 QString updateServerRoot() { return fromEnv("MOLU_UPDATE_ROOT", ""); }
+QString templateServerRoot() { return fromEnv("MOLU_TEMPLATE_ROOT", "").trimmed(); }
 QString updatePublicKey() { return fromEnv("MOLU_UPDATE_PUBLIC_KEY", MOLU_UPDATE_PUBLIC_KEY_DEFAULT).trimmed(); }
 
 qint64 downloadCapBytes() {

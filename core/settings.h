@@ -17,6 +17,10 @@ QString initialOperatorPassword(); // MOLU_INITIAL_PASSWORD
 QString webSiteHost();             // MOLU_WEB_HOST
 QString supportContact();          // MOLU_SUPPORT_CONTACT
 QString updateServerRoot();        // MOLU_UPDATE_ROOT, "" by default: no update requests at all
+// The template server's root (scheme, host and folder, ending with "/"):
+// MOLU_TEMPLATE_ROOT, "" by default: no template list, the centres show a
+// network failure.
+QString templateServerRoot();
 // The maker's Ed25519 public key (64 hex digits) that downloaded programs must
 // be signed with: MOLU_UPDATE_PUBLIC_KEY, default the build option
 // MOLU_UPDATE_PUBLIC_KEY_DEFAULT (empty: every check fails, no update).

@@ -1,7 +1,9 @@
 #include "templates/templatestore.h"
 
 #include "core/mainmodule.h"
+#include "core/settings.h"
 #include "core/windows.h"
+#include "platform/http.h"
 #include "platform/picture.h"
 #include "platform/report/layoutio.h"
 #include "platform/seams.h"
@@ -38,6 +40,11 @@ QString reportLayoutProblem(const QString &path) {
 
 QString unloadableLayoutText(const QString &why) {
     return QStringLiteral("快递单格式文件不是本软件的报表格式，无法导入。\n") + why;
+}
+
+QString serverAddress(const QString &request) {
+    const QString root = core::settings::templateServerRoot();
+    return platform::http::allowedAddress(root) ? root + request : QString();
 }
 
 std::optional<QString> defaultTemplate() {

@@ -20,6 +20,10 @@ QString unreadablePictureText();
 QString reportLayoutProblem(const QString &path);
 QString unloadableLayoutText(const QString &why);
 
+// The template server's root followed by request ("gslist.asp"); "" when no
+// http or https root is set, so nothing is requested.
+QString serverAddress(const QString &request);
+
 // The name of the default template (the first row flagged), nullopt when no
 // template is the default. Throws platform::DbError when the query fails.
 std::optional<QString> defaultTemplate();

@@ -62,8 +62,15 @@ void Server::onRequest(QTcpSocket *socket) {
     while (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
     m_requested << path;
+    const QByteArray sentQuery = target.query(QUrl::FullyEncoded).toLatin1();
+    QString sent = QString::fromLatin1(target.path(QUrl::FullyEncoded).toLatin1());
+    while (sent.startsWith(QLatin1Char('/')))
+        sent.remove(0, 1);
+    m_targets << (target.hasQuery() ? sent + QLatin1Char('?') + QString::fromLatin1(sentQuery) : sent);
 
-    Route r = answerFor(path);
+    Route r;
+    if (!m_handler || !m_handler(path, sentQuery, r))
+        r = answerFor(path);
     const QUrlQuery query(target);
     if (query.hasQueryItem(QStringLiteral("status")))
         r.status = query.queryItemValue(QStringLiteral("status")).toInt();

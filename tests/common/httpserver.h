@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 
 class QTcpServer;
@@ -45,8 +46,14 @@ public:
     void setRoute(const QString &path, const Route &route);
     // Paths without a route are answered from this folder (404 when missing).
     void serveFolder(const QString &folder);
+    // Answers made per request, asked before the routes: the decoded path and
+    // the query as sent; false leaves the request to the routes and the folder.
+    using Handler = std::function<bool(const QString &path, const QByteArray &query, Route &route)>;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
     // The decoded paths asked so far, in order, without the leading "/".
     const QStringList &requested() const { return m_requested; }
+    // The same with their queries, as sent ("gslist.asp?kdgs=%D4%B2%CD%A8").
+    const QStringList &requestedTargets() const { return m_targets; }
 
 private:
     void onConnection();
@@ -56,7 +63,8 @@ private:
     QTcpServer *m_server;
     std::map<QString, Route> m_routes;
     QString m_folder;
-    QStringList m_requested;
+    Handler m_handler;
+    QStringList m_requested, m_targets;
 };
 
 } // namespace testhttp
