@@ -12,6 +12,7 @@
 #include "platform/grid/grid.h"
 #include "platform/http.h"
 #include "platform/paths.h"
+#include "platform/picture.h"
 #include "platform/safepath.h"
 #include "platform/seams.h"
 #include "templates/kuaididanpicshow.h"
@@ -331,10 +332,12 @@ void KDDMuBanZhongXin::Grid1_Click(int col, int row) {
     const bool fetched = download.run().ok();
     if (!self)
         return;
-    QPixmap picture;
-    if (fetched && picture.load(file))
-        Image1->setPixmap(picture);
-    else if (fetched)
+    const QImage picture = fetched ? platform::picture::fromFile(file) : QImage();
+    if (!picture.isNull())
+        Image1->setPixmap(QPixmap::fromImage(picture));
+    else
+        QFile::remove(file); // the enlarged view shows nothing either
+    if (picture.isNull() && fetched)
         core::showError(kWindow, QStringLiteral("Grid1_Click"), QStringLiteral("无效的图片"));
     Frame1->hide();
     Frame1->repaint();

@@ -79,9 +79,9 @@ PictureShowMax::PictureShowMax(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PictureShowMax"));
     setWindowTitle(QStringLiteral("放大图片"));
     Image1 = stretchedPicture(this);
-    QPixmap pic;
-    if (pic.load(platform::programPath(QStringLiteral("tmp.jpg"))))
-        Image1->setPixmap(pic);
+    const QImage pic = platform::picture::fromFile(platform::programPath(QStringLiteral("tmp.jpg")));
+    if (!pic.isNull())
+        Image1->setPixmap(QPixmap::fromImage(pic));
     resize(900, 600);
 }
 

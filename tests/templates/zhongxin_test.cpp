@@ -319,6 +319,13 @@ TEST_F(CentreTest, ClickedRowShowsItsFormAndTheEnlargedViewShowsTheSame) {
     w.Grid1->userClick(2, 2);
     EXPECT_TRUE(w.Image1->pixmap().isNull());
     EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("tmp.jpg"))));
+    EXPECT_TRUE(boxes->calls.empty());
+    // Bytes that are no picture: the error box, and nothing left to enlarge.
+    srv.http.setRoute(QStringLiteral("file_download.asp"), Route::file(QByteArray(3000, 'x')));
+    w.Grid1->userClick(2, 1);
+    EXPECT_TRUE(w.Image1->pixmap().isNull());
+    EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("tmp.jpg"))));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("出错:KDDMuBanZhongXin，过程：Grid1_Click,无效的图片")});
     srv.http.setRoute(QStringLiteral("file_download.asp"), Route::file(srv.packages[0].picture));
     w.Grid1->userClick(2, 1);
     EXPECT_EQ(w.Image1->pixmap().size(), QSize(230, 127));
