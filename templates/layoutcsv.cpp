@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QProgressBar>
 
 namespace layoutcsv {
@@ -47,6 +48,32 @@ bool readFile(const QString &path, QStringList &lines, QString &error) {
     }
     lines = splitLines(platform::gbk::decode(bytes));
     return true;
+}
+
+bool writeFile(const QString &templateName, const QString &path, QString &error) {
+    try {
+        const platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("select * from KD_界面设置 where 模板名称=? order by 编号"), {templateName});
+        QStringList lines;
+        for (const auto &row : rs.rows) {
+            QStringList fields;
+            for (const QVariant &v : row)
+                fields << v.toString(); // NULL gives ""
+            lines << fields.join(QLatin1Char(','));
+        }
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(platform::gbk::encode(lines.join(QStringLiteral("\r\n")) +
+                                          (lines.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
+            !f.commit()) {
+            error = f.errorString();
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        error = core::describe(e);
+        return false;
+    }
 }
 
 QString withoutFirstField(const QString &cleanedLine) {

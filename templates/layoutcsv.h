@@ -16,6 +16,12 @@ QStringList splitLines(const QString &text);
 // Reads the file (GBK) into lines; false with the reason when it cannot.
 bool readFile(const QString &path, QStringList &lines, QString &error);
 
+// Writes the template's layout rows to path (GBK): the columns in table
+// order, "," between them, NULL as nothing, CR LF after each row and one more
+// at the end, so a template without rows gives one empty line. No quoting:
+// the format has none. False with the reason when it cannot.
+bool writeFile(const QString &templateName, const QString &path, QString &error);
+
 // One line after the cleaning of the import: trimmed, cut at the first NUL.
 // The first field (the old 编号) and its comma are dropped; a line without a
 // comma stays whole.
