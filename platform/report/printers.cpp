@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -73,16 +74,27 @@ QString defaultPrinter() {
 }
 
 bool writePdf(const Document &doc, const PrinterSettings &settings, const QString &path, QString *error) {
-    QPdfWriter pdf(path);
-    pdf.setResolution(1200);
-    pdf.setTitle(doc.title);
-    pdf.setCreator(QStringLiteral("墨鹭快递单"));
-    if (!pdf.setPageLayout(pageLayout(settings))) {
+    // Written beside and renamed into place: the file is the old one or the whole new one.
+    QSaveFile out(path);
+    auto fail = [&](const QString &why) {
+        out.cancelWriting();
         if (error)
-            *error = QStringLiteral("纸张大小无效");
+            *error = why;
         return false;
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(path));
+    {
+        QPdfWriter pdf(&out);
+        pdf.setResolution(1200);
+        pdf.setTitle(doc.title);
+        pdf.setCreator(QStringLiteral("墨鹭快递单"));
+        if (!pdf.setPageLayout(pageLayout(settings)))
+            return fail(QStringLiteral("纸张大小无效"));
+        if (!paint(pdf, doc, settings, error))
+            return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(path));
     }
-    if (!paint(pdf, doc, settings, error)) {
+    if (!out.commit()) {
         if (error)
             *error = QStringLiteral("无法写入 PDF 文件 %1").arg(path);
         return false;
