@@ -175,6 +175,22 @@ bool KuaiDiDanDaoRu::readLayout(const QString &path, QStringList &lines) {
     return true;
 }
 
+bool KuaiDiDanDaoRu::checkFiles(const QString &picture, const QString &report, const QString &layout,
+                                 QStringList &lines) {
+    if (!picture.isEmpty() && !templatestore::pictureReadable(picture)) {
+        warn(templatestore::unreadablePictureText());
+        return false;
+    }
+    if (!report.isEmpty()) {
+        const QString problem = templatestore::reportLayoutProblem(report);
+        if (!problem.isEmpty()) {
+            warn(templatestore::unloadableLayoutText(problem));
+            return false;
+        }
+    }
+    return layout.isEmpty() || readLayout(layout, lines);
+}
+
 void KuaiDiDanDaoRu::importTemplate() {
     const QString company = MainModule::clean_SqlStr_bound(Combo1_0->currentText());
     const QString name = MainModule::clean_SqlStr_bound(Text1[0]->text());
@@ -195,13 +211,8 @@ void KuaiDiDanDaoRu::importTemplate() {
     platform::Database &db = MainModule::db();
     if (db.scalar(QStringLiteral("select 序号 from KD_快递单模板 where 模板名称=?"), {name}).isValid())
         return warn(QStringLiteral("此模板名称已经存在，请修改"));
-    if (!templatestore::pictureReadable(picture))
-        return warn(templatestore::unreadablePictureText());
-    const QString problem = templatestore::reportLayoutProblem(report);
-    if (!problem.isEmpty())
-        return warn(templatestore::unloadableLayoutText(problem));
     QStringList lines;
-    if (!layout.isEmpty() && !readLayout(layout, lines))
+    if (!checkFiles(picture, report, layout, lines))
         return;
 
     setBusy(true);
@@ -247,15 +258,8 @@ void KuaiDiDanDaoRu::modifyTemplate() {
     // Layout rows belong to the template's own name, whatever the name box says.
     const QString name = rs.text(0, QStringLiteral("模板名称"));
     const QVariant key = rs.value(0, QStringLiteral("序号"));
-    if (!picture.isEmpty() && !templatestore::pictureReadable(picture))
-        return warn(templatestore::unreadablePictureText());
-    if (!report.isEmpty()) {
-        const QString problem = templatestore::reportLayoutProblem(report);
-        if (!problem.isEmpty())
-            return warn(templatestore::unloadableLayoutText(problem));
-    }
     QStringList lines;
-    if (!layout.isEmpty() && !readLayout(layout, lines))
+    if (!checkFiles(picture, report, layout, lines))
         return;
 
     setBusy(true);

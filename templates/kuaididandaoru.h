@@ -49,5 +49,9 @@ private:
     // The layout lines under mbmc with this window's bar, log and boxes.
     void storeLayoutLines(const QStringList &lines, const QString &mbmc, const QString &doneMessage = {});
     bool readLayout(const QString &path, QStringList &lines);
+    // The files given (empty ones are skipped) can be stored: a readable
+    // picture, a report layout that loads, layout lines that parse (into
+    // lines). False after saying why.
+    bool checkFiles(const QString &picture, const QString &report, const QString &layout, QStringList &lines);
     void setBusy(bool busy);
 };

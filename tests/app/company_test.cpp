@@ -79,8 +79,9 @@ TEST_F(CompanyTest, TextsAreStoredTrimmedWithTheirQuotes) {
 TEST_F(CompanyTest, LogoIsStoredShownAndExportedByteForByte) {
     for (int size : {0, 3000}) {
         const QByteArray bytes = picture(size);
-        if (size)
+        if (size) {
             ASSERT_EQ(bytes.size(), size);
+        }
         const QString file = home->path(QStringLiteral("标志%1.png").arg(size));
         testenv::writeFile(file, bytes);
         boxes->calls.clear();

@@ -547,8 +547,9 @@ TEST_F(MainFormTest, GrabIsKeptAndEveryCaptionFitsInACjkFont) {
         const QRawFont raw = QRawFont::fromFont(b->font());
         EXPECT_TRUE(cjkFamilies.contains(QFontInfo(b->font()).family())) << QFontInfo(b->font()).family().toStdString();
         for (QChar c : caption)
-            if (isCjk(c))
+            if (isCjk(c)) {
                 EXPECT_TRUE(raw.supportsCharacter(c)) << caption.toStdString();
+            }
         ++checked;
     }
     EXPECT_GE(checked, 30 + 5 + 1);

@@ -80,9 +80,11 @@ TEST_F(NewNote, ResetsEveryBoxAndProposesANumber) {
     EXPECT_EQ(note.Text1[7], QStringLiteral("2027-03-05 09:30:00"));
     EXPECT_EQ(note.Text1[8], QStringLiteral("系统管理员"));
     EXPECT_EQ(note.Text4, QStringLiteral("2027-03-05"));
-    for (size_t i = 1; i < note.Text1.size(); ++i)
-        if (i != 7 && i != 8)
+    for (size_t i = 1; i < note.Text1.size(); ++i) {
+        if (i != 7 && i != 8) {
             EXPECT_EQ(note.Text1[i], QString()) << i;
+        }
+    }
     EXPECT_EQ(note.Label, (std::array<QString, 3>{}));
     EXPECT_FALSE(note.status.stampVisible);
     EXPECT_FALSE(note.status.frmeqh || note.status.frmesk || note.status.frmezf);

@@ -152,9 +152,11 @@ TEST_F(DesignerWindow, AFieldMovedOneCentimetreAndSavedPrintsOneCentimetreFurthe
         ASSERT_TRUE(ref.valid());
         DesignCanvas *canvas = d.GRDesigner1->canvas();
         const DesignPage &page = canvas->designPage();
-        for (size_t i = 0; i < page.refs.size(); ++i)
-            if (page.refs[i] == ref)
+        for (size_t i = 0; i < page.refs.size(); ++i) {
+            if (page.refs[i] == ref) {
                 EXPECT_EQ(page.page.items[i].text, QStringLiteral("张三丰")); // the waybill's own value
+            }
+        }
         canvas->select(ref);
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(canvas, Qt::Key_Right);

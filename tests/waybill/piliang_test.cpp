@@ -159,7 +159,7 @@ protected:
         QStringList out;
         for (const auto &job : printers.jobs) {
             const QString text = pdfText(job.file);
-            for (const QString n : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+            for (const QString &n : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
                                     QStringLiteral("丁"), QStringLiteral("戊")})
                 if (text.contains(n + QStringLiteral("收件")))
                     out << n;
@@ -222,7 +222,7 @@ TEST_F(PanelTest, FirstSaveInsertsRecordOneLaterSavesUpdateIt) {
 
 TEST_F(PanelTest, RecipientAndPerWaybillBoxesAndHiddenBoxesAreNotWritten) {
     // Shown in the sample layout, but they belong to the recipient rows.
-    for (const QString tag : {QStringLiteral("代收金额"), QStringLiteral("内容"), QStringLiteral("数量"),
+    for (const QString &tag : {QStringLiteral("代收金额"), QStringLiteral("内容"), QStringLiteral("数量"),
                               QStringLiteral("大头笔"), QStringLiteral("快递单号"), QStringLiteral("收件人姓名")}) {
         ASSERT_TRUE(w->isShown(box(tag))) << tag.toStdString();
         box(tag)->setText(QStringLiteral("不应写入"));
@@ -547,7 +547,7 @@ TEST_F(BatchTest, JoinedRecordPutsSenderAndRecipientOnPaper) {
     ASSERT_EQ(printers.jobs.size(), 1u);
     EXPECT_EQ(printers.jobs[0].title, QStringLiteral("快递单"));
     const QString text = pdfText(printers.jobs[0].file);
-    for (const QString expected : {QStringLiteral("周收件"), QStringLiteral("周收件的地址"), QStringLiteral("李寄件"),
+    for (const QString &expected : {QStringLiteral("周收件"), QStringLiteral("周收件的地址"), QStringLiteral("李寄件"),
                                    QStringLiteral("杭州西湖路1号"), QStringLiteral("√")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
