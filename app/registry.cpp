@@ -19,6 +19,7 @@
 #include "delivery/geshigl.h"
 #include "delivery/geshilist.h"
 #include "reports/chaxuntj.h"
+#include "reports/duizhangdan.h"
 #include "sales/danjushezhi.h"
 #include "sales/kehu.h"
 #include "sales/shangchuan.h"
@@ -63,6 +64,7 @@ void registerWindows() {
     core::windows::add(YeWuYuan::kName, [] { return new YeWuYuan; });
     core::windows::add(KeHu::kName, [] { return new KeHu; });
     core::windows::add(reports::ChaXunTJ::kName, [] { return new reports::ChaXunTJ; });
+    core::windows::add(reports::DuiZhangDan::kName, [] { return new reports::DuiZhangDan; });
     core::windows::add(sales::DanJuSheZhi::kName, [] { return new sales::DanJuSheZhi; });
     core::windows::add(QStringLiteral("GeShiGL"), [] { return new delivery::GeShiGL; });
     core::windows::add(QStringLiteral("XiaZaiGeShi"), [] { return new delivery::XiaZaiGeShi; });

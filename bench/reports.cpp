@@ -1,15 +1,20 @@
 // The query window over 200,000 note lines (20,000 notes, 500 customers,
 // 2,000 products): each of the ten statistics from the click to the filled
-// grid, and the delivery-note list's filter query.
+// grid, the delivery-note list's filter query, one customer's statement with
+// its subtotal view, and the export of a 20,000-row statement.
 #include "bench/benchenv.h"
 #include "core/mainmodule.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
 #include "reports/chaxuntj.h"
+#include "reports/duizhangdan.h"
 #include "reports/tongjilist.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -77,6 +82,33 @@ void BM_ListFilter(benchmark::State &state) {
     state.counters["notes"] = rows;
 }
 BENCHMARK(BM_ListFilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+const QString kWhere = QStringLiteral(" WHERE 1=1 AND T_开单_主信息.单据状态 <> ?");
+
+void BM_StatementOfOneCustomer(benchmark::State &state) {
+    program();
+    for (auto _ : state) {
+        reports::DuiZhangDan w;
+        w.setShiJian(QDate(2024, 1, 1), QDate(2025, 12, 31));
+        w.setWhere(kWhere + QStringLiteral(" AND T_开单_主信息.客户名称 = ?"), {QStringLiteral("已作废"), QStringLiteral("客户7")});
+        w.fenzu_xiaoji();
+        state.counters["rows"] = w.Grid1->maxRows();
+    }
+}
+BENCHMARK(BM_StatementOfOneCustomer)->Unit(benchmark::kMillisecond);
+
+void BM_StatementExport(benchmark::State &state) {
+    program();
+    reports::DuiZhangDan w;
+    w.setWhere(kWhere + QStringLiteral(" AND T_开单_主信息.送货单号 <= ?"), {QStringLiteral("已作废"), QStringLiteral("SH002500")});
+    const QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("对账单.xlsx"));
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return file; });
+    for (auto _ : state)
+        w.Command1[2]->click();
+    state.counters["rows"] = w.Grid1->maxRows();
+}
+BENCHMARK(BM_StatementExport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -124,6 +124,11 @@ bool ListWindow::loadList(const QString &sql, const QVariantList &params, QStrin
     return true;
 }
 
+void ListWindow::setList(std::shared_ptr<const platform::RecordSet> rs) {
+    m_rs = rs;
+    showList(Grid1, m_count, std::move(rs));
+}
+
 int ListWindow::rowCount() const { return m_rs ? m_rs->size() : 0; }
 
 int ListWindow::currentRow() const {
@@ -166,7 +171,8 @@ void showList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platfor
         count->setText(QString::number(grid->dataRowCnt()) + QStringLiteral("条记录"));
 }
 
-bool exportEXCEL(const QString &owner, const platform::Grid &grid, const QString &fileName) {
+bool exportEXCEL(const QString &owner, const platform::Grid &grid, const QString &fileName,
+                 const platform::ExportTotals *extras) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
@@ -175,7 +181,9 @@ bool exportEXCEL(const QString &owner, const platform::Grid &grid, const QString
     if (path.isEmpty())
         return false; // cancelled
     QString reason;
-    if (!platform::exportGridXlsx(grid, path, QStringLiteral("sheet1"), &reason)) {
+    const bool written = extras ? platform::exportGridXlsx(grid, path, *extras, &reason)
+                                : platform::exportGridXlsx(grid, path, QStringLiteral("sheet1"), &reason);
+    if (!written) {
         showError(owner, QStringLiteral("exportEXCEL"), reason);
         return false;
     }

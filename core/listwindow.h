@@ -27,6 +27,7 @@ class QPushButton;
 
 namespace platform {
 class Grid;
+struct ExportTotals;
 class RecordSet;
 } // namespace platform
 
@@ -74,6 +75,8 @@ protected:
     QLabel *addLabel(const char *name, const QString &text);
     void addToolbarWidget(QWidget *w);
     void setCountLabel(QLabel *label) { m_count = label; }
+    // Shows rows the window read (and perhaps reworked) itself, as loadList does.
+    void setList(std::shared_ptr<const platform::RecordSet> rs);
     QLabel *countLabel() const { return m_count; }
 
     // The load step: toolbar as wide as its items, grid laid out, jiazai().
@@ -105,6 +108,8 @@ void showList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platfor
 // proposes fileName in the user's documents folder. True when the file was
 // written; a cancelled dialog writes nothing and shows nothing; a failed
 // write shows "出错:<owner>，过程：exportEXCEL," and the reason.
-bool exportEXCEL(const QString &owner, const platform::Grid &grid, const QString &fileName);
+// With extras, the statement's number columns and totals row are added.
+bool exportEXCEL(const QString &owner, const platform::Grid &grid, const QString &fileName,
+                 const platform::ExportTotals *extras = nullptr);
 
 } // namespace core

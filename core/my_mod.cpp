@@ -196,6 +196,16 @@ QString getDaYinSQL(int withPrices) {
     return sql + QStringLiteral(" from T_开单_明细 inner join T_开单_主信息 on T_开单_明细.送货单号 = T_开单_主信息.送货单号");
 }
 
+QString getEXCEL_SQL() {
+    return QStringLiteral(
+        "SELECT T_开单_主信息.制单人, T_开单_主信息.送货日期, T_开单_主信息.送货车号, T_开单_主信息.联系人, "
+        "T_开单_主信息.联系电话, T_开单_主信息.客户名称, T_开单_主信息.客户地址, T_开单_主信息.业务员, "
+        "T_开单_主信息.付款方式, T_开单_主信息.合同号码, T_开单_主信息.备注 AS 单据备注,T_开单_主信息.预备字段1,"
+        "T_开单_主信息.预备字段2,T_开单_主信息.预备字段3,T_开单_主信息.预备字段4,T_开单_主信息.预备字段5,"
+        "T_开单_主信息.预备字段6,T_开单_主信息.预备字段7,T_开单_主信息.送货方式, T_开单_明细.*  FROM T_开单_明细 "
+        "INNER JOIN T_开单_主信息 ON T_开单_明细.送货单号=T_开单_主信息.送货单号  ");
+}
+
 QString get_DaYinCS(const QString &name) {
     try {
         return MainModule::db()

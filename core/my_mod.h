@@ -60,6 +60,10 @@ int change_ZhuangTai(const QString &state, const QString &number);
 // withPrices -1 adds 送货方式 and every line column; any other value takes
 // the line columns without 单价 and 金额 (and no 送货方式).
 QString getDaYinSQL(int withPrices);
+// Every header and line field of the delivery notes without WHERE and ORDER
+// BY: the print query's header fields with the spare fields under their own
+// names (预备字段1-7), 送货方式 and every line column.
+QString getEXCEL_SQL();
 // 参数值 of the print parameter (DT_打印参数) named name; "" when there is
 // no such row or it cannot be read.
 QString get_DaYinCS(const QString &name);

@@ -45,6 +45,11 @@ QString zipLibraryProblem() {
 
 bool writeTextSheet(const QString &path, const QString &sheetName, int rows, int cols, const CellText &text,
                     QString *error) {
+    return writeSheet(path, sheetName, rows, cols, text, {}, error);
+}
+
+bool writeSheet(const QString &path, const QString &sheetName, int rows, int cols, const CellText &text,
+                const CellIsNumber &isNumber, QString *error) {
     if (path.isEmpty())
         return fail(error, QStringLiteral("没有文件名"));
     if (rows > int(LXW_ROW_MAX) || cols > int(LXW_COL_MAX))
@@ -84,8 +89,13 @@ bool writeTextSheet(const QString &path, const QString &sheetName, int rows, int
             const QString t = text(r, c);
             if (t.isEmpty())
                 continue;
+            bool number = false;
+            double value = 0;
+            if (isNumber && isNumber(r, c))
+                value = t.trimmed().toDouble(&number);
             const QByteArray utf8 = t.toUtf8();
-            const lxw_error e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(), asText);
+            const lxw_error e = number ? worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), value, nullptr)
+                                       : worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(), asText);
             if (e != LXW_NO_ERROR) {
                 reason = QStringLiteral("第%1行第%2列：%3").arg(r + 1).arg(c + 1).arg(lxwReason(e));
                 break;

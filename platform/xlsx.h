@@ -18,4 +18,10 @@ using CellText = std::function<QString(int row, int col)>;
 bool writeTextSheet(const QString &path, const QString &sheetName, int rows, int cols, const CellText &text,
                     QString *error = nullptr);
 
+// The same with some cells as numbers: where `isNumber` says so and the text
+// reads as a number, the cell holds that number; every other cell is text.
+using CellIsNumber = std::function<bool(int row, int col)>;
+bool writeSheet(const QString &path, const QString &sheetName, int rows, int cols, const CellText &text,
+                const CellIsNumber &isNumber, QString *error = nullptr);
+
 } // namespace platform::xlsx

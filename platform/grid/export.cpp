@@ -12,4 +12,23 @@ bool exportGridXlsx(const Grid &grid, const QString &path, const QString &sheetN
                                 [&grid](int row, int col) { return grid.text(col + 1, row); }, error);
 }
 
+bool exportGridXlsx(const Grid &grid, const QString &path, const ExportTotals &extras, QString *error) {
+    const int rows = grid.maxRows() + 2; // headings, the grid's rows, the totals
+    const int cols = grid.maxCols();
+    auto text = [&](int row, int col) -> QString {
+        if (row < rows - 1)
+            return grid.text(col + 1, row);
+        if (col == 0)
+            return extras.totalsCaption;
+        for (const auto &[heading, value] : extras.totals)
+            if (grid.text(col + 1, 0) == heading)
+                return value.trimmed();
+        return QString();
+    };
+    auto isNumber = [&](int row, int col) {
+        return row > 0 && extras.numberHeadings.contains(grid.text(col + 1, 0));
+    };
+    return xlsx::writeSheet(path, QStringLiteral("sheet1"), rows, cols, text, isNumber, error);
+}
+
 } // namespace platform

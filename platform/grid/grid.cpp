@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QRegularExpression>
+#include <QPen>
 #include <QStyledItemDelegate>
 #include <QTextStream>
 #include <algorithm>
@@ -40,6 +42,13 @@ public:
         const int type = index.data(Qt::UserRole).toInt();
         if (type != int(CellType::CheckBox) && type != int(CellType::Button)) {
             QStyledItemDelegate::paint(p, option, index);
+            const QVariant border = index.data(Qt::UserRole + 2);
+            if (border.isValid()) {
+                p->save();
+                p->setPen(QPen(border.value<QColor>(), 1));
+                p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+                p->restore();
+            }
             return;
         }
         QStyleOptionViewItem opt = option;
@@ -101,6 +110,11 @@ QString GridModel::cellText(int col, int row) const {
     if (col < 0 || col > int(m_cols.size()) || row < 0 || row > m_rows)
         return QString();
     const Column &c = m_cols[size_t(col - 1)];
+    if (!c.formulas.isEmpty()) {
+        auto f = c.formulas.constFind(row);
+        if (f != c.formulas.constEnd())
+            return formulaValue(f->first, f->second);
+    }
     auto it = c.text.constFind(row);
     if (it != c.text.constEnd())
         return *it;
@@ -110,6 +124,31 @@ QString GridModel::cellText(int col, int row) const {
             return valueText(m_rs->rows[size_t(r)][size_t(c.source)]);
     }
     return QString();
+}
+
+QString GridModel::formulaValue(const QString &formula, int decimals) const {
+    static const QRegularExpression sum(QStringLiteral("^\\s*SUM\\(([A-Z]+)(\\d+):([A-Z]+)(\\d+)\\)\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = sum.match(formula);
+    if (!m.hasMatch())
+        return QStringLiteral("#NAME?");
+    auto column = [](const QString &letters) {
+        int n = 0;
+        for (QChar ch : letters.toUpper())
+            n = n * 26 + (ch.unicode() - u'A' + 1);
+        return n;
+    };
+    const int c1 = column(m.captured(1)), c2 = column(m.captured(3));
+    const int r1 = m.captured(2).toInt(), r2 = m.captured(4).toInt();
+    double total = 0;
+    for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
+        for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r) {
+            bool ok = false;
+            const double v = cellText(c, r).trimmed().toDouble(&ok);
+            if (ok)
+                total += v;
+        }
+    return QString::number(total, 'f', qBound(0, decimals, 10));
 }
 
 GridModel::Colors GridModel::cellColors(int col, int row) const {
@@ -162,6 +201,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         return int(c.type);
     case Qt::UserRole + 1:
         return c.caption;
+    case Qt::UserRole + 2: {
+        auto b = c.bottomBorders.constFind(row);
+        return b != c.bottomBorders.constEnd() ? QVariant(*b) : QVariant();
+    }
     default:
         return {};
     }
@@ -334,10 +377,13 @@ void Grid::setDataSource(std::shared_ptr<const RecordSet> rs, std::shared_ptr<co
 std::shared_ptr<const RecordSet> Grid::dataSource() const { return m_model->m_rs; }
 int Grid::dataRowCnt() const {
     int last = m_model->dataRows();
-    for (const auto &c : m_model->m_cols)
+    for (const auto &c : m_model->m_cols) {
         for (auto it = c.text.begin(); it != c.text.end(); ++it)
             if (it.key() > last && !it.value().isEmpty())
                 last = it.key();
+        for (auto it = c.formulas.begin(); it != c.formulas.end(); ++it)
+            last = qMax(last, it.key());
+    }
     return last;
 }
 
@@ -633,6 +679,40 @@ void Grid::setOddEvenColors(const QColor &oddBack, const QColor &oddFore, const 
 
 QColor Grid::backColor(int col, int row) const { return m_model->cellColors(col, row).back; }
 QColor Grid::foreColor(int col, int row) const { return m_model->cellColors(col, row).fore; }
+
+void Grid::setFormula(int col, int row, const QString &formula, int decimals) {
+    if (col < 1 || row < 1)
+        return;
+    if (col > maxCols())
+        setMaxCols(col);
+    if (row > maxRows())
+        setMaxRows(row);
+    m_model->m_cols[size_t(col - 1)].formulas.insert(row, {formula, decimals});
+    m_model->cellsChanged(col, row);
+}
+
+QString Grid::formula(int col, int row) const {
+    if (col < 1 || col > maxCols())
+        return QString();
+    return m_model->m_cols[size_t(col - 1)].formulas.value(row).first;
+}
+
+void Grid::setBottomBorder(int col, int row, const QColor &color) {
+    if (col < 1 || col > maxCols() || row < 1)
+        return;
+    auto &borders = m_model->m_cols[size_t(col - 1)].bottomBorders;
+    if (color.isValid())
+        borders.insert(row, color);
+    else
+        borders.remove(row);
+    m_model->cellsChanged(col, row);
+}
+
+QColor Grid::bottomBorder(int col, int row) const {
+    if (col < 1 || col > maxCols())
+        return QColor();
+    return m_model->m_cols[size_t(col - 1)].bottomBorders.value(row);
+}
 
 void Grid::setGridLineColor(const QColor &color) {
     setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(color.name()));

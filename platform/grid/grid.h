@@ -99,6 +99,15 @@ public:
     };
     RowSpan mergedRows(int col, int row) const;
 
+    // A formula cell "SUM(H1:H2)" (column letters, rows from 1) shows the sum
+    // of the numbers the range shows, with `decimals` decimals; texts that are
+    // no number count as nothing. It follows the range as it changes.
+    void setFormula(int col, int row, const QString &formula, int decimals);
+    QString formula(int col, int row) const;
+    // A solid line under the cell (an invalid colour takes it away).
+    void setBottomBorder(int col, int row, const QColor &color);
+    QColor bottomBorder(int col, int row) const;
+
     // --- Rows ----------------------------------------------------------------
     // row -1 every data row, 0 the header row.
     void setRowHeight(int row, double units);
@@ -195,6 +204,8 @@ public:
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
         QHash<int, QString> text;    // written cells by row
         QHash<int, Colors> colors;   // cell colours by row
+        QHash<int, std::pair<QString, int>> formulas; // formula cells by row, with their decimals
+        QHash<int, QColor> bottomBorders;             // cell bottom borders by row
         Colors colColors;
         Merge merge = Merge::None;
         // First rows of the merged cells, worked out when first asked for
@@ -218,6 +229,7 @@ public:
 private:
     friend class Grid;
     QString cellText(int col, int row) const; // 1-based
+    QString formulaValue(const QString &formula, int decimals) const;
     Colors cellColors(int col, int row) const;
     void bind(std::shared_ptr<const RecordSet> rs, std::shared_ptr<const std::vector<int>> records = {});
     int dataRows() const;
