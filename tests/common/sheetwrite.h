@@ -30,11 +30,11 @@ struct SheetSpec {
 inline QString writeWorkbook(const QString &path, const QString &format, const std::vector<SheetSpec> &sheets) {
     static const char *script = R"PY(
 import json, sys
-spec = json.loads(sys.stdin.read())
-if spec["format"] == "xls":
+request = json.loads(sys.stdin.read())
+if request["format"] == "xls":
     import xlwt
     book = xlwt.Workbook(encoding="utf-8")
-    for s in spec["sheets"]:
+    for s in request["sheets"]:
         sh = book.add_sheet(s["name"])
         for r, row in enumerate(s["rows"]):
             for c, cell in enumerate(row):
@@ -45,12 +45,12 @@ if spec["format"] == "xls":
                     sh.write(r, c, v, xlwt.easyxf(num_format_str=f))
                 else:
                     sh.write(r, c, v)
-    book.save(spec["path"])
+    book.save(request["path"])
 else:
     import openpyxl
     book = openpyxl.Workbook()
     book.remove(book.active)
-    for s in spec["sheets"]:
+    for s in request["sheets"]:
         sh = book.create_sheet(s["name"])
         for r, row in enumerate(s["rows"]):
             for c, cell in enumerate(row):
@@ -60,7 +60,7 @@ else:
                 x = sh.cell(row=r + 1, column=c + 1, value=v)
                 if f:
                     x.number_format = f
-    book.save(spec["path"])
+    book.save(request["path"])
 )PY";
     QJsonArray jsheets;
     for (const auto &s : sheets) {
@@ -73,10 +73,10 @@ else:
         }
         jsheets.append(QJsonObject{{"name", s.name}, {"rows", rows}});
     }
-    const QJsonObject spec{{"format", format}, {"path", path}, {"sheets", jsheets}};
+    const QJsonObject request{{"format", format}, {"path", path}, {"sheets", jsheets}};
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script)});
-    p.write(QJsonDocument(spec).toJson(QJsonDocument::Compact));
+    p.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
     p.closeWriteChannel();
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QString::fromUtf8(p.readAllStandardError()) + p.errorString();
