@@ -6,7 +6,10 @@
 #include "tests/common/httpserver.h"
 #include "tests/common/testenv.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QPlainTextEdit>
 
 using testhttp::Route;
@@ -131,6 +134,22 @@ TEST_F(OlderCentre, FailedDownloadOrUnusableFormatLoadsNothing) {
     ASSERT_EQ(boxes->calls.size(), 2u);
     EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("不是本软件能使用的打印格式文件")));
     EXPECT_EQ(boxes->calls[1].text, QStringLiteral("下载成功，但加载失败"));
+    EXPECT_EQ(formats(), before);
+
+    // A download the user cancels: no box at all.
+    Route held = Route::file(format);
+    held.stopAfter = 100;
+    server.setRoute(QStringLiteral("files/没有.grf"), held);
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *x = qobject_cast<XiaZaiUP *>(top); x && x->isVisible() && x->Inet1() && x->Inet1()->written() > 0)
+                x->PushButton1->click();
+    });
+    cancel.start(5);
+    boxes->calls.clear();
+    EXPECT_FALSE(downloadRow(1));
+    EXPECT_TRUE(boxes->calls.empty());
     EXPECT_EQ(formats(), before);
 }
 
