@@ -44,6 +44,16 @@ QTableWidget *grid(QWidget *parent, const QStringList &captions) {
     return g;
 }
 
+// A default format's row in red bold type, the others in black regular type.
+void paintRow(QTableWidget *g, int row, bool isDefault) {
+    for (int c = 0; c < g->columnCount(); ++c) {
+        QFont f = g->item(row, c)->font();
+        f.setBold(isDefault);
+        g->item(row, c)->setFont(f);
+        g->item(row, c)->setForeground(isDefault ? QColor(Qt::red) : QColor(Qt::black));
+    }
+}
+
 QString cell(const QTableWidget *g, int row, int col) {
     const QTableWidgetItem *item = g->item(row, col);
     return item ? item->text() : QString();
@@ -103,12 +113,7 @@ void GeShiGL::loadList() {
             MS1->setItem(r, 0, new QTableWidgetItem(rs.text(r, QStringLiteral("编号"))));
             MS1->setItem(r, 1, new QTableWidgetItem(rs.text(r, QStringLiteral("格式名称"))));
             MS1->setItem(r, 2, tick);
-            for (int c = 0; c < 3; ++c) {
-                QFont f = MS1->item(r, c)->font();
-                f.setBold(isDefault);
-                MS1->item(r, c)->setFont(f);
-                MS1->item(r, c)->setForeground(isDefault ? QColor(Qt::red) : QColor(Qt::black));
-            }
+            paintRow(MS1, r, isDefault);
         }
     } catch (const platform::DbError &e) {
         core::showError(objectName(), QStringLiteral("Form_Load"), e.description());
@@ -127,12 +132,7 @@ void GeShiGL::onTick(int row, int col) {
         if (r == row)
             continue;
         MS1->item(r, 2)->setCheckState(Qt::Unchecked);
-        for (int c = 0; c < 3; ++c) {
-            QFont f = MS1->item(r, c)->font();
-            f.setBold(false);
-            MS1->item(r, c)->setFont(f);
-            MS1->item(r, c)->setForeground(QColor(Qt::black));
-        }
+        paintRow(MS1, r, false);
     }
     m_filling = false;
 }

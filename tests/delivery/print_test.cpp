@@ -10,7 +10,9 @@
 #include "tests/common/pdftext.h"
 #include "tests/delivery/notefixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QLabel>
@@ -86,6 +88,29 @@ TEST_F(Print, FormatsApplyWithoutACompanyRow) {
     EXPECT_TRUE(text.contains(QStringLiteral("1234.500"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("400.00")));
     EXPECT_FALSE(text.contains(QStringLiteral("墨鹭商贸")));
+}
+
+TEST_F(Print, LogoComesFromTheStoredBytes) {
+    storeNote();
+    QImage logo(12, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    logo.save(&buf, "PNG");
+    db().exec(QStringLiteral("update DT_公司资料 set 公司标志 = ? where 序号 = 1"), {png});
+    ASSERT_TRUE(core::geshi::tiquFile(core::geshi::getMoRen()->id));
+    std::unique_ptr<platform::report::Report> r(delivery::DaYin(nullptr, QStringLiteral(" S-1 "), QStringLiteral("常用格式"),
+                                                                QStringLiteral("0")));
+    QSize shown;
+    for (const auto &page : r->build().pages)
+        for (const auto &item : page.items)
+            if (item.control.name == QStringLiteral("LOGOIMAGE"))
+                shown = item.image.size();
+    EXPECT_EQ(shown, QSize(12, 8));
+    EXPECT_EQ(r->title(), QStringLiteral("送货单"));
+    // Nothing is written beside the program for the engine to read back.
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pictemp")));
 }
 
 TEST_F(Print, DefaultFormatIsTakenWithoutAWindow) {
