@@ -18,6 +18,7 @@
 #include "core/windows.h"
 #include "delivery/geshigl.h"
 #include "delivery/geshilist.h"
+#include "delivery/songhuodan2.h"
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"
 #include "sales/danjushezhi.h"
@@ -73,5 +74,6 @@ void registerWindows() {
     core::windows::add(CaoZuoYuan::kName, [] { return new CaoZuoYuan; });
     core::windows::add(MiMa::kName, [] { return new MiMa; });
     core::windows::add(GongSiXX::kName, [] { return new GongSiXX; });
+    core::windows::add(delivery::SongHuoDan2::kName, [] { return new delivery::SongHuoDan2; });
 }
 } // namespace app

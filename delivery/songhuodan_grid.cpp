@@ -191,17 +191,8 @@ void SongHuoDanModel::Command1_Click(int index) {
     }
     if (index == 20 || index == 21) {
         const QString n = Text1[0];
-        if (check_temp_db(n)) {
-            const MsgResult a = platform::msgbox(QStringLiteral("是否保存数据？"), MsgIcon::Question,
-                                                 MsgButtons::YesNoCancel, QStringLiteral("询问"));
-            if (a == MsgResult::Cancel)
-                return;
-            if (a == MsgResult::Yes && !(check_DanJu() && saveDanJu(number())))
-                return;
-            if (a == MsgResult::No)
-                noSave(n);
-        }
-        index == 20 ? getqyd(n) : gethyd(n);
+        if (leaveNote())
+            index == 20 ? getqyd(n) : gethyd(n);
         return;
     }
     for (const auto &c : commands) {
@@ -214,6 +205,22 @@ void SongHuoDanModel::Command1_Click(int index) {
         if ((c.who ? my_mod::change_ZhuangTai(state, Text1[0]) : my_mod::up_ZhuangTai(state, Text1[0])) == 0)
             load_main_xx(Text1[0]);
         return;
+    }
+}
+
+bool SongHuoDanModel::leaveNote() {
+    const QString n = Text1[0];
+    if (!check_temp_db(n))
+        return true;
+    switch (platform::msgbox(QStringLiteral("是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
+                             QStringLiteral("询问"))) {
+    case MsgResult::Yes:
+        return check_DanJu() && saveDanJu(number());
+    case MsgResult::No:
+        noSave(n);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -263,24 +270,33 @@ void SongHuoDanModel::MS1_EnterCell(int row, int col) {
 void SongHuoDanModel::Text3_Change(const QString &text) {
     const int c = MS1.col;
     MS1.setText(MS1.row, c, text);
-    if ((c == LineGrid::ShuLiang || c == LineGrid::DanJia || c == LineGrid::JinE) && !text.isEmpty() &&
-        !MainModule::isShuZi(text)) {
-        hint(QStringLiteral("输入错误，只能输入数字，请重新输入"));
-        return;
-    }
+    // A line cleared of all its texts leaves the buffer, blanks or not.
     if (is_RowEmpty()) {
         del_line(trim(MS1.text(MS1.row, LineGrid::XuHao)), number());
         TongJiJinE();
         return;
     }
-    if (c == LineGrid::ShuLiang || c == LineGrid::DanJia)
-        jsJinE();
+    if ((c == LineGrid::ShuLiang || c == LineGrid::DanJia || c == LineGrid::JinE) && !trim(text).isEmpty() &&
+        !MainModule::isShuZi(trim(text))) {
+        hint(QStringLiteral("输入错误，只能输入数字，请重新输入"));
+        return;
+    }
+    if (c == LineGrid::ShuLiang || c == LineGrid::DanJia) {
+        // Typed: a blank quantity or price counts as 0 (a pick recomputes
+        // only a filled pair, jsJinE).
+        const double amount = MainModule::Val(MS1.text(MS1.row, LineGrid::ShuLiang)) *
+                              MainModule::Val(MS1.text(MS1.row, LineGrid::DanJia));
+        MS1.setText(MS1.row, LineGrid::JinE,
+                    MainModule::FormatShu(amount, my_mod::get_GeShi(QStringLiteral("金额格式"))));
+    }
     TongJiJinE();
     czDB_Temp();
 }
 
 void SongHuoDanModel::Text1_Change(int index) {
-    if (index == 20 && my_mod::get_DanJuCS(QStringLiteral("组合规则")).contains(QStringLiteral("[CN]")))
+    // A stored note keeps its number: a new one would save it as another note.
+    if (index == 20 && m_loaded.isEmpty() &&
+        my_mod::get_DanJuCS(QStringLiteral("组合规则")).contains(QStringLiteral("[CN]")))
         setDanHao(getDanHao2());
 }
 
@@ -292,6 +308,8 @@ void SongHuoDanModel::find_DanJu(const QString &answer) {
         hint(QStringLiteral("此单号不存在，请重新输入"));
         return;
     }
+    if (!leaveNote())
+        return;
     new_DanJu();
     init_Grid();
     load_Combo();

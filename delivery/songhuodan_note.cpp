@@ -158,6 +158,9 @@ bool SongHuoDanModel::load_main_xx(const QString &n) {
             Text1[15] = timeText(f("作废时间"));
         }
         Text1[9] = f("客户编号");
+        // The customer's code, for its prices; the number stays as stored.
+        Text1[20] = db().scalar(QStringLiteral("select 客户编码 from DT_客户档案 where 编号 = ?"), {Text1[9]})
+                        .toString();
         Text1[1] = f("客户名称");
         Text1[2] = f("客户地址");
         Text1[3] = f("联系人");

@@ -138,8 +138,12 @@ public:
     void Text3_Change(const QString &text);
     // A box's text changed; for the customer code a "[CN]" rule proposes again.
     void Text1_Change(int index);
-    // 查找 with the number the user typed.
+    // 查找 with the number the user typed (trimmed); buffered lines of the
+    // shown note are asked about first, as for 前一单.
     void find_DanJu(const QString &answer);
+    // Before another note is shown: with buffered lines "是否保存数据？" —
+    // Yes saves, No drops them; false (Cancel, a failed save) stays.
+    bool leaveNote();
     // Before printing: saves or rewrites what has to be; False prints nothing.
     bool check_DaYin();
     // A print job of this note ended: a note "未打印" becomes "已打印".

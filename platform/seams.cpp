@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QInputDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
@@ -21,6 +22,7 @@ ShellAnswerer g_shell;
 ModalAnswerer g_modal;
 BeepAnswerer g_beep;
 ColorAnswerer g_color;
+InputAnswerer g_input;
 } // namespace
 
 void setMsgBoxAnswerer(MsgBoxAnswerer a) { g_msg = std::move(a); }
@@ -29,6 +31,15 @@ void setShellAnswerer(ShellAnswerer a) { g_shell = std::move(a); }
 void setModalAnswerer(ModalAnswerer a) { g_modal = std::move(a); }
 void setBeepAnswerer(BeepAnswerer a) { g_beep = std::move(a); }
 void setColorAnswerer(ColorAnswerer a) { g_color = std::move(a); }
+void setInputAnswerer(InputAnswerer a) { g_input = std::move(a); }
+
+QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) {
+    if (g_input)
+        return g_input(prompt, title);
+    bool ok = false;
+    const QString t = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? t : QString();
+}
 
 QColor chooseColor(const QColor &initial, const QString &title) {
     if (g_color)

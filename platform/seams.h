@@ -46,6 +46,9 @@ bool startProgram(const QString &path, const QStringList &args = {}, const QStri
 // The system's default sound.
 void beep();
 
+// The input box: the typed text, "" when cancelled.
+QString inputBox(const QString &prompt, const QString &title, const QString &defaultText = {});
+
 // The colour dialog: the chosen colour, or an invalid colour when cancelled.
 QColor chooseColor(const QColor &initial, const QString &title = {});
 
@@ -62,11 +65,13 @@ using FileDialogAnswerer = std::function<QString(const FileDialogCall &)>;
 using ShellAnswerer = std::function<bool(const QString &what, const QStringList &args)>;
 using BeepAnswerer = std::function<void()>;
 using ColorAnswerer = std::function<QColor(const QColor &initial)>;
+using InputAnswerer = std::function<QString(const QString &prompt, const QString &title)>;
 void setMsgBoxAnswerer(MsgBoxAnswerer a);
 void setFileDialogAnswerer(FileDialogAnswerer a);
 void setShellAnswerer(ShellAnswerer a);
 void setBeepAnswerer(BeepAnswerer a);
 void setColorAnswerer(ColorAnswerer a);
+void setInputAnswerer(InputAnswerer a);
 
 // Records every box and answers with a fixed button (tests).
 struct MsgBoxRecorder {

@@ -98,7 +98,7 @@ TEST_F(Grid, HeaderListsStartWithAnEmptyItem) {
 TEST_F(Grid, AmountsAndTotals) {
     type(1, LineGrid::ChanPinMingCheng, QStringLiteral("螺丝"));
     type(1, LineGrid::ShuLiang, QStringLiteral("3"));
-    EXPECT_EQ(note.MS1.text(1, LineGrid::JinE), QString()) << "no price yet";
+    EXPECT_EQ(note.MS1.text(1, LineGrid::JinE), QStringLiteral("0.00")) << "no price yet counts as 0";
     type(1, LineGrid::DanJia, QStringLiteral("2.5"));
     EXPECT_EQ(note.MS1.text(1, LineGrid::JinE), QStringLiteral("7.50"));
     // A discount plays no part.

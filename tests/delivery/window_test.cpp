@@ -1,0 +1,371 @@
+#include "core/dates.h"
+#include "core/mainmodule.h"
+#include "app/registry.h"
+#include "delivery/songhuodan2.h"
+#include "platform/grid/grid.h"
+#include "sales/kehu.h"
+#include "tests/app/apptest.h"
+#include "tests/common/testenv.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+using delivery::LineGrid;
+using delivery::SongHuoDan2;
+using platform::MsgResult;
+
+namespace {
+
+platform::Database &db() { return MainModule::db(); }
+
+class EntryWindow : public HomeTest {
+protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        app::registerWindows();
+        MainModule::CaoZuoYuan_ID = QStringLiteral("1");
+        MainModule::CaoZuoYuan_MC = QStringLiteral("系统管理员");
+        clock = std::make_unique<core::dates::FixedClock>(QDateTime(QDate(2027, 3, 5), QTime(9, 30, 0)));
+    }
+    void TearDown() override {
+        w.reset();
+        platform::setInputAnswerer({});
+        clock.reset();
+        HomeTest::TearDown();
+    }
+    void open() {
+        w = std::make_unique<SongHuoDan2>();
+        boxes->calls.clear();
+    }
+    static void setParam(const QString &name, const QString &value) {
+        db().exec(QStringLiteral("delete from DT_单据参数 where 参数名称 = ?"), {name});
+        db().exec(QStringLiteral("insert into DT_单据参数 (参数名称, 参数值) values (?, ?)"), {name, value});
+    }
+    static void showField(const char *field, const char *width) {
+        db().exec(QStringLiteral("update DT_表字段 set 显示 = '1', 列宽 = ? where 字段名 = ?"),
+                  {QString::fromUtf8(width), QString::fromUtf8(field)});
+    }
+    // Types into a cell as a user does: enters it, then the editor's text.
+    void type(int row, int col, const QString &text) {
+        w->enterCell(row, col);
+        w->Text3->setText(text);
+    }
+    QString cell(int row, int col) const { return w->MS1->text(col, row); }
+    QStringList buffered() const {
+        QStringList out;
+        for (const auto &r : db().query(QStringLiteral("select 产品名称, 数量, 金额 from T_开单_明细_temp "
+                                                       "where 送货单号 = ? order by 序号 desc"),
+                                        {w->Text1[0]->text()})
+                                 .rows)
+            out << QStringLiteral("%1/%2/%3").arg(r[0].toString()).arg(r[1].toDouble()).arg(r[2].toDouble());
+        return out;
+    }
+    // A stored note with one line.
+    static void storeNote(const QString &number, const QString &state = QStringLiteral("未打印"),
+                          const QString &customerNumber = {}) {
+        db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态, 客户编号) values (?, '甲', ?, ?)"),
+                  {number, state, customerNumber});
+        db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额) values (?, '螺丝', 2, 3, 6)"),
+                  {number});
+    }
+
+    std::unique_ptr<core::dates::FixedClock> clock;
+    std::unique_ptr<SongHuoDan2> w;
+};
+
+TEST_F(EntryWindow, LeavingAnIncompleteLineGoesBackToItsName) {
+    open();
+    w->show();
+    type(1, LineGrid::ShuLiang, QStringLiteral("3"));
+    type(1, LineGrid::DanJia, QStringLiteral("2"));
+    EXPECT_EQ(cell(1, LineGrid::JinE), QStringLiteral("6.00"));
+    w->enterCell(2, LineGrid::ChanPinBianHao);
+    EXPECT_EQ(boxes->texts(), QStringList{"产品名称不能为空"});
+    EXPECT_EQ(w->MS1->activeRow(), 1);
+    EXPECT_EQ(w->MS1->activeCol(), LineGrid::ChanPinMingCheng);
+    EXPECT_TRUE(w->Text3->isVisible());
+    EXPECT_EQ(w->Text3->geometry(), w->MS1->visualRect(w->MS1->model()->index(0, LineGrid::ChanPinMingCheng - 1)));
+
+    // A blank row is entered and left without a word.
+    boxes->calls.clear();
+    w->Text3->setText(QStringLiteral("螺丝"));
+    w->enterCell(3, LineGrid::GuiGe);
+    w->enterCell(4, LineGrid::GuiGe);
+    EXPECT_TRUE(boxes->calls.empty());
+    EXPECT_EQ(buffered(), QStringList{"螺丝/3/6"});
+}
+
+TEST_F(EntryWindow, TypingComputesAmountsChecksNumbersAndBuffersLines) {
+    open();
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("螺丝"));
+    type(1, LineGrid::ShuLiang, QStringLiteral("3"));
+    type(1, LineGrid::DanJia, QStringLiteral("2.5"));
+    EXPECT_EQ(cell(1, LineGrid::JinE), QStringLiteral("7.50"));
+    type(2, LineGrid::ChanPinMingCheng, QStringLiteral("垫片"));
+    type(2, LineGrid::ShuLiang, QStringLiteral("4"));
+    EXPECT_EQ(cell(2, LineGrid::JinE), QStringLiteral("0.00"));
+    EXPECT_EQ(w->Label[0]->text(), QStringLiteral("7.00"));
+    EXPECT_EQ(w->Label[1]->text(), QStringLiteral("7.50"));
+    EXPECT_EQ(buffered(), (QStringList{"螺丝/3/7.5"}));
+    type(2, LineGrid::DanJia, QStringLiteral("1"));
+    EXPECT_EQ(buffered(), (QStringList{"螺丝/3/7.5", "垫片/4/4"}));
+
+    type(2, LineGrid::ShuLiang, QStringLiteral("abc"));
+    EXPECT_EQ(boxes->texts(), QStringList{"输入错误，只能输入数字，请重新输入"});
+    EXPECT_EQ(cell(2, LineGrid::ShuLiang), QStringLiteral("abc"));
+    EXPECT_EQ(w->Text3->text(), QStringLiteral("abc"));
+    EXPECT_EQ(buffered(), (QStringList{"螺丝/3/7.5", "垫片/4/4"}));
+
+    // Clearing every text of the line takes it out of the buffer and the totals.
+    for (int c : {LineGrid::ChanPinMingCheng, LineGrid::ShuLiang, LineGrid::DanJia, LineGrid::JinE})
+        type(2, c, QString());
+    EXPECT_EQ(buffered(), QStringList{"螺丝/3/7.5"});
+    EXPECT_EQ(w->Label[0]->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(w->Label[1]->text(), QStringLiteral("7.50"));
+}
+
+TEST_F(EntryWindow, KeysMoveTheEditorOverVisibleCellsOnly) {
+    showField("产品类别", "900");
+    showField("备用字段7", "900");
+    open();
+    const auto at = [this] { return std::pair{w->model.MS1.row, w->model.MS1.col}; };
+
+    w->enterCell(1, LineGrid::BeiZhu);
+    w->Text3_Key(Qt::Key_Right);
+    EXPECT_EQ(at(), (std::pair{1, int(LineGrid::ChanPinLeiBie)}));
+    w->Text3_Key(Qt::Key_Return);
+    EXPECT_EQ(at(), (std::pair{1, 20}));
+    w->Text3_Key(Qt::Key_Right);
+    EXPECT_EQ(at(), (std::pair{1, 20}));
+    w->Text3_Key(Qt::Key_Up);
+    EXPECT_EQ(at(), (std::pair{1, 20}));
+    w->Text3_Key(Qt::Key_Return);
+    EXPECT_EQ(at(), (std::pair{2, 1}));
+    w->Text3_Key(Qt::Key_Left);
+    EXPECT_EQ(at(), (std::pair{2, 1}));
+
+    // Enter in 金额 of the last row adds a row and stays; the next goes to its column 1.
+    w->enterCell(28, LineGrid::JinE);
+    w->Text3_Key(Qt::Key_Return);
+    EXPECT_EQ(w->MS1->maxRows(), 29);
+    EXPECT_EQ(at(), (std::pair{28, int(LineGrid::JinE)}));
+    w->Text3_Key(Qt::Key_Return);
+    EXPECT_EQ(at(), (std::pair{29, 1}));
+    EXPECT_EQ(w->MS1->activeRow(), 29);
+}
+
+TEST_F(EntryWindow, ProductListFollowsTheTypedNameAndTheUnitListToggles) {
+    db().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 产品名称, 规格, 拼音码, 单价) values "
+                             "('P1', '螺丝', '', 'ls', 5), ('P2', '钉子', 'ab型', 'dz', 1), "
+                             "('AB3', '垫片', '', 'dp', 2), ('P4', '胶条', '', 'jtab', 3), ('P5', '木板', '', 'mb', 4)"));
+    db().exec(QStringLiteral("insert into DT_基础资料 (名称, 类别) values ('个', '计量单位'), ('箱', '计量单位')"));
+    open();
+    w->show();
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ab"));
+    EXPECT_TRUE(w->Grid1->isVisible());
+    EXPECT_TRUE(w->Frame3->isVisible());
+    QStringList listed;
+    for (int r = 1; r <= w->Grid1->maxRows(); ++r)
+        listed << w->Grid1->fieldText(r, QStringLiteral("产品编号"));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"AB3", "P2", "P4"}));
+    // A quote or a percent sign is looked for as typed.
+    w->Text3->setText(QStringLiteral("%'"));
+    EXPECT_EQ(w->Grid1->maxRows(), 0);
+    EXPECT_TRUE(boxes->calls.empty());
+
+    w->enterCell(1, LineGrid::DanWei);
+    EXPECT_FALSE(w->Grid1->isVisible());
+    EXPECT_TRUE(w->Command3->isVisible());
+    w->Command3_Click();
+    EXPECT_TRUE(w->Grid2->isVisible());
+    EXPECT_EQ(w->Grid2->maxRows(), 2);
+    w->Command3_Click();
+    EXPECT_FALSE(w->Grid2->isVisible());
+    w->Command3_Click();
+    w->Grid2_DblClick(2);
+    EXPECT_FALSE(w->Grid2->isVisible());
+    EXPECT_EQ(cell(1, LineGrid::DanWei), QStringLiteral("箱"));
+}
+
+TEST_F(EntryWindow, CustomerPickFillsTheHeaderAndRecomposesANewNumber) {
+    setParam(QStringLiteral("组合规则"), QStringLiteral("[CN][NUM]"));
+    db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 地址, 联系人, 联系电话, 备注, 送货车号, 业务员, 付款方式, 客户编码) "
+                             "values ('乙公司', '乙路', '王五', '021-5', '老客户', '沪A1', '老李', '月结', 'YG')"));
+    const QString id = db().scalar(QStringLiteral("select 编号 from DT_客户档案")).toString();
+    storeNote(QStringLiteral("YG001"), QStringLiteral("未打印"), id);
+    apptest::ModalRecorder modal;
+    modal.actions[KeHu::kName] = [](QWidget *k) { static_cast<KeHu *>(k)->Grid1->userDoubleClick(1, 1); };
+    open();
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("001"));
+    w->Text1[1]->setText(QStringLiteral("手写的"));
+    w->Command4->click();
+    QStringList header;
+    for (int i : {1, 2, 3, 4, 6, 9, 20})
+        header << w->Text1[size_t(i)]->text();
+    for (auto *c : w->Combo1)
+        header << c->currentText();
+    EXPECT_EQ(header, (QStringList{"乙公司", "乙路", "王五", "021-5", "老客户", id, "YG", "沪A1", "老李", "月结", ""}));
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("YG002"));
+    EXPECT_EQ(w->model.Text1[0], QStringLiteral("YG002"));
+    EXPECT_EQ(w->model.Combo1[2], QStringLiteral("月结"));
+
+    // A stored note shows its customer's code and keeps its number on a pick.
+    platform::setInputAnswerer([](const QString &, const QString &) { return QStringLiteral(" YG001 "); });
+    w->Button1_Click(0);
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("YG001"));
+    EXPECT_EQ(w->Text1[20]->text(), QStringLiteral("YG"));
+    db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 客户编码) values ('丙公司', 'BG')"));
+    modal.actions[KeHu::kName] = [](QWidget *k) {
+        auto *list = static_cast<KeHu *>(k);
+        for (int r = 1; r <= list->Grid1->maxRows(); ++r)
+            if (list->Grid1->fieldText(r, QStringLiteral("客户名称")) == QStringLiteral("丙公司"))
+                list->Grid1->userDoubleClick(1, r);
+    };
+    emit w->Text1[1]->doubleClicked();
+    EXPECT_EQ(w->Text1[1]->text(), QStringLiteral("丙公司"));
+    EXPECT_EQ(w->Text1[20]->text(), QStringLiteral("BG"));
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("YG001"));
+    EXPECT_EQ(modal.names().count(KeHu::kName), 2);
+}
+
+TEST_F(EntryWindow, NumberBoxLockedUntilADuplicateIsRefused) {
+    setParam(QStringLiteral("可修改单号"), QStringLiteral("0"));
+    setParam(QStringLiteral("组合规则"), QStringLiteral("N[NUM]"));
+    open();
+    EXPECT_TRUE(w->Text1[0]->isReadOnly());
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("N001"));
+    // Another program stores N001 meanwhile.
+    storeNote(QStringLiteral("N001"));
+    w->Text1[1]->setText(QStringLiteral("丙"));
+    type(1, LineGrid::ChanPinBianHao, QStringLiteral("P1"));
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("钉"));
+    type(1, LineGrid::DanWei, QStringLiteral("个"));
+    type(1, LineGrid::ShuLiang, QStringLiteral("1"));
+    type(1, LineGrid::DanJia, QStringLiteral("1"));
+    w->Command1_Click(16);
+    EXPECT_FALSE(w->Text1[0]->isReadOnly());
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("N002"));
+    EXPECT_EQ(buffered(), QStringList{"钉/1/1"});
+}
+
+TEST_F(EntryWindow, CalendarDropsUnderTheDateBox) {
+    open();
+    w->show();
+    EXPECT_EQ(w->Text4->text(), QStringLiteral("2027-03-05"));
+    w->Command5->click();
+    EXPECT_TRUE(w->rq1->isVisible());
+    EXPECT_EQ(w->rq1->selectedDate(), QDate(2027, 3, 5));
+    EXPECT_EQ(w->rq1->pos(), w->Text4->mapTo(w.get(), QPoint(0, w->Text4->height())));
+    w->Command5->click();
+    EXPECT_FALSE(w->rq1->isVisible());
+    w->Command5->click();
+    w->rq1_Click(QDate(2027, 4, 1));
+    EXPECT_FALSE(w->rq1->isVisible());
+    EXPECT_EQ(w->model.Text4, QStringLiteral("2027-04-01"));
+}
+
+TEST_F(EntryWindow, StepsBetweenNotesAskingAboutBufferedLines) {
+    storeNote(QStringLiteral("A1"));
+    storeNote(QStringLiteral("A2"));
+    open();
+    const QString fresh = w->Text1[0]->text();
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("钉"));
+    type(1, LineGrid::ShuLiang, QStringLiteral("1"));
+    type(1, LineGrid::DanJia, QStringLiteral("1"));
+    boxes->answer = MsgResult::Cancel;
+    w->Command1_Click(20);
+    EXPECT_EQ(boxes->texts(), QStringList{"是否保存数据？"});
+    EXPECT_EQ(w->Text1[0]->text(), fresh);
+    EXPECT_EQ(buffered(), QStringList{"钉/1/1"});
+    EXPECT_EQ(cell(1, LineGrid::ChanPinMingCheng), QStringLiteral("钉"));
+
+    boxes->calls.clear();
+    boxes->answer = MsgResult::No;
+    w->Command1_Click(20);
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("A2"));
+    EXPECT_EQ(cell(1, LineGrid::ChanPinMingCheng), QStringLiteral("螺丝"));
+    w->Command1_Click(20);
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("A1"));
+    boxes->calls.clear();
+    w->Command1_Click(20);
+    EXPECT_EQ(boxes->texts(), QStringList{"目前已经是第一条单据了！"});
+    w->Command1_Click(21);
+    boxes->calls.clear();
+    w->Command1_Click(21);
+    EXPECT_EQ(boxes->texts(), QStringList{"已经是最后一条单据了！\r\n\r\n是否要开一票新单据？"});
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("A2"));
+
+    // 查找: blanks do nothing, an unknown number is refused.
+    boxes->calls.clear();
+    platform::setInputAnswerer([](const QString &, const QString &) { return QStringLiteral("   "); });
+    w->Button1_Click(0);
+    EXPECT_TRUE(boxes->calls.empty());
+    platform::setInputAnswerer([](const QString &, const QString &) { return QStringLiteral("ZZ"); });
+    w->Button1_Click(0);
+    EXPECT_EQ(boxes->texts(), QStringList{"此单号不存在，请重新输入"});
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("A2"));
+}
+
+TEST_F(EntryWindow, StampAndStateCommandsFollowTheNote) {
+    storeNote(QStringLiteral("S1"));
+    open();
+    EXPECT_TRUE(w->Frame4->isHidden());
+    for (int i = 22; i <= 27; ++i)
+        EXPECT_TRUE(w->Command1[i]->isHidden()) << i;
+
+    platform::setInputAnswerer([](const QString &, const QString &) { return QStringLiteral("S1"); });
+    w->Button1_Click(0);
+    EXPECT_FALSE(w->Frame4->isHidden());
+    EXPECT_EQ(w->Label2_0->text(), QStringLiteral("未打印"));
+    EXPECT_FALSE(w->Command1[26]->isHidden());
+    EXPECT_FALSE(w->Command1[26]->isEnabled());
+    EXPECT_FALSE(w->Command1[22]->isHidden());
+
+    boxes->answer = MsgResult::Yes;
+    w->Command1_Click(22);
+    EXPECT_EQ(boxes->texts(), QStringList{"确定要签回当前此单吗？"});
+    EXPECT_EQ(w->Label2_0->text(), QStringLiteral("已签回"));
+    EXPECT_TRUE(w->Command1[22]->isHidden());
+    EXPECT_FALSE(w->Command1[23]->isHidden());
+    EXPECT_TRUE(w->Command1[26]->isEnabled());
+    EXPECT_FALSE(w->frmeqh->isHidden());
+    EXPECT_EQ(w->Text1[10]->text(), QStringLiteral("系统管理员"));
+}
+
+TEST_F(EntryWindow, SettingsMenuOpensTheDocumentSettings) {
+    apptest::ModalRecorder modal;
+    open();
+    EXPECT_FALSE(w->actDaYin->isEnabled());
+    EXPECT_FALSE(w->PushButton[0]->isEnabled());
+    w->actJieMian->trigger();
+    EXPECT_EQ(modal.names(), QStringList{"DanJuSheZhi"});
+}
+
+TEST_F(EntryWindow, ClosingWithBufferedLinesAsks) {
+    open();
+    w->show();
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("钉"));
+    type(1, LineGrid::ShuLiang, QStringLiteral("1"));
+    type(1, LineGrid::DanJia, QStringLiteral("1"));
+    boxes->answer = MsgResult::Cancel;
+    w->Command1_Click(18);
+    EXPECT_TRUE(w->isVisible());
+    // Yes with a note that cannot be saved (no customer) stays open too.
+    boxes->answer = MsgResult::Yes;
+    boxes->calls.clear();
+    w->Command1_Click(18);
+    EXPECT_EQ(boxes->texts(), (QStringList{"数据有变动，是否保存数据？", "请填写客户名称!"}));
+    EXPECT_TRUE(w->isVisible());
+    boxes->answer = MsgResult::No;
+    w->Command1_Click(18);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(buffered().isEmpty());
+}
+
+} // namespace
