@@ -44,6 +44,13 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
     return b;
 }
 
+// A registered window shown modal without owner; nothing is re-read after it.
+void openModal(const QString &name) {
+    std::unique_ptr<QWidget> w(core::windows::create(name));
+    if (w)
+        platform::showModal(w.get());
+}
+
 // Twips as the grid's width units (120 twips each).
 double units(int twips) { return twips / 120.0; }
 
@@ -76,8 +83,10 @@ void SongHuoDan2::build() {
     const char *const prints[] = {"打印预览", "直接打印"};
     for (int i = 0; i < 2; ++i) {
         PushButton[size_t(i)] = button(this, QStringLiteral("PushButton_%1").arg(i), QString::fromUtf8(prints[i]));
-        // Printing from this window comes with the delivery-note printing.
-        PushButton[size_t(i)]->setEnabled(false);
+        connect(PushButton[size_t(i)], &QPushButton::clicked, this, [this, i] {
+            model.PushButton_Click(i, this);
+            showNote();
+        });
         top->addWidget(PushButton[size_t(i)]);
     }
     const char *const tools[] = {"查找", "参数设置"};
@@ -89,9 +98,10 @@ void SongHuoDan2::build() {
     top->addStretch();
 
     menuCanShu = named(new QMenu(QStringLiteral("参数设置"), this), "参数设置");
-    actJieMian = menuCanShu->addAction(QStringLiteral("界面参数设置"), this, &SongHuoDan2::openSettings);
-    actDaYin = menuCanShu->addAction(QStringLiteral("打印参数设置"));
-    actDaYin->setEnabled(false);
+    actJieMian = menuCanShu->addAction(QStringLiteral("界面参数设置"), this,
+                                       [] { openModal(QStringLiteral("DanJuSheZhi")); });
+    actDaYin = menuCanShu->addAction(QStringLiteral("打印参数设置"), this,
+                                     [] { openModal(QStringLiteral("DaYinSheZhi")); });
     menuBiaoGe = named(new QMenu(QStringLiteral("表格操作"), this), "表格操作");
     menuBiaoGe->addAction(QStringLiteral("插入一行"));
     actShanChu = menuBiaoGe->addAction(QStringLiteral("删除此行"), this, [this] { Command2_Click(1); });
@@ -220,7 +230,6 @@ void SongHuoDan2::build() {
         if (!m_sync)
             Text3_Change(t);
     });
-    connect(Text3, &platform::FlatEdit::doubleClicked, this, &SongHuoDan2::Text3_DblClick);
     Command3 = button(MS1->viewport(), QStringLiteral("Command3"), QStringLiteral("▼"));
     Command3->setFocusPolicy(Qt::NoFocus);
     Command3->hide();
@@ -572,7 +581,6 @@ void SongHuoDan2::Command3_Click() {
     }
 }
 
-void SongHuoDan2::Text3_DblClick() {}
 
 // ---------------------------------------------------------------- drop-downs
 
@@ -605,15 +613,48 @@ void SongHuoDan2::Grid1_jz(const QString &filter) {
     }
 }
 
-void SongHuoDan2::Grid1_DblClick() {}
+void SongHuoDan2::Grid1_DblClick() {
+    LineGrid &g = model.MS1;
+    const int r = g.row;
+    if (!rsChanPin || rsChanPin->empty()) {
+        // Nothing to choose: the typed name stays and the editor moves on.
+        showProducts(false);
+        if (const int to = visibleCol(g.col, 1))
+            enterCell(r, to);
+        return;
+    }
+    try {
+        const int rec = qMax(0, Grid1->recordOfRow(qMax(1, Grid1->activeRow())));
+        const auto f = [&](const char *column) { return rsChanPin->text(rec, QString::fromUtf8(column)); };
+        const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
+        g.setText(r, LineGrid::ChanPinBianHao, f("产品编号"));
+        g.setText(r, LineGrid::ChanPinMingCheng, f("产品名称"));
+        g.setText(r, LineGrid::GuiGe, f("规格"));
+        g.setText(r, LineGrid::DanWei, f("单位"));
+        const QString rule = my_mod::get_DanJuCS(QStringLiteral("产品单价"));
+        g.setText(r, LineGrid::DanJia,
+                  MainModule::FormatShu(rule == QStringLiteral("0") ? QStringLiteral("0") : f("单价"), pattern));
+        if (my_mod::get_DanJuCS(QStringLiteral("备注显示方式")) != QStringLiteral("设为空白"))
+            g.setText(r, LineGrid::BeiZhu, f("备注"));
+        g.setText(r, LineGrid::ChengBenJia, MainModule::FormatShu(f("成本价"), pattern));
+        g.setText(r, LineGrid::ChanPinLeiBie, f("产品类别"));
+        if (!clean(g.text(r, LineGrid::ShuLiang)).isEmpty()) {
+            model.jsJinE();
+            model.TongJiJinE();
+        }
+    } catch (const std::exception &e) {
+        core::showError(kName, QStringLiteral("Grid1_DblClick"), core::describe(e));
+    }
+    showProducts(false);
+    enterCell(r, LineGrid::ShuLiang);
+    model.czDB_Temp();
+    showGrid();
+    showTotals();
+}
 
 void SongHuoDan2::SSCommand2_Click(int index) {
     showProducts(false);
-    if (index == 1 && rsChanPin && !rsChanPin->empty())
-        up_CP();
 }
-
-void SongHuoDan2::up_CP() {}
 
 void SongHuoDan2::load_DanWei() {
     try {
@@ -665,12 +706,6 @@ void SongHuoDan2::Button1_Click(int index) {
     const QString answer = platform::inputBox(QStringLiteral("请输入送货单号："), QStringLiteral("输入"));
     model.find_DanJu(answer);
     showNote();
-}
-
-void SongHuoDan2::openSettings() {
-    std::unique_ptr<QWidget> w(core::windows::create(QStringLiteral("DanJuSheZhi")));
-    if (w)
-        platform::showModal(w.get());
 }
 
 void SongHuoDan2::pickCustomer() {

@@ -47,7 +47,7 @@ public:
     std::array<QPushButton *, 2> PushButton{}; // 打印预览, 直接打印
     std::array<QPushButton *, 2> Button1{};    // 查找, 参数设置
     QMenu *menuCanShu, *menuBiaoGe;
-    QAction *actJieMian, *actDaYin, *actShanChu;
+    QAction *actJieMian, *actDaYin, *actShanChu; // 界面参数设置, 打印参数设置, 删除此行
     // ---- totals and who/when
     std::array<QLabel *, 3> Label{};
     QWidget *frmeqh, *frmesk, *frmezf;
@@ -70,7 +70,6 @@ public:
     // Keys in the editor: Qt::Key_Left/Up/Right/Down, Qt::Key_Return.
     // True when the key was taken.
     bool Text3_Key(int key);
-    void Text3_DblClick();
     void Command3_Click();
 
     // Product drop-down: loads it with a filter; puts its current product
@@ -78,15 +77,12 @@ public:
     void Grid1_jz(const QString &filter);
     void Grid1_DblClick();
     void SSCommand2_Click(int index);
-    void up_CP();
     void load_DanWei();
     void Grid2_DblClick(int row);
 
     void Command1_Click(int index);
     void Command2_Click(int index);
     void Button1_Click(int index);
-    // 界面参数设置.
-    void openSettings();
     // The customer list as picker (选择客户, ▼, double click on the name).
     void pickCustomer();
     void Command5_Click();

@@ -193,6 +193,35 @@ TEST_F(EntryWindow, ProductListFollowsTheTypedNameAndTheUnitListToggles) {
     EXPECT_EQ(cell(1, LineGrid::DanWei), QStringLiteral("箱"));
 }
 
+TEST_F(EntryWindow, ChoosingAProductFillsTheLineAndMovesToTheQuantity) {
+    db().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 产品名称, 规格, 拼音码, 单位, 单价, 成本价, 备注, 产品类别) "
+                             "values ('P1', '螺丝', 'M6', 'ls', '个', 5, 3.5, '产品的备注', '五金')"));
+    setParam(QStringLiteral("产品单价"), QStringLiteral("1"));
+    open();
+    w->show();
+    type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+    type(1, LineGrid::BeiZhu, QStringLiteral("自己的备注"));
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ls"));
+    ASSERT_EQ(w->Grid1->maxRows(), 1);
+    w->Text3_Key(Qt::Key_Return);
+    QStringList line;
+    for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11})
+        line << cell(1, c);
+    EXPECT_EQ(line, (QStringList{"P1", "螺丝", "M6", "个", "2", "5.00", "10.00", "自己的备注", "3.50", "五金"}));
+    EXPECT_FALSE(w->Grid1->isVisible());
+    EXPECT_EQ(w->MS1->activeCol(), LineGrid::ShuLiang);
+    EXPECT_EQ(w->Text3->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->Label[1]->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(buffered(), QStringList{"螺丝/2/10"});
+
+    // Nothing matches: Enter keeps the typed name and moves on.
+    type(2, LineGrid::ChanPinMingCheng, QStringLiteral("没有的货"));
+    EXPECT_EQ(w->Grid1->maxRows(), 0);
+    w->Text3_Key(Qt::Key_Return);
+    EXPECT_EQ(w->MS1->activeCol(), LineGrid::GuiGe);
+    EXPECT_EQ(cell(2, LineGrid::ChanPinMingCheng), QStringLiteral("没有的货"));
+}
+
 TEST_F(EntryWindow, CustomerPickFillsTheHeaderAndRecomposesANewNumber) {
     setParam(QStringLiteral("组合规则"), QStringLiteral("[CN][NUM]"));
     db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 地址, 联系人, 联系电话, 备注, 送货车号, 业务员, 付款方式, 客户编码) "
@@ -338,13 +367,12 @@ TEST_F(EntryWindow, StampAndStateCommandsFollowTheNote) {
     EXPECT_EQ(w->Text1[10]->text(), QStringLiteral("系统管理员"));
 }
 
-TEST_F(EntryWindow, SettingsMenuOpensTheDocumentSettings) {
+TEST_F(EntryWindow, SettingsMenuOpensBothSettingsWindows) {
     apptest::ModalRecorder modal;
     open();
-    EXPECT_FALSE(w->actDaYin->isEnabled());
-    EXPECT_FALSE(w->PushButton[0]->isEnabled());
     w->actJieMian->trigger();
-    EXPECT_EQ(modal.names(), QStringList{"DanJuSheZhi"});
+    w->actDaYin->trigger();
+    EXPECT_EQ(modal.names(), (QStringList{"DanJuSheZhi", "DaYinSheZhi"}));
 }
 
 TEST_F(EntryWindow, ClosingWithBufferedLinesAsks) {
