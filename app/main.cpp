@@ -2,8 +2,10 @@
 #include "core/jindutiao.h"
 #include "core/daxie.h"
 #include "core/mainmodule.h"
+#include "core/mod_log.h"
 #include "platform/fonts.h"
 #include "platform/report/report.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +16,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("墨鹭快递单"));
     platform::installFontSubstitutes();
+    // Before any window or message, so Qt's own buttons and dialogs speak Chinese.
+    if (!platform::installChineseTranslations())
+        Mod_log::write_Log(QStringLiteral("main"), QStringLiteral("main"),
+                           QStringLiteral("qtbase_zh_CN 没有找到，Qt 的按钮和对话框用英文"), QStringLiteral("提示"));
     app::registerWindows();
     // Summary boxes of the report layouts that print an amount in capitals.
     platform::report::Report::setDefaultCapitalsFunction(&MainModule::get_JinEDaXie);

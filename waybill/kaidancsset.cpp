@@ -77,6 +77,10 @@ void KuaiDiDan_set::Form_Load() {
     RadioButton[sender == QStringLiteral("空白") ? 1 : 0]->setChecked(true);
     QString mark;
     mod_ini::read_KaiDanCS_ini(kSection, kMark, mark);
+    // No setting composes the mark of province and city: the dialog shows that,
+    // so an unchanged 确定 keeps the mark the waybills get.
+    if (mark.isEmpty())
+        mark = QStringLiteral("省市");
     const QString letters[] = {QStringLiteral("省"), QStringLiteral("市"), QStringLiteral("区")};
     for (int i = 0; i < 3; ++i)
         SSCheck1[i]->setChecked(mark.contains(letters[i]));

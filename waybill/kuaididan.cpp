@@ -28,6 +28,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -116,6 +117,7 @@ void KuaiDiDan::buildControls() {
         cmd_list[i]->setObjectName(QStringLiteral("cmd_list_%1").arg(i));
         placeTwips(cmd_list[i], QRectF(4000, 1200 + i * 450, 300, 300));
         connect(cmd_list[i], &QPushButton::clicked, this, [this, i] { cmd_list_Click(i); });
+        cmd_list[i]->setFocusPolicy(Qt::NoFocus); // Tab goes from box to box
         // The books are other windows: usable once registered.
         cmd_list[i]->setEnabled(core::windows::has(bookWindow(i)));
     }
@@ -131,6 +133,7 @@ void KuaiDiDan::buildControls() {
     cmd1 = new QPushButton(QStringLiteral("▼"), this);
     cmd1->setObjectName(QStringLiteral("cmd1"));
     cmd1->setGeometry(301, 8, 22, 22);
+    cmd1->setFocusPolicy(Qt::NoFocus);
     auto *xuHaoLabel = new QLabel(QStringLiteral("单据序号："), this);
     xuHaoLabel->setObjectName(QStringLiteral("Label5"));
     xuHaoLabel->setGeometry(340, 8, 66, 22);
@@ -557,7 +560,7 @@ void KuaiDiDan::PushButton_Click(int index) {
         if (save_data())
             platform::msgbox(QStringLiteral("保存成功"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
         else
-            platform::msgbox(QStringLiteral("保存出错"), MsgIcon::None, MsgButtons::AbortRetryIgnore,
+            platform::msgbox(QStringLiteral("保存出错"), MsgIcon::None, MsgButtons::Ok,
                              QStringLiteral("错误提示"));
         break;
     case 6:
@@ -682,6 +685,48 @@ void KuaiDiDan::load_JieMian(const QString &mbmc) {
         if (row.tag.contains(QStringLiteral("姓名")))
             set_cmd_list(row.tag);
     }
+    setTabOrderByPlace();
+}
+
+namespace {
+// Rows of boxes whose heights overlap, top down; each row left to right.
+QList<QWidget *> readingOrder(QList<QWidget *> widgets) {
+    std::stable_sort(widgets.begin(), widgets.end(),
+                     [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+    QList<QWidget *> out;
+    for (int start = 0; start < widgets.size();) {
+        int bottom = widgets[start]->geometry().bottom();
+        int end = start + 1;
+        while (end < widgets.size() && widgets[end]->y() <= bottom) {
+            bottom = std::max(bottom, widgets[end]->geometry().bottom());
+            ++end;
+        }
+        QList<QWidget *> row = widgets.mid(start, end - start);
+        std::stable_sort(row.begin(), row.end(), [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+        out << row;
+        start = end;
+    }
+    return out;
+}
+} // namespace
+
+void KuaiDiDan::setTabOrderByPlace() {
+    QList<QWidget *> sender, recipient, rest, ticks;
+    for (QLineEdit *box : Text1) {
+        if (!isShown(box))
+            continue;
+        const QString tag = tagOf(box);
+        (tag.startsWith(QStringLiteral("寄件人")) ? sender
+         : tag.startsWith(QStringLiteral("收件人")) ? recipient
+                                                    : rest) << box;
+    }
+    for (QCheckBox *tick : CheckBox2)
+        if (isShown(tick))
+            ticks << tick;
+    const QList<QWidget *> order =
+        readingOrder(sender) + readingOrder(recipient) + readingOrder(rest) + readingOrder(ticks);
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget *KuaiDiDan::get_KongJian(const QString &strTag) {
@@ -759,6 +804,7 @@ bool KuaiDiDan::save_JieMian() {
     m_adjustMode = false;
     set_Tag(false);
     tiaoZheng->Frame1->hide();
+    setTabOrderByPlace();
     return true;
 }
 

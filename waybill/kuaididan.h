@@ -141,6 +141,9 @@ public:
     // adjustment mode; a failure is shown, keeps the stored layout and the
     // mode, and gives false.
     bool save_JieMian();
+    // Tab goes through the shown boxes of the sender, the recipient, then the
+    // rest, each group in reading order, then the shown tick boxes.
+    void setTabOrderByPlace();
     void up_XianShi(const QString &bianHao, const QString &xianShi);
 
     // ---- printing (waybill/printing.cpp)

@@ -430,6 +430,9 @@ bool KuaiDiDan_PL::ReportSetAndPrint() {
     } else {
         Report->printer() = m_kept;
     }
+    // A run into a PDF file: one file per waybill, numbered in the run's order.
+    if (!m_kept.pdfFile.isEmpty())
+        Report->printer().pdfFile = PublicPrinterSet::numberedPdf(m_kept.pdfFile, m_printedCount + 1);
     if (!Report->print()) {
         core::showError(kName, QStringLiteral("ReportSetAndPrint"), Report->lastError());
         return false;

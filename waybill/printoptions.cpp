@@ -6,6 +6,7 @@
 #include "platform/seams.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -187,6 +189,15 @@ void PublicPrinterSet::buildControls() {
     PushButton[0]->setDefault(true);
 }
 
+const QString PublicPrinterSet::kPdfTarget = QStringLiteral("PDF 文件");
+
+QString PublicPrinterSet::numberedPdf(const QString &path, int k) {
+    QString base = path;
+    if (base.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base + QStringLiteral("-%1.pdf").arg(k);
+}
+
 QString PublicPrinterSet::numberText(double v) {
     if (v == 0)
         return QStringLiteral("0"); // no "-0"
@@ -215,8 +226,9 @@ void PublicPrinterSet::setUp(platform::report::Report *rpt, const QString &MoBan
 void PublicPrinterSet::Form_Load() {
     Combo1->clear();
     Combo1->addItems(platform::report::installedPrinters());
-    if (Combo1->count() > 0)
-        Combo1->setCurrentIndex(0);
+    // Without any printer installed the user can still get the waybill, as a file.
+    Combo1->addItem(kPdfTarget);
+    Combo1->setCurrentIndex(0);
     for (QLineEdit *box : Text1) {
         box->clear();
         box->setStyleSheet(QString());
@@ -333,11 +345,24 @@ void PublicPrinterSet::PushButton_Click(int index) {
                          QStringLiteral("错误提示"));
         return;
     }
+    QString pdfFile;
+    if (Combo1->currentText() == kPdfTarget) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        pdfFile = platform::saveFileName(QStringLiteral("保存为 PDF 文件"),
+                                         QDir(folder.isEmpty() ? QDir::homePath() : folder)
+                                             .filePath(m_section.trimmed() + QStringLiteral(".pdf")),
+                                         QStringLiteral("PDF 文件 (*.pdf)"));
+        if (pdfFile.isEmpty())
+            return; // no file: back to the dialog
+        if (!pdfFile.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            pdfFile += QStringLiteral(".pdf");
+    }
     hide();
 
     if (m_report) {
         platform::report::PrinterSettings &s = m_report->printer();
         s.printerName = Combo1->currentText();
+        s.pdfFile = pdfFile;
         s.copies = int(copies);
         s.offsetX = Length::cm(values[kRight]);
         s.offsetY = Length::cm(values[kDown]);

@@ -103,6 +103,8 @@ bool writePdf(const Document &doc, const PrinterSettings &settings, const QStrin
 }
 
 bool printDocument(const Document &doc, const PrinterSettings &settings, QString *error) {
+    if (!settings.pdfFile.isEmpty())
+        return writePdf(doc, settings, settings.pdfFile, error);
     const QString name = settings.printerName.isEmpty() ? defaultPrinter() : settings.printerName;
     if (name.isEmpty()) {
         if (error)

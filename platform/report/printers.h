@@ -24,6 +24,9 @@ struct PrinterSettings {
     Orientation orientation = Orientation::Portrait;
     Length paperWidth = Length::cm(21.0);  // the paper as it is fed
     Length paperLength = Length::cm(29.7);
+    // Not empty: the job is written to this PDF file instead of a printer,
+    // and ends as a printed job does.
+    QString pdfFile;
 
     QSizeF pageSizeCm() const { return orientedPageSize(paperWidth, paperLength, orientation); }
 };
@@ -31,7 +34,7 @@ struct PrinterSettings {
 QStringList installedPrinters(); // device names, in the system's order
 QString defaultPrinter();        // "" when there is none
 
-// Prints the document on the settings' printer (no dialog). On failure returns
+// Prints the document on the settings' printer, or into its PDF file (no dialog). On failure returns
 // false with a message in *error; nothing reached the printer.
 bool printDocument(const Document &doc, const PrinterSettings &settings, QString *error);
 // Writes the document as a PDF file with the settings' paper, offsets and copies.

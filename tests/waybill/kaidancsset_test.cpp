@@ -3,6 +3,7 @@
 
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
+#include "core/my_mod.h"
 #include "platform/paths.h"
 #include "tests/common/testenv.h"
 #include "waybill/kuaididan.h"
@@ -27,17 +28,35 @@ QString setting(const QString &key) {
 
 using EntryDefaults = HomeTest;
 
-TEST_F(EntryDefaults, WithoutTheFileOptionZeroAndNoTickThenConfirmWritesBoth) {
-    ASSERT_FALSE(QFile::exists(platform::programPath(QStringLiteral("KaiDanCS.ini"))));
-    KuaiDiDan_set d;
-    EXPECT_TRUE(d.RadioButton[0]->isChecked());
-    EXPECT_FALSE(d.RadioButton[1]->isChecked());
-    for (QCheckBox *c : d.SSCheck1)
-        EXPECT_FALSE(c->isChecked());
-    d.PushButton_Click(0);
-    EXPECT_EQ(setting(QStringLiteral("寄件人默认值")), QStringLiteral("最近一次"));
-    EXPECT_EQ(setting(QStringLiteral("大头笔")), QStringLiteral("空白"));
-    EXPECT_EQ(d.result(), QDialog::Accepted);
+// What the dialog opens with for a stored mark; an unchanged 确定 keeps the mark.
+TEST_F(EntryDefaults, OpensWithTheMarkInForceAndAnUnchangedConfirmKeepsIt) {
+    const struct {
+        const char *stored; // nullptr: no file at all
+        bool sheng, shi, qu;
+        const char *written;
+    } cases[] = {{nullptr, true, true, false, "省市"},
+                 {"", true, true, false, "省市"},
+                 {"空白", false, false, false, "空白"},
+                 {"区", false, false, true, "区"}};
+    const QString address = QStringLiteral("广东省深圳市南山区科技园");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(no file)");
+        QFile::remove(platform::programPath(QStringLiteral("KaiDanCS.ini")));
+        if (c.stored)
+            mod_ini::write_KaiDanCS_ini(kSection, QStringLiteral("大头笔"), QString::fromUtf8(c.stored));
+        const QString before = my_mod::get_DaTouBi(address, my_mod::get_DaTouBiCS());
+        EXPECT_EQ(before.isEmpty(), c.sheng == c.shi && c.shi == c.qu) << before.toStdString();
+        KuaiDiDan_set d;
+        EXPECT_TRUE(d.RadioButton[0]->isChecked());
+        EXPECT_EQ(d.SSCheck1[0]->isChecked(), c.sheng);
+        EXPECT_EQ(d.SSCheck1[1]->isChecked(), c.shi);
+        EXPECT_EQ(d.SSCheck1[2]->isChecked(), c.qu);
+        d.PushButton_Click(0);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(setting(QStringLiteral("大头笔")), QString::fromUtf8(c.written));
+        EXPECT_EQ(setting(QStringLiteral("寄件人默认值")), QStringLiteral("最近一次"));
+        EXPECT_EQ(my_mod::get_DaTouBi(address, my_mod::get_DaTouBiCS()), before);
+    }
 }
 
 struct TickCase {
@@ -121,7 +140,7 @@ TEST_F(EntryDefaults, TheMenuItemOpensTheDialogOverTheWaybillWindow) {
     platform::setModalAnswerer({});
     EXPECT_EQ(owner, &w);
     EXPECT_EQ(moBan, QStringLiteral("通用快递单(样例)"));
-    EXPECT_EQ(setting(QStringLiteral("大头笔")), QStringLiteral("区"));
+    EXPECT_EQ(setting(QStringLiteral("大头笔")), QStringLiteral("省市区")); // 省, 市 ticked already
 }
 
 // The sender rule as the dialog sets it, on the next new waybill.

@@ -230,6 +230,7 @@ TEST_F(WaybillTest, FailedSaveKeepsThePreviousWorkRowAndReportsTwice) {
     EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
     EXPECT_EQ(boxes->calls[1].text, QStringLiteral("保存出错"));
     EXPECT_EQ(boxes->calls[1].title, QStringLiteral("错误提示"));
+    EXPECT_EQ(boxes->calls[1].buttons, MsgButtons::Ok); // nothing to abort, retry or ignore
     EXPECT_EQ(count(QStringLiteral("select count(*) from KD_业务_快递_开单")), 1);
     EXPECT_EQ(workValue(QStringLiteral("收件人姓名")).toString(), QStringLiteral("第一单"));
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -675,6 +676,34 @@ TEST_F(BatchTest, LaterWaybillsReuseTheFirstWaybillsOptions) {
     for (const auto &job : two.jobs)
         EXPECT_EQ(job.printerName, QStringLiteral("针式打印机"));
     EXPECT_EQ(modal.optionsShown, 1);
+}
+
+// A run into a PDF file: one file question for the run, one numbered file per waybill.
+TEST_F(BatchTest, ARunIntoAPdfFileAsksOnceAndWritesOneNumberedFilePerWaybill) {
+    addFive();
+    PdfPrinters none{{}};
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 2, 3});
+    modal.count = QStringLiteral("200");
+    int asked = 0;
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) {
+        ++asked;
+        return home->path(QStringLiteral("批量.pdf"));
+    });
+    print(w);
+    platform::setFileDialogAnswerer({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(modal.optionsShown, 1);
+    const QStringList names{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
+    for (int k = 1; k <= 3; ++k) {
+        const QString file = home->path(QStringLiteral("批量-%1.pdf").arg(k));
+        ASSERT_TRUE(QFile::exists(file)) << k;
+        EXPECT_TRUE(pdfText(file).contains(names[k - 1] + QStringLiteral("收件"))) << k;
+        EXPECT_EQ(stateOf(k), QStringLiteral("已打印")) << k;
+    }
+    EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("批量.pdf"))));
+    EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("批量-4.pdf"))));
 }
 
 // ------------------------------------------------------------------ unprinted per template

@@ -288,6 +288,39 @@ TEST_F(Printing, CancellingTheOptionsPrintsAndRecordsNothing) {
     EXPECT_TRUE(QFile::exists(layoutFile()));
 }
 
+// No printer installed: the waybill goes into the PDF file the user names, and
+// counts as printed; no file named, nothing printed.
+TEST_F(Printing, WithoutPrintersTheWaybillBecomesAPdfFileAndCountsAsPrinted) {
+    PdfPrinters none{{}};
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        const QString file = homePath(QStringLiteral("出单.pdf"));
+        int asked = 0;
+        platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) {
+            ++asked;
+            return named ? file : QString();
+        });
+        // The answer that names no file leaves the dialog open: the user then cancels it.
+        modal.options = [](PublicPrinterSet &d) {
+            d.PushButton_Click(0);
+            if (!d.outcome())
+                d.PushButton_Click(1);
+        };
+        w->PushButton_Click(7);
+        platform::setFileDialogAnswerer({});
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(QFile::exists(file), named);
+        EXPECT_EQ(workState(), named ? QStringLiteral("已打印") : QStringLiteral("未打印"));
+        EXPECT_EQ(w->Label2->text() == QStringLiteral("已打印"), named);
+        EXPECT_EQ(historyRows(), named ? 1 : 0);
+    }
+    const auto words = pdfWords(homePath(QStringLiteral("出单.pdf")));
+    EXPECT_NE(findWord(words, QStringLiteral("张三丰")), nullptr);
+    EXPECT_NE(findWord(words, QStringLiteral("王小明")), nullptr);
+    EXPECT_TRUE(printers.jobs.empty());
+    EXPECT_TRUE(boxes->calls.empty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Printing, PreviewShowsTheWaybillAndPrintsFromItThroughTheOptions) {
     bool cancelThird = true;
     modal.preview = [&](PublicPrinter_view &v) {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,7 +55,8 @@ protected:
 TEST_F(PrintOptions, NewTemplateShowsDefaultsAndConfirmingWritesNothing) {
     open();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("打印选项"));
-    EXPECT_EQ(d.Combo1->count(), 2);
+    EXPECT_EQ(d.Combo1->count(), 3);
+    EXPECT_EQ(d.Combo1->itemText(2), QStringLiteral("PDF 文件"));
     EXPECT_EQ(d.Combo1->currentText(), QStringLiteral("针式打印机")); // the default printer
     EXPECT_EQ(d.Text1[2]->text(), QStringLiteral("1"));
     EXPECT_EQ(d.Text1[0]->text(), QStringLiteral("0"));
@@ -267,18 +269,57 @@ TEST_F(PrintOptions, JkTellsTheCallerWhetherToPrint) {
     platform::setModalAnswerer({});
 }
 
-TEST(PrintOptionsNoPrinter, EmptyListAndConfirmSaysSo) {
+TEST(PrintOptionsPrinterList, ThePdfTargetEndsTheListAndIsChosenWhenNothingIsInstalled) {
+    testenv::Home home;
+    const struct {
+        QStringList installed;
+        QStringList shown;
+        const char *selected;
+    } cases[] = {{{}, {QStringLiteral("PDF 文件")}, "PDF 文件"},
+                 {{QStringLiteral("甲"), QStringLiteral("乙")},
+                  {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("PDF 文件")},
+                  "甲"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selected);
+        PdfPrinters installed{c.installed};
+        PublicPrinterSet d;
+        Report report;
+        d.setUp(&report, kSection);
+        QStringList shown;
+        for (int i = 0; i < d.Combo1->count(); ++i)
+            shown << d.Combo1->itemText(i);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(d.Combo1->currentText(), QString::fromUtf8(c.selected));
+    }
+}
+
+// The file question: the template's name proposed; no file keeps the dialog open.
+TEST(PrintOptionsPrinterList, ThePdfTargetAsksForTheFileAndCancelStaysInTheDialog) {
     testenv::Home home;
     platform::MsgBoxRecorder boxes;
     PdfPrinters none{{}};
     Report report;
     PublicPrinterSet d;
     d.setUp(&report, kSection);
-    EXPECT_EQ(d.Combo1->count(), 0);
+    std::vector<platform::FileDialogCall> asked;
+    QString answer;
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &c) {
+        asked.push_back(c);
+        return answer;
+    });
     d.PushButton_Click(0);
     EXPECT_FALSE(d.outcome());
-    ASSERT_EQ(boxes.calls.size(), 1u);
-    EXPECT_TRUE(boxes.calls[0].text.contains(QStringLiteral("没有安装打印机")));
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(QFileInfo(asked[0].dir).fileName(), kSection + QStringLiteral(".pdf"));
+
+    answer = QDir(home.path()).filePath(QStringLiteral("运单"));
+    d.PushButton_Click(0);
+    platform::setFileDialogAnswerer({});
+    EXPECT_TRUE(d.outcome());
+    EXPECT_EQ(report.printer().pdfFile, answer + QStringLiteral(".pdf"));
+    EXPECT_TRUE(boxes.calls.empty());
 }
 
 TEST(PrintOptionsNumbers, FifteenSignificantDigitsWithoutTrailingZeros) {
