@@ -46,6 +46,12 @@ const char *const kTagProperty = "tag";
 
 QString tagOf(const QWidget *w) { return w ? w->property(kTagProperty).toString() : QString(); }
 
+// Text the program writes into a box shows from its start, as a clerk reads it.
+void showText(QLineEdit *box, const QString &text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
 
 const QString kRecognitionWindow = QStringLiteral("KuaiDiDanDZSB");
@@ -264,7 +270,7 @@ bool KuaiDiDan::set_text_by_tag(const QString &strTag, const QString &text) {
     auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(strTag));
     if (!box || !isShown(box))
         return false;
-    box->setText(text);
+    showText(box, text);
     return true;
 }
 
@@ -276,7 +282,7 @@ std::optional<QString> KuaiDiDan::tagText(const QString &tag) const {
 bool KuaiDiDan::writeHiddenTag(const QString &tag, const QString &text) {
     auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(tag));
     if (box)
-        box->setText(text);
+        showText(box, text);
     return box;
 }
 
@@ -286,7 +292,7 @@ void KuaiDiDan::Text1_Change(int index) {
     auto *mark = qobject_cast<QLineEdit *>(get_kj_by_tag(QStringLiteral("大头笔")));
     if (!mark || !isShown(mark))
         return;
-    mark->setText(my_mod::get_DaTouBi(bound(Text1[index]->text()), m_daTouBiCS));
+    showText(mark, my_mod::get_DaTouBi(bound(Text1[index]->text()), m_daTouBiCS));
 }
 
 // ---------------------------------------------------------------- window life
@@ -491,7 +497,7 @@ void KuaiDiDan::loadBoxesFrom(const QString &table, qint64 id) {
         // Index order: the stored routing mark (box 45) is written after the
         // address (box 20), so it wins over the one computed from the address.
         for (int i = 0; i < waybill::kFieldCount; ++i)
-            Text1[i]->setText(w->fields[size_t(i)]);
+            showText(Text1[i], w->fields[size_t(i)]);
         for (int i = 0; i < waybill::kTickCount; ++i)
             CheckBox2[i]->setChecked(w->ticks[size_t(i)]);
         Text2->setText(w->templateName);
@@ -517,7 +523,7 @@ void fillSender(KuaiDiDan &w, const QString &sql) {
         for (QLineEdit *box : w.Text1) {
             const QString tag = tagOf(box);
             if (tag.contains(QStringLiteral("寄件人")))
-                box->setText(rs.text(0, tag));
+                showText(box, rs.text(0, tag));
         }
     } catch (const std::exception &) {
         // The boxes keep what they had.

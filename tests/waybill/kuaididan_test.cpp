@@ -270,6 +270,14 @@ TEST_F(WaybillTest, ReopeningAHistoryRowFillsEveryBoxShownOrHidden) {
     EXPECT_TRUE(boxes->calls.empty());
 }
 
+TEST_F(WaybillTest, AReopenedLongAddressShowsItsStart) {
+    const QString address = QString(60, QChar(u'路'));
+    addHistoryRow(7, kSample, {{QStringLiteral("收件人地址"), address}});
+    w->prepare_jk1(QStringLiteral("7"), kSample);
+    ASSERT_EQ(box(QStringLiteral("收件人地址"))->text(), address);
+    EXPECT_EQ(box(QStringLiteral("收件人地址"))->cursorPosition(), 0);
+}
+
 TEST_F(WaybillTest, ReopeningAMissingRowChangesNothing) {
     w->prepare_jk1(QStringLiteral("99"), kSample);
     for (QLineEdit *b : w->Text1)
@@ -750,6 +758,39 @@ TEST_F(WaybillTest, ModalOpeningsReturnWhenClosedAndDeleteTheWindow) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(k.isNull());
     }
+}
+
+// ------------------------------------------------------------------ Tab order
+
+// The tags Tab reaches from `from`, in order, as far as `n` steps.
+QStringList tabWalk(KuaiDiDan &w, QWidget *from, int n) {
+    QStringList out;
+    QWidget *at = from;
+    while (out.size() < n) {
+        at = at->nextInFocusChain();
+        if (at == from)
+            break;
+        if ((at->focusPolicy() & Qt::TabFocus) && at->isEnabled() && at->isVisibleTo(&w))
+            out << at->property("tag").toString();
+    }
+    return out;
+}
+
+TEST_F(WaybillTest, TabFollowsTheRecipientBoxesInReadingOrderAndAMovedBoxAfterSaving) {
+    openSample();
+    QLineEdit *name = box(QStringLiteral("收件人姓名"));
+    QStringList expected;
+    for (const char *t : {"手机", "电话", "邮编", "公司名称", "省份", "城市", "区县", "地址", "备注"})
+        expected << QStringLiteral("收件人") + QString::fromUtf8(t);
+    EXPECT_EQ(tabWalk(*w, name, 9), expected);
+    EXPECT_EQ(w->cmd_list[1]->focusPolicy() & Qt::TabFocus, 0);
+
+    // 备注 moved up to the name's row, at its left: it now comes right before the name.
+    QLineEdit *remark = box(QStringLiteral("收件人备注"));
+    const QRectF at = w->twipsOf(name);
+    w->placeTwips(remark, QRectF(at.left() - 1500, at.top(), 1200, at.height()));
+    ASSERT_TRUE(w->save_JieMian());
+    EXPECT_EQ(tabWalk(*w, remark, 1), QStringList{QStringLiteral("收件人姓名")});
 }
 
 } // namespace
