@@ -70,6 +70,9 @@ AddressEntry::AddressEntry(const Kind &kind, QWidget *parent) : QDialog(parent),
         c->setObjectName(QStringLiteral("Combo1_%1").arg(i));
         c->setEditable(true); // edit line only, its list stays empty
         c->setInsertPolicy(QComboBox::NoInsert);
+        // Nothing to pick from: no arrow, the box looks like the other edit lines.
+        c->setStyleSheet(QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }"
+                                        "QComboBox::down-arrow { image: none; width: 0px; }"));
         Combo1 << c;
     }
 

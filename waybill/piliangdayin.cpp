@@ -112,6 +112,7 @@ KuaiDiDan_PL::KuaiDiDan_PL(QWidget *parent) : QDialog(parent) {
     Frame5 = new QFrame(this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
     Frame5->setFrameShape(QFrame::Box);
+    Frame5->setAutoFillBackground(true); // the list must not show through
     Frame5->setGeometry(300, 250, 400, 80);
     Label4 = new QLabel(QStringLiteral("数据较多，正在删除中，请耐心等待....."), Frame5);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -124,6 +125,7 @@ KuaiDiDan_PL::KuaiDiDan_PL(QWidget *parent) : QDialog(parent) {
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setFrameShape(QFrame::Box);
+    Frame2->setAutoFillBackground(true); // the list must not show through
     Frame2->setGeometry(300, 250, 400, 80);
     DaYinJinDuTiao = new QFrame(Frame2);
     DaYinJinDuTiao->setObjectName(QStringLiteral("DaYinJinDuTiao"));

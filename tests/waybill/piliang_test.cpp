@@ -13,6 +13,7 @@
 #include "waybill/pilianglist.h"
 #include "waybill/printoptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -704,6 +705,29 @@ TEST_F(BatchTest, ARunIntoAPdfFileAsksOnceAndWritesOneNumberedFilePerWaybill) {
     }
     EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("批量.pdf"))));
     EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("批量-4.pdf"))));
+}
+
+// The progress panel shown mid-run covers the list: none of its text shows through.
+TEST_F(BatchTest, TheProgressPanelHidesTheListBehindIt) {
+    for (int i = 1; i <= 40; ++i)
+        addRecipient(i, QStringLiteral("收件人%1号").arg(i));
+    KuaiDiDan_PL w;
+    open(w);
+    w.show();
+    // The strips of the panel that none of its own controls cover.
+    auto uniformStrips = [&] {
+        QApplication::processEvents();
+        const QImage shot = w.grab(w.Frame2->geometry()).toImage();
+        const QColor first = shot.pixelColor(4, 34);
+        for (int y : {34, 35, 36, 37, 66, 68, 70, 72, 74, 76})
+            for (int x = 4; x < shot.width() - 4; ++x)
+                if (shot.pixelColor(x, y) != first)
+                    return false;
+        return true;
+    };
+    ASSERT_FALSE(uniformStrips()); // the list's text is there to hide
+    w.show_progress(true, 1, 3);
+    EXPECT_TRUE(uniformStrips());
 }
 
 // ------------------------------------------------------------------ unprinted per template
