@@ -22,6 +22,7 @@
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"
 #include "sales/danjushezhi.h"
+#include "sales/daoruexcel.h"
 #include "sales/kehu.h"
 #include "sales/shangchuan.h"
 #include "sales/valuelist.h"
@@ -64,6 +65,8 @@ void registerWindows() {
     core::windows::add(ZiLiao::kName, [] { return new ZiLiao; });
     core::windows::add(YeWuYuan::kName, [] { return new YeWuYuan; });
     core::windows::add(KeHu::kName, [] { return new KeHu; });
+    core::windows::add(DaoRuKeHuExcel::kName, [] { return new DaoRuKeHuExcel; });
+    core::windows::add(DaoRuExcel::kName, [] { return new DaoRuExcel; });
     core::windows::add(reports::ChaXunTJ::kName, [] { return new reports::ChaXunTJ; });
     core::windows::add(reports::DuiZhangDan::kName, [] { return new reports::DuiZhangDan; });
     core::windows::add(sales::DanJuSheZhi::kName, [] { return new sales::DanJuSheZhi; });

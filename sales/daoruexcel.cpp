@@ -1,0 +1,365 @@
+#include "sales/daoruexcel.h"
+
+#include "core/errorbox.h"
+#include "core/mainmodule.h"
+#include "core/pinyin.h"
+#include "core/sqltext.h"
+#include "platform/grid/grid.h"
+#include "platform/paths.h"
+#include "platform/seams.h"
+#include "platform/sheet/reader.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <cmath>
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+// Ends CSV rows; no text decoded from a GBK file holds this noncharacter.
+const QString kCsvMarker = QString(QChar(0xFFFF));
+
+const QString kNoColumnText = QStringLiteral("-1");
+
+// A column choice or a start row as the import reads it: a whole number,
+// halves to even. The caller has checked it with isShuZi.
+double wholeNumber(const QString &text) { return std::nearbyint(text.trimmed().toDouble()); }
+
+platform::sheet::Result readBook(const QString &path) {
+    using namespace platform::sheet;
+    QFile f(path);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly))
+        head = f.read(8);
+    // The content decides, so a workbook saved under another extension still reads.
+    if (head.startsWith("PK"))
+        return readXlsx(path, Layout::FirstSheet);
+    if (head.startsWith("\xD0\xCF\x11\xE0"))
+        return readXls(path, Layout::FirstSheet);
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("xls"))
+        return readXls(path, Layout::FirstSheet);
+    if (ext == QLatin1String("xlsx"))
+        return readXlsx(path, Layout::FirstSheet);
+    if (!f.isOpen()) {
+        Result r;
+        r.error = f.errorString();
+        return r;
+    }
+    return readCsv(path, kCsvMarker);
+}
+
+void writeLog(const QString &path, const platform::sheet::Result &r) {
+    QFile f(platform::programPath(QStringLiteral("log.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QTextStream out(&f);
+    out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) << ' ' << path << '\n';
+    if (r.ok)
+        out << r.table.rows.size() << " rows, " << r.table.columns << " columns\nOK\n";
+    else
+        out << r.error << "\nFAILED\n";
+}
+
+void paintBox(QWidget *w, const QColor &back) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, back);
+    w->setPalette(p);
+}
+
+} // namespace
+
+ExcelImportWindow::ExcelImportWindow(Kind kind, QWidget *parent) : QDialog(parent), m_kind(std::move(kind)) {
+    setObjectName(m_kind.window);
+    setWindowTitle(m_kind.caption);
+    buildUi();
+}
+
+void ExcelImportWindow::buildUi() {
+    auto *outer = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    outer->addLayout(left);
+    auto button = [this](int index, const QString &caption, QWidget *parent) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(index));
+        connect(b, &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
+        Command1.insert(index, b);
+        return b;
+    };
+    left->addWidget(button(0, QStringLiteral("选择EXCEL文件..."), this));
+    txtFilePath = new QLineEdit(this);
+    txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
+    txtFilePath->hide();
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    auto *frame = new QVBoxLayout(Frame1);
+    frame->addWidget(new QLabel(QStringLiteral("字段的对应设置"), Frame1));
+    auto *map = new QGridLayout;
+    frame->addLayout(map);
+    QStringList choices{QString()};
+    for (int n = 1; n <= 50; ++n)
+        choices << QString::number(n);
+    for (int i = 0; i < int(m_kind.fields.size()); ++i) {
+        const Field &f = m_kind.fields[size_t(i)];
+        auto *label = new QLabel(f.label, Frame1);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, f.emptyMessage.isEmpty() ? Qt::black : Qt::red);
+        label->setPalette(p);
+        auto *box = new QComboBox(Frame1);
+        box->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        box->setEditable(true);
+        box->addItems(choices);
+        box->setCurrentIndex(0);
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+        map->addWidget(label, i, 0);
+        map->addWidget(new QLabel(QStringLiteral("第"), Frame1), i, 1);
+        map->addWidget(box, i, 2);
+        map->addWidget(new QLabel(QStringLiteral("列"), Frame1), i, 3);
+        Label1.push_back(label);
+        Combo1.push_back(box);
+    }
+    auto *start = new QHBoxLayout;
+    start->addWidget(new QLabel(QStringLiteral("数据从第"), Frame1));
+    Text1 = new QLineEdit(Frame1);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFixedWidth(60);
+    Text1->installEventFilter(this);
+    start->addWidget(Text1);
+    start->addWidget(new QLabel(QStringLiteral("行开始！"), Frame1));
+    start->addStretch();
+    frame->addLayout(start);
+    frame->addWidget(button(1, QStringLiteral("开始执行！"), Frame1));
+    ProgressBar1 = new QProgressBar(Frame1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->hide();
+    frame->addWidget(ProgressBar1);
+    left->addWidget(Frame1);
+    left->addStretch();
+
+    Grid1 = new platform::Grid(this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setEditable(true);
+    outer->addWidget(Grid1, 1);
+    resize(1000, 640);
+}
+
+bool ExcelImportWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        QWidget *box = nullptr;
+        if (watched == Text1)
+            box = Text1;
+        for (QComboBox *c : Combo1)
+            if (watched == c || watched == c->lineEdit())
+                box = c;
+        if (box)
+            paintBox(box, event->type() == QEvent::FocusIn ? QColor(0, 255, 0) : QColor(Qt::white));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ExcelImportWindow::Command1_Click(int index) {
+    if (index == 0) {
+        txtFilePath->clear();
+        const QString path = platform::openFileName(QString(), QString(),
+                                                    QStringLiteral("EXCEL文件 (*.xls *.xlsx *.csv)"));
+        if (!path.isEmpty())
+            loadWorkbook(path);
+    } else if (index == 1) {
+        if (check_DaoRu() && DaoRuDB())
+            platform::msgbox(QStringLiteral("导入成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
+    }
+}
+
+bool ExcelImportWindow::loadWorkbook(const QString &path) {
+    const platform::sheet::Result r = readBook(path);
+    writeLog(path, r);
+    if (!r.ok) {
+        platform::msgbox(QStringLiteral("无法读取这个文件：%1").arg(r.error), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("提示"));
+        return false;
+    }
+    txtFilePath->setText(path);
+    Grid1->setRedraw(false);
+    Grid1->clearSheet();
+    Grid1->placeCells(r.table);
+    Grid1->setMaxRows(int(r.table.rows.size()));
+    Grid1->setMaxCols(r.table.columns);
+    // The header row shows the column numbers the mapping boxes name.
+    Grid1->setText(0, 0, QStringLiteral("0"));
+    for (int c = 1; c <= Grid1->maxCols(); ++c)
+        Grid1->setHeaderText(c, QString::number(c));
+    Grid1->setRedraw(true);
+    return true;
+}
+
+bool ExcelImportWindow::refuse(const QString &message, QWidget *focus) {
+    platform::msgbox(message, MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+bool ExcelImportWindow::check_DaoRu() {
+    const auto text = [this](size_t i) { return Combo1[i]->currentText(); };
+    const QString notNumber = QStringLiteral("列号码，必须为数字");
+    // Required choices first (empty, then not a number), then the others.
+    for (size_t i = 0; i < m_kind.fields.size(); ++i)
+        if (!m_kind.fields[i].emptyMessage.isEmpty() && text(i).isEmpty())
+            return refuse(m_kind.fields[i].emptyMessage, Combo1[i]);
+    for (size_t i = 0; i < m_kind.fields.size(); ++i)
+        if (!m_kind.fields[i].emptyMessage.isEmpty() && !MainModule::isShuZi(text(i)))
+            return refuse(notNumber, Combo1[i]);
+    for (size_t i = 0; i < m_kind.fields.size(); ++i)
+        if (m_kind.fields[i].emptyMessage.isEmpty() && !text(i).isEmpty() && !MainModule::isShuZi(text(i)))
+            return refuse(notNumber, Combo1[i]);
+    const QString start = MainModule::trimBlanks(Text1->text());
+    if (start.isEmpty())
+        return refuse(QStringLiteral("数据起始行，不能为空"), Text1);
+    if (!MainModule::isShuZi(start))
+        return refuse(QStringLiteral("数据起始行，必须为数字"), Text1);
+    if (Grid1->maxRows() == 0)
+        return refuse(QStringLiteral("请加载有数据的EXCEL表格！"), nullptr);
+    return true;
+}
+
+bool ExcelImportWindow::DaoRuDB() {
+    const int lastRow = Grid1->maxRows();
+    const int lastCol = Grid1->maxCols();
+    // Per field: 0 no column, -1 a column outside the sheet (empty text), else the column.
+    std::vector<int> cols;
+    for (QComboBox *box : Combo1) {
+        const QString t = box->currentText();
+        const double n = t.isEmpty() ? -1 : wholeNumber(t);
+        cols.push_back(n == -1 ? 0 : (n >= 1 && n <= lastCol ? int(n) : -1));
+    }
+    const double first = std::max(1.0, wholeNumber(MainModule::trimBlanks(Text1->text())));
+
+    QStringList marks;
+    for (int i = 0; i < m_kind.insertOrder.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(platform::quoteIdent(m_kind.table), m_kind.insertOrder.join(QLatin1Char(',')),
+                                 marks.join(QLatin1Char(',')));
+
+    ProgressBar1->setRange(0, std::max(lastRow, 1));
+    ProgressBar1->setValue(1);
+    ProgressBar1->show();
+    platform::Database *db = nullptr;
+    try {
+        db = &MainModule::db();
+        db->begin();
+        for (int r = first <= lastRow ? int(first) : lastRow + 1; r <= lastRow; ++r) {
+            ProgressBar1->setValue(r);
+            bool any = false;
+            for (int c = 1; c <= lastCol && !any; ++c)
+                any = !Grid1->text(c, r).isEmpty();
+            if (!any)
+                continue;
+            QMap<QString, QVariant> values;
+            for (size_t i = 0; i < m_kind.fields.size(); ++i) {
+                const Field &f = m_kind.fields[i];
+                if (cols[i] == 0) {
+                    values[f.column] = f.number ? QVariant(0.0) : QVariant(QString());
+                    continue;
+                }
+                const QString cell = cols[i] > 0 ? Grid1->text(cols[i], r) : QString();
+                if (!f.number) {
+                    values[f.column] = cell;
+                    continue;
+                }
+                bool ok = false;
+                const double v = cell.trimmed().toDouble(&ok);
+                if (!ok)
+                    throw platform::DbError(QStringLiteral("类型不匹配"));
+                values[f.column] = v;
+            }
+            values[QStringLiteral("拼音码")] = MainModule::get_PinYinMa(values.value(m_kind.nameColumn).toString());
+            if (!m_kind.fixedColumn.isEmpty())
+                values[m_kind.fixedColumn] = m_kind.fixedValue;
+            QVariantList params;
+            for (const QString &c : m_kind.insertOrder)
+                params << values.value(c);
+            db->exec(sql, params);
+        }
+        db->commit();
+    } catch (const std::exception &e) {
+        // The rows before the failing one stay.
+        if (db && db->inTransaction()) {
+            try {
+                db->commit();
+            } catch (...) {
+                try { db->rollback(); } catch (...) {}
+            }
+        }
+        core::showError(m_kind.window, QStringLiteral("DaoRuDB"), core::describe(e));
+        return false;
+    }
+    ProgressBar1->hide();
+    return true;
+}
+
+// ---------------------------------------------------------------- the two windows
+
+namespace {
+
+ExcelImportWindow::Kind productKind() {
+    ExcelImportWindow::Kind k;
+    k.window = DaoRuExcel::kName;
+    k.caption = QStringLiteral("从EXCEL文件中导入产品档案...");
+    k.table = QStringLiteral("DT_产品档案");
+    k.fields = {{QStringLiteral("产品编号"), QStringLiteral("产品编号："), QStringLiteral("产品编号不能为空")},
+                {QStringLiteral("产品名称"), QStringLiteral("产品名称："), QStringLiteral("产品编名称不能为空")},
+                {QStringLiteral("规格"), QStringLiteral("规格：")},
+                {QStringLiteral("单位"), QStringLiteral("单位：")},
+                {QStringLiteral("单价"), QStringLiteral("单价："), QString(), true},
+                {QStringLiteral("成本价"), QStringLiteral("成本价："), QString(), true},
+                {QStringLiteral("产品类别"), QStringLiteral("产品类别：")},
+                {QStringLiteral("备注"), QStringLiteral("备注：")}};
+    k.insertOrder = QStringList{"产品编号", "拼音码", "产品名称", "规格", "单位", "单价", "成本价", "产品类别", "备注", "状态"};
+    k.nameColumn = QStringLiteral("产品名称");
+    k.fixedColumn = QStringLiteral("状态");
+    k.fixedValue = QStringLiteral("有效");
+    return k;
+}
+
+ExcelImportWindow::Kind customerKind() {
+    ExcelImportWindow::Kind k;
+    k.window = DaoRuKeHuExcel::kName;
+    k.caption = QStringLiteral("从EXCEL中导入客户档案...");
+    k.table = QStringLiteral("DT_客户档案");
+    const char *const fields[] = {"客户名称", "地址", "联系人", "联系电话", "送货车号", "业务员",
+                                  "付款方式", "email",  "传真",   "手机",     "备注",     "简称"};
+    for (const char *f : fields) {
+        const QString column = QString::fromUtf8(f);
+        k.fields.push_back({column, column + QStringLiteral("："),
+                            k.fields.empty() ? QStringLiteral("客户名称不能为空") : QString()});
+    }
+    k.insertOrder = QStringList{"客户名称", "地址", "联系人", "联系电话", "送货车号", "业务员", "付款方式",
+                                "传真",     "email", "手机",   "备注",     "简称",     "拼音码"};
+    k.nameColumn = QStringLiteral("客户名称");
+    return k;
+}
+
+} // namespace
+
+DaoRuExcel::DaoRuExcel(QWidget *parent) : ExcelImportWindow(productKind(), parent) {}
+
+DaoRuKeHuExcel::DaoRuKeHuExcel(QWidget *parent) : ExcelImportWindow(customerKind(), parent) {}
