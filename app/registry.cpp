@@ -19,6 +19,7 @@
 #include "delivery/geshigl.h"
 #include "delivery/geshilist.h"
 #include "delivery/songhuodan2.h"
+#include "delivery/songhuodanentry.h"
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"
 #include "sales/danjushezhi.h"
@@ -67,6 +68,7 @@ void registerWindows() {
     core::windows::add(KeHu::kName, [] { return new KeHu; });
     core::windows::add(DaoRuKeHuExcel::kName, [] { return new DaoRuKeHuExcel; });
     core::windows::add(DaoRuExcel::kName, [] { return new DaoRuExcel; });
+    core::windows::add(SongHuoDan::kName, [] { return new SongHuoDan; });
     core::windows::add(reports::ChaXunTJ::kName, [] { return new reports::ChaXunTJ; });
     core::windows::add(reports::DuiZhangDan::kName, [] { return new reports::DuiZhangDan; });
     core::windows::add(sales::DanJuSheZhi::kName, [] { return new sales::DanJuSheZhi; });

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
@@ -15,6 +16,11 @@
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+// The drop-down items of a ComboBox cell.
+constexpr int kItemsRole = Qt::UserRole + 10;
+} // namespace
 
 namespace {
 
@@ -73,6 +79,27 @@ public:
             b.state |= QStyle::State_Raised;
             style->drawControl(QStyle::CE_PushButton, &b, p, w);
         }
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        if (index.data(Qt::UserRole).toInt() != int(CellType::ComboBox))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems(index.data(kItemsRole).toStringList());
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override {
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            box->setEditText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            model->setData(index, box->currentText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:
@@ -201,6 +228,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         return int(c.type);
     case Qt::UserRole + 1:
         return c.caption;
+    case kItemsRole:
+        return c.items;
     case Qt::UserRole + 2: {
         auto b = c.bottomBorders.constFind(row);
         return b != c.bottomBorders.constEnd() ? QVariant(*b) : QVariant();
@@ -228,7 +257,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable && m_cols[size_t(index.column())].type == CellType::Text)
+    const CellType type = m_cols[size_t(index.column())].type;
+    if (m_editable && (type == CellType::Text || type == CellType::ComboBox))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -538,6 +568,18 @@ void Grid::setCellType(int col, CellType type, const QString &caption) {
     m_model->cellsChanged(col, -1);
 }
 
+void Grid::addComboItems(int col, const QString &tabList) {
+    const int c0 = col < 0 ? 1 : col, c1 = col < 0 ? maxCols() : col;
+    if (c0 < 1 || c1 > maxCols() || tabList.isEmpty())
+        return;
+    for (int c = c0; c <= c1; ++c)
+        m_model->m_cols[size_t(c - 1)].items << tabList.split(QLatin1Char('\t'));
+}
+
+QStringList Grid::comboItems(int col) const {
+    return col >= 1 && col <= maxCols() ? m_model->m_cols[size_t(col - 1)].items : QStringList();
+}
+
 CellType Grid::cellType(int col) const {
     return col >= 1 && col <= maxCols() ? m_model->m_cols[size_t(col - 1)].type : CellType::Text;
 }
@@ -631,6 +673,54 @@ void Grid::setRowHeight(int row, double units) {
     } else if (row <= maxRows()) {
         verticalHeader()->resizeSection(row - 1, px);
     }
+}
+
+namespace {
+
+// Moves the entries of rows at or after `from` by `by` rows; entries moved
+// to a row below 1 or landing on a deleted row are dropped.
+template <typename T> void shiftRows(QHash<int, T> &cells, int from, int by, int deletedTo) {
+    QHash<int, T> out;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const int r = it.key();
+        if (r < from)
+            out.insert(r, it.value());
+        else if (by > 0 || r > deletedTo)
+            out.insert(r + by, it.value());
+    }
+    cells.swap(out);
+}
+
+} // namespace
+
+void Grid::insertRows(int row, int count) {
+    if (count < 1 || row < 1 || row > maxRows() + 1)
+        return;
+    m_model->beginInsertRows({}, row - 1, row + count - 2);
+    for (auto &c : m_model->m_cols) {
+        shiftRows(c.text, row, count, 0);
+        shiftRows(c.colors, row, count, 0);
+    }
+    shiftRows(m_model->m_rowColors, row, count, 0);
+    m_model->m_rows += count;
+    m_model->endInsertRows();
+}
+
+void Grid::deleteRows(int row, int count) {
+    if (row < 1 || row > maxRows())
+        return;
+    count = qMin(count, maxRows() - row + 1);
+    if (count < 1)
+        return;
+    m_model->beginRemoveRows({}, row - 1, row + count - 2);
+    const int last = row + count - 1;
+    for (auto &c : m_model->m_cols) {
+        shiftRows(c.text, row, -count, last);
+        shiftRows(c.colors, row, -count, last);
+    }
+    shiftRows(m_model->m_rowColors, row, -count, last);
+    m_model->m_rows -= count;
+    m_model->endRemoveRows();
 }
 
 double Grid::rowHeight(int row) const {

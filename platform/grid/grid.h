@@ -21,7 +21,8 @@
 
 namespace platform {
 
-enum class CellType { Text, StaticText, CheckBox, Button };
+// ComboBox: an editable text cell whose editor offers the column's items.
+enum class CellType { Text, StaticText, CheckBox, Button, ComboBox };
 
 // Vertical merging of a column: neighbouring rows of equal text show as one
 // cell. Always merges any run of equal texts; Restricted merges only within
@@ -85,6 +86,10 @@ public:
     // col -1: every column. The caption is for button cells.
     void setCellType(int col, CellType type, const QString &caption = {});
     CellType cellType(int col) const;
+    // Appends tab-separated items to the drop-down list of a column (col -1:
+    // every column); the list is offered by its ComboBox cells.
+    void addComboItems(int col, const QString &tabList);
+    QStringList comboItems(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
     Qt::Alignment colAlignment(int col) const;
     // col -1: every column. A column keeps its mode when it moves; a new
@@ -112,6 +117,10 @@ public:
     // row -1 every data row, 0 the header row.
     void setRowHeight(int row, double units);
     double rowHeight(int row) const;
+    // Inserts count empty rows before row (maxRows() + 1 appends); deletes
+    // count rows from row on. Cells, colours and texts below move with their rows.
+    void insertRows(int row, int count = 1);
+    void deleteRows(int row, int count = 1);
 
     // --- Colours ------------------------------------------------------------
     // col/row -1 stand for all columns/rows; (-1, -1) is the whole sheet and
@@ -201,6 +210,7 @@ public:
         double width = 9;
         CellType type = CellType::Text;
         QString caption;
+        QStringList items; // drop-down items of ComboBox cells
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
         QHash<int, QString> text;    // written cells by row
         QHash<int, Colors> colors;   // cell colours by row

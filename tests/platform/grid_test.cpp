@@ -432,3 +432,42 @@ TEST(Grid, MergedCellIsPaintedOnceWithoutLinesInside) {
 }
 
 } // namespace
+
+namespace {
+
+QStringList columnTexts(const Grid &g, int col) {
+    QStringList out;
+    for (int r = 1; r <= g.maxRows(); ++r)
+        out << g.text(col, r);
+    return out;
+}
+
+} // namespace
+
+TEST(Grid, InsertedAndDeletedRowsMoveTheCellsBelowWithTheirColours) {
+    Grid g;
+    g.setMaxCols(2);
+    g.setMaxRows(4);
+    for (int r = 1; r <= 4; ++r)
+        g.setText(1, r, QStringLiteral("r%1").arg(r));
+    g.setHeaderText(1, QStringLiteral("头"));
+    g.setColor(1, 3, Qt::yellow, Qt::black);
+
+    g.insertRows(2, 2);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{"r1", "", "", "r2", "r3", "r4"}));
+    EXPECT_EQ(g.backColor(1, 5), QColor(Qt::yellow));
+    EXPECT_FALSE(g.backColor(1, 3).isValid());
+
+    g.deleteRows(1, 3);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{"r2", "r3", "r4"}));
+    EXPECT_EQ(g.backColor(1, 2), QColor(Qt::yellow));
+    EXPECT_EQ(g.text(1, 0), QStringLiteral("头"));
+
+    // Appending at the end, and rows outside the sheet left alone.
+    g.insertRows(4);
+    g.deleteRows(9);
+    g.deleteRows(0);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{"r2", "r3", "r4", ""}));
+    g.deleteRows(3, 10);
+    EXPECT_EQ(columnTexts(g, 1), (QStringList{"r2", "r3"}));
+}

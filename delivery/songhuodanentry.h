@@ -1,0 +1,44 @@
+#pragma once
+// The spreadsheet product-entry window 送货单: a header of boxes without
+// behaviour and a product grid whose rows grow with Down and Enter, whose
+// 金额 follows 数量 × 单价, and whose 单位 cells offer the units of measure.
+// It stores nothing.
+#include <QDialog>
+#include <QMap>
+
+class QFrame;
+class QLineEdit;
+class QComboBox;
+class QPushButton;
+
+namespace platform {
+class Grid;
+}
+
+class SongHuoDan : public QDialog {
+    Q_OBJECT
+public:
+    static inline const QString kName = QStringLiteral("SongHuoDan");
+    explicit SongHuoDan(QWidget *parent = nullptr);
+
+    QMap<int, QPushButton *> Command1;  // the command row, 15 关闭 hidden
+    QMap<int, QLineEdit *> Text1;       // header boxes 0–6, 10; bottom bar 7, 8
+    QComboBox *Combo1[3];
+    platform::Grid *fpSpread1;
+    QFrame *Frame1, *Frame2;
+    QPushButton *Command2[2];           // + 添加行, - 删除行
+    QLineEdit *Text2;                   // the box that follows clicks and scrolling
+
+    // 9 columns, 5 rows, headers and widths, unit drop-downs in column 5.
+    void SpreadSetUp();
+    void Command2_Click(int index);
+    // Text2 over the cell (col, row).
+    void placeText2(int col, int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void followScroll();
+};
