@@ -109,6 +109,7 @@ TEST_F(EditionTest, MenuEntriesWaitForTheirWindows) {
     apptest::Absent noSalesmen(QStringLiteral("YeWuYuan"));
     apptest::Absent noList(QStringLiteral("ZiLiao"));
     apptest::Absent noBatch(QStringLiteral("PiLiangHK"));
+    apptest::Absent noEntry(QStringLiteral("SongHuoDan"));
     MainForm mf;
     for (QAction *a : mf.songHuoDan->actions())
         EXPECT_EQ(a->isEnabled(), a->text() == QStringLiteral("会员消费") || a->text() == QStringLiteral("上传消费记录"))
