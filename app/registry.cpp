@@ -22,6 +22,8 @@
 #include "delivery/songhuodanentry.h"
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"
+#include "sales/cankaojiage.h"
+#include "sales/chanpin.h"
 #include "sales/danjushezhi.h"
 #include "sales/daoruexcel.h"
 #include "sales/kehu.h"
@@ -80,5 +82,8 @@ void registerWindows() {
     core::windows::add(MiMa::kName, [] { return new MiMa; });
     core::windows::add(GongSiXX::kName, [] { return new GongSiXX; });
     core::windows::add(delivery::SongHuoDan2::kName, [] { return new delivery::SongHuoDan2; });
+    core::windows::add(ChanPin::kName, [] { return new ChanPin; });
+    core::windows::add(ChanPinAdd::kName, [] { return new ChanPinAdd; });
+    core::windows::add(CanKaoJiaGe::kName, [] { return new CanKaoJiaGe; });
 }
 } // namespace app

@@ -84,7 +84,7 @@ void ListWindow::layoutList() {
     const QSize outer = isVisible() ? frameGeometry().size() : size();
     const QRect r = gridGeometry(outer, Frame1->geometry());
     if (!r.isEmpty())
-        Grid1->setGeometry(r);
+        (m_area ? m_area : Grid1)->setGeometry(r);
 }
 
 void ListWindow::resizeEvent(QResizeEvent *e) {

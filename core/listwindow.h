@@ -77,6 +77,9 @@ protected:
     void setCountLabel(QLabel *label) { m_count = label; }
     // Shows rows the window read (and perhaps reworked) itself, as loadList does.
     void setList(std::shared_ptr<const platform::RecordSet> rs);
+    // A window whose grid shares the list area with other panes lays out
+    // `area` (holding the grid) by the size rule instead of the grid alone.
+    void setListArea(QWidget *area) { m_area = area; }
     QLabel *countLabel() const { return m_count; }
 
     // The load step: toolbar as wide as its items, grid laid out, jiazai().
@@ -95,6 +98,7 @@ private:
 
     QHBoxLayout *m_bar;
     QLabel *m_count = nullptr;
+    QWidget *m_area = nullptr;
     std::shared_ptr<const platform::RecordSet> m_rs;
 };
 

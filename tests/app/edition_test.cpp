@@ -72,7 +72,7 @@ TEST_F(EditionTest, OnTheMenuAndTheStatisticsPanelLeadToTheirWindows) {
     mf.show();
     EXPECT_EQ(mf.songHuoDan->title(), QStringLiteral("送货单"));
     EXPECT_EQ(captions(mf.songHuoDan), (QStringList{"送货单列表", "基础资料", "业务员", "会员消费", "上传消费记录",
-                                                   "批量签回", "批量打印", "产品录入"}));
+                                                   "批量签回", "批量打印", "产品录入", "产品档案"}));
     EXPECT_EQ(captions(mf.jiChuZiLiao), (QStringList{"送货车号", "付款方式", "计量单位", "开票方式", "送货方式",
                                                     "客户类别", "地区资料", "颜色", "产品类别"}));
 
@@ -110,6 +110,7 @@ TEST_F(EditionTest, MenuEntriesWaitForTheirWindows) {
     apptest::Absent noList(QStringLiteral("ZiLiao"));
     apptest::Absent noBatch(QStringLiteral("PiLiangHK"));
     apptest::Absent noEntry(QStringLiteral("SongHuoDan"));
+    apptest::Absent noProducts(QStringLiteral("ChanPin"));
     MainForm mf;
     for (QAction *a : mf.songHuoDan->actions())
         EXPECT_EQ(a->isEnabled(), a->text() == QStringLiteral("会员消费") || a->text() == QStringLiteral("上传消费记录"))
