@@ -31,7 +31,7 @@ const QString kRefusal = QStringLiteral("对不起，您的账号没有此权限
 struct Product {
     const char *name;
     const char *code = "";
-    const char *spec = "";
+    const char *guige = "";
     const char *category = "";
     double price = 0;
     const char *state = "有效";
@@ -43,7 +43,7 @@ qint64 addProduct(const Product &p) {
     sdb().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, 备注, 状态) "
                               "values (?, ?, ?, ?, '个', ?, 1.5, ?, '备注', ?)"),
                {QString::fromUtf8(p.code), p.pinyin ? QString::fromUtf8(p.pinyin) : MainModule::get_PinYinMa(name), name,
-                QString::fromUtf8(p.spec), p.price, QString::fromUtf8(p.category), QString::fromUtf8(p.state)});
+                QString::fromUtf8(p.guige), p.price, QString::fromUtf8(p.category), QString::fromUtf8(p.state)});
     return sdb().lastInsertId();
 }
 
