@@ -4,8 +4,6 @@
 // without including each other.
 #include <QString>
 
-class QWidget;
-
 namespace core {
 
 // The lines of the note being entered. Columns are those of the line grid:
@@ -26,7 +24,9 @@ public:
     virtual void czDB_Temp() = 0;
 };
 
-// The product list window as a picker ("ChanPin" in the window registry).
+// The product list window as a picker of a delivery-note line ("ChanPin" in
+// the window registry). Windows whose controls take the product call its
+// jk1(opener, opener's name) as they call the customer list's.
 class ProductPicker {
 public:
     virtual ~ProductPicker() = default;
@@ -34,9 +34,6 @@ public:
     // (the current line of `lines`) priced for the customer (code and name),
     // and closes the list.
     virtual void pickIntoLine(NoteLines *lines, int hh, const QString &keHuBM, const QString &keHuMC) = 0;
-    // Shows the list modally for a window named ly whose controls take the
-    // product ("ChaXunTJ": Text_4 产品编号, Text_5 产品名称, Text_6 规格).
-    virtual void pickInto(QWidget *opener, const QString &ly) = 0;
 };
 
 } // namespace core

@@ -178,7 +178,7 @@ void ChanPin::pickIntoLine(core::NoteLines *target, int hh, const QString &keHuB
     forgetOpener();
 }
 
-void ChanPin::pickInto(QWidget *aa, const QString &ly) {
+void ChanPin::jk1(QWidget *aa, const QString &ly) {
     opener = aa;
     lY = ly;
     setWindowTitle(kPickCaption);

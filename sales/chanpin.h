@@ -59,7 +59,9 @@ public:
     core::NoteLines *lines = nullptr;
 
     void pickIntoLine(core::NoteLines *target, int hh, const QString &keHuBM, const QString &keHuMC) override;
-    void pickInto(QWidget *aa, const QString &ly) override;
+    // Opens the list as a picker for the window aa named ly ("ChaXunTJ":
+    // Text_4 产品编号, Text_5 产品名称, Text_6 规格); returns after it closed.
+    Q_INVOKABLE void jk1(QWidget *aa, const QString &ly);
 
     // Caption "产品档案列表", the products matching the search text by 序号.
     void jiazai() override;

@@ -308,7 +308,8 @@ TEST_F(ChanPinTest, APickForTheQueryWindowFillsItsProductBoxes) {
         (new QLineEdit(QStringLiteral("旧"), &query))->setObjectName(QString::fromLatin1(n));
     modal.actions[ChanPin::kName] = [](QWidget *w) { static_cast<ChanPin *>(w)->Grid1->userDoubleClick(1, 1); };
     ChanPin list;
-    list.pickInto(&query, QStringLiteral("ChaXunTJ"));
+    // As the query window opens it: by registered name.
+    QMetaObject::invokeMethod(&list, "jk1", Q_ARG(QWidget *, &query), Q_ARG(QString, QStringLiteral("ChaXunTJ")));
     for (auto [n, v] : {std::pair{"Text_4", "P1"}, {"Text_5", "螺丝"}, {"Text_6", "M6"}})
         EXPECT_EQ(query.findChild<QLineEdit *>(QString::fromLatin1(n))->text(), QString::fromUtf8(v));
     EXPECT_EQ(list.result(), int(QDialog::Accepted));
