@@ -33,7 +33,7 @@ public:
 
     // Label2(0) customer, (1) general price, (2) this customer's price, (3) last price.
     std::array<QLabel *, 4> Label2{};
-    std::array<QLabel *, 3> SSPanel1{}; // product name, specification, unit
+    std::array<QLabel *, 3> SSPanel1{}; // product name, size (规格), unit
     std::array<QRadioButton *, 3> SSOption{};
     QMap<int, QPushButton *> PushButton; // 0 确定, 1 取消
 

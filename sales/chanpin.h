@@ -65,7 +65,7 @@ public:
 
     // Caption "产品档案列表", the products matching the search text by 序号.
     void jiazai() override;
-    // Every change of the search text: code and specification searched too.
+    // Every change of the search text: code and size (规格) searched too.
     void search();
     // A click in a pane (row 0 is the heading row).
     void Grid2_Click(int col, int row);

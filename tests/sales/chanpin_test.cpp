@@ -136,7 +136,7 @@ TEST_F(ChanPinTest, PanesAndSearchNarrowTheList) {
     w.Command1_Click(6);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("产品档案列表"));
 
-    // Typing searches code and specification too, over all products again.
+    // Typing searches code and size (规格) too, over all products again.
     w.Grid2->userClick(1, 2);
     w.Text1->setText(QStringLiteral("m6"));
     EXPECT_EQ(listed(w), (QStringList{"螺丝", "螺母"}));
