@@ -20,6 +20,8 @@
 #include "delivery/geshilist.h"
 #include "delivery/songhuodan2.h"
 #include "delivery/songhuodanentry.h"
+#include "delivery/piliang.h"
+#include "delivery/songhuodanlist.h"
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"
 #include "sales/cankaojiage.h"
@@ -77,6 +79,9 @@ void registerWindows() {
     core::windows::add(QStringLiteral("GeShiGL"), [] { return new delivery::GeShiGL; });
     core::windows::add(QStringLiteral("XiaZaiGeShi"), [] { return new delivery::XiaZaiGeShi; });
     core::windows::add(QStringLiteral("DaYinSheZhi"), [] { return new delivery::DaYinSheZhi; });
+    core::windows::add(delivery::SongHuoDanList::kName, [] { return new delivery::SongHuoDanList; });
+    core::windows::add(delivery::PiLiangHK::kName, [] { return new delivery::PiLiangHK; });
+    core::windows::add(delivery::PiLiangDaYin::kName, [] { return new delivery::PiLiangDaYin; });
     core::windows::add(DengLu::kName, [] { return new DengLu; });
     core::windows::add(CaoZuoYuan::kName, [] { return new CaoZuoYuan; });
     core::windows::add(MiMa::kName, [] { return new MiMa; });

@@ -22,12 +22,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text) {
 }
 } // namespace
 
-QStringList XiTongSheZhi::printerEntries() {
-    QStringList out;
-    for (const auto &p : platform::installedPrinters())
-        out << p.name + QLatin1Char(',') + p.driver + QLatin1Char(',') + p.port;
-    return out;
-}
+QStringList XiTongSheZhi::printerEntries() { return platform::printerEntries(); }
 
 XiTongSheZhi::XiTongSheZhi(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("XiTongSheZhi"));

@@ -20,6 +20,13 @@ QString deviceUri(const QString &queue) {
 }
 } // namespace
 
+QStringList printerEntries() {
+    QStringList out;
+    for (const auto &p : installedPrinters())
+        out << p.name + QLatin1Char(',') + p.driver + QLatin1Char(',') + p.port;
+    return out;
+}
+
 void setPrinterListAnswerer(PrinterListAnswerer a) { g_printers = std::move(a); }
 
 std::vector<PrinterEntry> installedPrinters() {

@@ -1,6 +1,7 @@
 #pragma once
 // The installed printers as the system (CUPS) reports them, in its order.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct PrinterEntry {
 };
 
 std::vector<PrinterEntry> installedPrinters();
+// The same list as the texts "name,driver,port", one per printer.
+QStringList printerEntries();
 
 // Test seam: replaces the system's list while set.
 using PrinterListAnswerer = std::function<std::vector<PrinterEntry>()>;

@@ -23,6 +23,7 @@ ModalAnswerer g_modal;
 BeepAnswerer g_beep;
 ColorAnswerer g_color;
 InputAnswerer g_input;
+RunAnswerer g_run;
 } // namespace
 
 void setMsgBoxAnswerer(MsgBoxAnswerer a) { g_msg = std::move(a); }
@@ -40,6 +41,7 @@ QString inputBox(const QString &prompt, const QString &title, const QString &def
     const QString t = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? t : QString();
 }
+void setRunAnswerer(RunAnswerer a) { g_run = std::move(a); }
 
 QColor chooseColor(const QColor &initial, const QString &title) {
     if (g_color)
@@ -135,6 +137,19 @@ bool startProgram(const QString &path, const QStringList &args, const QString &w
     if (g_shell)
         return g_shell(path, args);
     return QProcess::startDetached(path, args, workingFolder);
+}
+
+int runProgram(const QString &path, const QStringList &args, int timeoutMs) {
+    if (g_run)
+        return g_run(path, args);
+    QProcess p;
+    p.start(path, args);
+    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 MsgBoxRecorder::MsgBoxRecorder() {

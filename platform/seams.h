@@ -42,6 +42,9 @@ bool openUrl(const QString &url);
 // A program starts in workingFolder when one is given (the answerer of the
 // tests sees path and args only).
 bool startProgram(const QString &path, const QStringList &args = {}, const QString &workingFolder = {});
+// Runs a program to its end, no shell between, and gives its exit code; -1
+// when it could not start, crashed or ran longer than timeoutMs.
+int runProgram(const QString &path, const QStringList &args, int timeoutMs = 30000);
 
 // The system's default sound.
 void beep();
@@ -66,12 +69,14 @@ using ShellAnswerer = std::function<bool(const QString &what, const QStringList 
 using BeepAnswerer = std::function<void()>;
 using ColorAnswerer = std::function<QColor(const QColor &initial)>;
 using InputAnswerer = std::function<QString(const QString &prompt, const QString &title)>;
+using RunAnswerer = std::function<int(const QString &path, const QStringList &args)>;
 void setMsgBoxAnswerer(MsgBoxAnswerer a);
 void setFileDialogAnswerer(FileDialogAnswerer a);
 void setShellAnswerer(ShellAnswerer a);
 void setBeepAnswerer(BeepAnswerer a);
 void setColorAnswerer(ColorAnswerer a);
 void setInputAnswerer(InputAnswerer a);
+void setRunAnswerer(RunAnswerer a);
 
 // Records every box and answers with a fixed button (tests).
 struct MsgBoxRecorder {

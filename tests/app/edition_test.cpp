@@ -111,6 +111,8 @@ TEST_F(EditionTest, MenuEntriesWaitForTheirWindows) {
     apptest::Absent noBatch(QStringLiteral("PiLiangHK"));
     apptest::Absent noEntry(QStringLiteral("SongHuoDan"));
     apptest::Absent noProducts(QStringLiteral("ChanPin"));
+    apptest::Absent noNotes(QStringLiteral("SongHuoDanList"));
+    apptest::Absent noBatchPrint(QStringLiteral("PiLiangDaYin"));
     MainForm mf;
     for (QAction *a : mf.songHuoDan->actions())
         EXPECT_EQ(a->isEnabled(), a->text() == QStringLiteral("会员消费") || a->text() == QStringLiteral("上传消费记录"))
@@ -127,6 +129,21 @@ TEST_F(EditionTest, MenuEntriesWaitForTheirWindows) {
     mf.songHuoDanActions[5]->trigger();
     mf.songHuoDanActions[3]->trigger();
     EXPECT_EQ(modal.names(), (QStringList{"PiLiangHK", "xiaofei"}));
+}
+
+TEST_F(EditionTest, DeliveryNoteMenuOpensTheListAndTheBatchWindows) {
+    setEdition("1");
+    MainForm mf;
+    QStringList titles;
+    modal.actions[QStringLiteral("SongHuoDanList")] = [&](QWidget *w) { titles << w->windowTitle(); };
+    modal.actions[QStringLiteral("PiLiangHK")] = [&](QWidget *w) { titles << w->windowTitle(); };
+    modal.actions[QStringLiteral("PiLiangDaYin")] = [&](QWidget *w) { titles << w->windowTitle(); };
+    for (int entry : {0, 5, 6}) {
+        ASSERT_TRUE(mf.songHuoDanActions[size_t(entry)]->isEnabled()) << entry;
+        mf.songHuoDanActions[size_t(entry)]->trigger();
+    }
+    EXPECT_EQ(modal.names(), (QStringList{"SongHuoDanList", "PiLiangHK", "PiLiangDaYin"}));
+    EXPECT_EQ(titles, (QStringList{"送货单列表", "批量签回单据录入", "批量打印"}));
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// The delivery-note list SongHuoDanList ("送货单列表") and its batch state
+// window PiLiangCL ("批量处理").
+//
+// One row per note: 序号, 送货单号, 送货日期, 客户名称, 数量, 金额, 制单日期,
+// 单据状态 — any query handed to loadData returns these eight columns in this
+// order, since the state operations address column 2 (number) and column 8
+// (state). Rows are coloured by state: "已签回" blue, "已收款" red, others black.
+//
+// Notes open in the entry window registered as "SongHuoDan2": the list creates
+// it, loads a stored note into it, and shows it modal; while no such window is
+// registered 新增 and 修改 are off.
+#include "core/listwindow.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+class QComboBox;
+class QRadioButton;
+
+namespace platform::report { class Report; }
+
+namespace delivery {
+
+class SongHuoDanList : public core::ListWindow {
+    Q_OBJECT
+public:
+    explicit SongHuoDanList(QWidget *parent = nullptr);
+    ~SongHuoDanList() override;
+    static inline const QString kName = QStringLiteral("SongHuoDanList");
+    static inline const QString kEntryWindow = QStringLiteral("SongHuoDan2");
+    static inline const QString kQueryWindow = QStringLiteral("ChaXunTJ");
+    static const QString kDefaultQuery;
+
+    // The list query and its bound values; empty means the default query.
+    QString strSql;
+    QVariantList sqlParams;
+    // Format and price flag of the last print request, and its report.
+    QString strGeShi, XSDanJia;
+    std::unique_ptr<platform::report::Report> Report;
+
+    // Caption, then the list query (default when none) into the grid.
+    void jiazai() override;
+    // A filter: the query with ? placeholders and its values becomes the list
+    // query until the window is built anew; the rows are recoloured. False
+    // when the query failed (the previous rows stay).
+    Q_INVOKABLE bool loadData(const QString &sql, const QVariantList &params);
+    // The current note / every listed note gets the state zt (state, then its
+    // who/when pair, together); a changed note's row shows it. A failing note
+    // has shown its box and keeps its row. False only for an empty list.
+    Q_INVOKABLE bool up_zt(const QString &zt);
+    Q_INVOKABLE bool pl_up_zt(const QString &zt);
+    void set_YanSe();
+
+    void Command1_Click(int index) override;
+    void Grid1_DblClick(int col, int row);
+    // Deletes the current note: header, lines and unsaved line edits in one
+    // transaction. 0 on success, 1 after the error box.
+    int del();
+    // After a real print: a "未打印" note becomes "已打印", in its row as well.
+    void Report_PrintEnd();
+
+private:
+    void openEntry(const QString &number);
+    void printCurrent(bool preview);
+    bool changeRow(int row, const QString &zt);
+    int rowOf(const QString &number) const;
+    QString m_printed; // number of the note the last print request was for
+};
+
+class PiLiangCL : public QDialog {
+    Q_OBJECT
+public:
+    explicit PiLiangCL(SongHuoDanList *list, QWidget *parent = nullptr);
+
+    QComboBox *Combo1;        // the five states, the first chosen
+    QRadioButton *SSOption[2]; // 0 表格中的所有数据, 1 已选择的数据 (on)
+    QPushButton *PushButton[2]; // 0 确定, 1 取消
+
+    void PushButton_Click(int index);
+
+private:
+    QPointer<SongHuoDanList> m_list;
+};
+
+} // namespace delivery
