@@ -327,12 +327,12 @@ ExcelImportWindow::Kind productKind() {
     k.table = QStringLiteral("DT_产品档案");
     k.fields = {{QStringLiteral("产品编号"), QStringLiteral("产品编号："), QStringLiteral("产品编号不能为空")},
                 {QStringLiteral("产品名称"), QStringLiteral("产品名称："), QStringLiteral("产品编名称不能为空")},
-                {QStringLiteral("规格"), QStringLiteral("规格：")},
-                {QStringLiteral("单位"), QStringLiteral("单位：")},
+                {QStringLiteral("规格"), QStringLiteral("规格："), QString()},
+                {QStringLiteral("单位"), QStringLiteral("单位："), QString()},
                 {QStringLiteral("单价"), QStringLiteral("单价："), QString(), true},
                 {QStringLiteral("成本价"), QStringLiteral("成本价："), QString(), true},
-                {QStringLiteral("产品类别"), QStringLiteral("产品类别：")},
-                {QStringLiteral("备注"), QStringLiteral("备注：")}};
+                {QStringLiteral("产品类别"), QStringLiteral("产品类别："), QString()},
+                {QStringLiteral("备注"), QStringLiteral("备注："), QString()}};
     k.insertOrder = QStringList{"产品编号", "拼音码", "产品名称", "规格", "单位", "单价", "成本价", "产品类别", "备注", "状态"};
     k.nameColumn = QStringLiteral("产品名称");
     k.fixedColumn = QStringLiteral("状态");

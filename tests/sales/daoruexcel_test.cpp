@@ -114,8 +114,9 @@ TEST_F(DaoRuExcelTest, ProductChecksStopAtTheFirstFaultAndFocusItsBox) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         DaoRuExcel w;
-        if (c.load)
+        if (c.load) {
             ASSERT_TRUE(w.loadWorkbook(loaded));
+        }
         for (const auto &[i, col] : c.boxes)
             w.Combo1[size_t(i)]->setEditText(QString::fromUtf8(col));
         w.Text1->setText(QString::fromUtf8(c.start));
@@ -130,8 +131,9 @@ TEST_F(DaoRuExcelTest, ProductChecksStopAtTheFirstFaultAndFocusItsBox) {
         } else {
             EXPECT_TRUE(boxes->calls.empty());
         }
-        if (c.focus >= 0)
+        if (c.focus >= 0) {
             EXPECT_TRUE(focusedOn(&w, c.focus == 8 ? static_cast<QWidget *>(w.Text1) : w.Combo1[size_t(c.focus)]));
+        }
     }
     EXPECT_TRUE(products().isEmpty());
 }
