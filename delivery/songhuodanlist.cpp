@@ -198,12 +198,30 @@ void SongHuoDanList::openEntry(const QString &number) {
     QPointer<QWidget> w = core::windows::create(kEntryWindow);
     if (!w)
         return;
-    if (auto *entry = qobject_cast<SongHuoDan2 *>(w.data()); entry && !number.isEmpty()) {
+    auto *entry = qobject_cast<SongHuoDan2 *>(w.data());
+    if (entry && !number.isEmpty()) {
         entry->model.load_data(number);
         entry->showNote();
     }
     platform::showModal(w);
+    // The note the entry window showed last (it may have stepped to another
+    // or stored a new one) stays current in the reloaded list.
+    QString last = number;
+    if (w && entry && !entry->model.loadedNumber().isEmpty())
+        last = entry->model.loadedNumber();
     delete w.data();
+    reloadKeeping(last);
+}
+
+void SongHuoDanList::reloadKeeping(const QString &number) {
+    const int row = currentRow();
+    if (!loadData(strSql, sqlParams))
+        return;
+    int target = number.isEmpty() ? 0 : rowOf(number);
+    if (target == 0)
+        target = qMin(row, rowCount());
+    if (target > 0)
+        Grid1->setActiveCell(kNumberCol, target);
 }
 
 int SongHuoDanList::del() {

@@ -8,8 +8,8 @@
 // (state). Rows are coloured by state: "已签回" blue, "已收款" red, others black.
 //
 // Notes open in the entry window registered as "SongHuoDan2": the list creates
-// it, loads a stored note into it, and shows it modal; while no such window is
-// registered 新增 and 修改 are off.
+// it, loads a stored note into it, shows it modal and then reloads its list;
+// while no such window is registered 新增 and 修改 are off.
 #include "core/listwindow.h"
 
 #include <QDialog>
@@ -62,7 +62,12 @@ public:
     void Report_PrintEnd();
 
 private:
+    // Opens the entry window on a stored note (or a new one) and afterwards
+    // shows what it stored, on the same filter.
     void openEntry(const QString &number);
+    // Reloads the list query; the note of that number, else the same row,
+    // stays current.
+    void reloadKeeping(const QString &number);
     void printCurrent(bool preview);
     bool changeRow(int row, const QString &zt);
     int rowOf(const QString &number) const;

@@ -4,6 +4,8 @@
 #include "app/registry.h"
 #include "core/mainmodule.h"
 #include "core/windows.h"
+#include "delivery/linegrid.h"
+#include "delivery/songhuodan2.h"
 #include "delivery/songhuodanlist.h"
 #include "platform/grid/grid.h"
 #include "platform/report/printers.h"
@@ -18,7 +20,9 @@
 
 namespace {
 
+using delivery::LineGrid;
 using delivery::PiLiangCL;
+using delivery::SongHuoDan2;
 using delivery::SongHuoDanList;
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -306,6 +310,105 @@ TEST_F(ListTest, BatchWindowChangesTheCurrentNoteOrAllRows) {
     EXPECT_EQ(stored(QStringLiteral("S-1"), "签回人"), QStringLiteral("<null>"));
     EXPECT_EQ(stored(QStringLiteral("S-1"), "收款人"), QStringLiteral("<null>"));
     EXPECT_EQ(stored(QStringLiteral("S-1"), "作废人"), QStringLiteral("<null>"));
+}
+
+TEST_F(ListTest, NotesOpenInTheEntryWindowAndTheListShowsWhatItStored) {
+    store({QStringLiteral("未打印"), QStringLiteral("已打印"), QStringLiteral("未打印"), QStringLiteral("已作废")});
+    db().exec(QStringLiteral("delete from T_开单_明细_temp"));
+    db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品名称, 数量, 单价, 金额) values ('S-3', '垫片', 5, '1', '5')"));
+    app::registerWindows();
+    SongHuoDanList w;
+    ASSERT_TRUE(w.Command1[0]->isEnabled());
+    ASSERT_TRUE(w.Command1[1]->isEnabled());
+    // A filter that hides S-1; it must survive the entry window.
+    ASSERT_TRUE(w.loadData(SongHuoDanList::kDefaultQuery.section(QStringLiteral(" WHERE"), 0, 0) +
+                               QStringLiteral(" WHERE 送货单号 <> ? ORDER BY 序号 DESC"),
+                           {QStringLiteral("S-1")}));
+    ASSERT_EQ(numbers(w), (QStringList{"S-4", "S-3", "S-2"}));
+
+    struct Shown {
+        QString number, customer;
+        QStringList lines;
+        bool stored = false;
+    };
+    Shown shown;
+    std::function<void(SongHuoDan2 *)> act;
+    platform::setModalAnswerer([&](QWidget *widget) {
+        auto *entry = qobject_cast<SongHuoDan2 *>(widget);
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return 0;
+        shown = {entry->Text1[0]->text(), entry->Text1[1]->text(), {}, !entry->model.loadedNumber().isEmpty()};
+        for (int r = 1; r <= entry->MS1->maxRows(); ++r)
+            if (const QString name = entry->MS1->text(LineGrid::ChanPinMingCheng, r); !name.isEmpty())
+                shown.lines << name + QLatin1Char('/') + entry->MS1->text(LineGrid::ShuLiang, r);
+        if (act)
+            act(entry);
+        return 0;
+    });
+
+    // 修改 and a double click open the chosen note, its header and its lines.
+    const struct {
+        const char *how;
+        int row;
+        const char *number, *customer;
+        QStringList lines;
+    } opens[] = {
+        {"修改", 2, "S-3", "客户3", {"螺丝/2", "垫片/5"}},
+        {"double click", 3, "S-2", "客户2", {"螺丝/2"}},
+    };
+    for (const auto &o : opens) {
+        SCOPED_TRACE(o.how);
+        shown = {};
+        if (QByteArray(o.how) == "修改") {
+            select(w, o.row);
+            w.Command1_Click(1);
+        } else {
+            w.Grid1_DblClick(3, o.row);
+        }
+        EXPECT_TRUE(shown.stored);
+        EXPECT_EQ(shown.number, QString::fromUtf8(o.number));
+        EXPECT_EQ(shown.customer, QString::fromUtf8(o.customer));
+        EXPECT_EQ(shown.lines, o.lines);
+    }
+
+    // A note signed back in the entry window shows its new state and colour
+    // when the window closes; the filter stays and the note stays current.
+    boxes->answer = MsgResult::Yes;
+    act = [](SongHuoDan2 *entry) { entry->Command1_Click(22); };
+    select(w, 2);
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("确定要签回当前此单吗？")});
+    EXPECT_EQ(stored(QStringLiteral("S-3")), QStringLiteral("已签回"));
+    EXPECT_EQ(numbers(w), (QStringList{"S-4", "S-3", "S-2"}));
+    EXPECT_EQ(w.Grid1->text(8, 2), QStringLiteral("已签回"));
+    EXPECT_EQ(w.Grid1->foreColor(1, 2), kBlue);
+    EXPECT_EQ(w.currentText(QStringLiteral("送货单号")), QStringLiteral("S-3"));
+
+    // 新增 opens an empty new note; the note saved there is listed and current.
+    boxes->calls.clear();
+    boxes->answer = MsgResult::No; // no further new note after the save
+    act = [](SongHuoDan2 *entry) {
+        entry->Text1[1]->setText(QStringLiteral("新客户"));
+        const std::pair<int, const char *> line[] = {{LineGrid::ChanPinBianHao, "P1"}, {LineGrid::ChanPinMingCheng, "钉"},
+                                                     {LineGrid::DanWei, "个"},           {LineGrid::ShuLiang, "4"},
+                                                     {LineGrid::DanJia, "2"}};
+        for (const auto &[col, text] : line) {
+            entry->enterCell(1, col);
+            entry->Text3->setText(QString::fromUtf8(text));
+        }
+        entry->Command1_Click(16);
+    };
+    w.Command1_Click(0);
+    EXPECT_FALSE(shown.stored);
+    EXPECT_FALSE(shown.number.isEmpty());
+    EXPECT_TRUE(shown.customer.isEmpty());
+    EXPECT_TRUE(shown.lines.isEmpty());
+    EXPECT_TRUE(boxes->texts().contains(QStringLiteral("单据保存成功，是否继续开新单？"))) << boxes->texts().join('|').toStdString();
+    const QString added = db().scalar(QStringLiteral("select 送货单号 from T_开单_主信息 where 客户名称 = '新客户'")).toString();
+    EXPECT_EQ(added, shown.number);
+    EXPECT_EQ(numbers(w), (QStringList{added, "S-4", "S-3", "S-2"}));
+    EXPECT_EQ(w.currentText(QStringLiteral("送货单号")), added);
 }
 
 TEST_F(ListTest, QueryWindowInItsFilterFaceFiltersThisList) {
