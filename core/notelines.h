@@ -22,6 +22,12 @@ public:
     virtual void hideProductList() = 0;
     // The current line into the note's edit buffer when it is complete.
     virtual void czDB_Temp() = 0;
+    // The picked product's 拼音码, for entries whose lines show it (the line
+    // grid above has no column for it).
+    virtual void setPinYinMa(int row, const QString &pinYinMa) {
+        (void)row;
+        (void)pinYinMa;
+    }
 };
 
 // The product list window as a picker of a delivery-note line ("ChanPin" in

@@ -1,7 +1,9 @@
 #include "delivery/songhuodanentry.h"
 
 #include "core/mainmodule.h"
+#include "core/notelines.h"
 #include "core/sqltext.h"
+#include "core/windows.h"
 #include "platform/grid/grid.h"
 
 #include <QComboBox>
@@ -17,12 +19,46 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
-constexpr int kQuantity = 6, kPrice = 7, kAmount = 8;
+constexpr int kPinYinMa = 2, kQuantity = 6, kPrice = 7, kAmount = 8;
 
 // Twips to grid width units (120 twips each).
 double widthUnits(int twips) { return twips / 120.0; }
+
+// This window's grid as the delivery-note lines the product picker writes:
+// the note's line columns (1 产品编号, 2 产品名称, 3 规格, 4 单位, 5 数量,
+// 6 单价, 7 金额, 8 备注) sit here as they are, with 拼音码 after 产品编号;
+// 成本价 and 产品类别 have no column and are dropped. There are no totals,
+// no drop-down and no buffer.
+class EntryLines : public core::NoteLines {
+public:
+    EntryLines(SongHuoDan &w, int row) : m_w(w), m_row(row) {}
+    QString lineText(int row, int col) const override {
+        const int c = gridCol(col);
+        return c ? m_w.fpSpread1->text(c, row) : QString();
+    }
+    void setLineText(int row, int col, const QString &text) override {
+        if (const int c = gridCol(col))
+            m_w.fpSpread1->setText(c, row, text);
+    }
+    void setPinYinMa(int row, const QString &pinYinMa) override { m_w.fpSpread1->setText(kPinYinMa, row, pinYinMa); }
+    void jsJinE() override { m_w.jsJinE(m_row); }
+    void TongJiJinE() override {}
+    void hideProductList() override {}
+    void czDB_Temp() override {}
+
+private:
+    static int gridCol(int col) {
+        if (col == 1)
+            return 1;
+        return col >= 2 && col <= 8 ? col + 1 : 0;
+    }
+    SongHuoDan &m_w;
+    int m_row;
+};
 
 } // namespace
 
@@ -115,16 +151,14 @@ void SongHuoDan::buildUi() {
 
     fpSpread1->installEventFilter(this);
     connect(fpSpread1, &platform::Grid::cellClicked, this, &SongHuoDan::placeText2);
+    connect(fpSpread1, &platform::Grid::cellDoubleClicked, this, &SongHuoDan::fpSpread1_DblClick);
     connect(fpSpread1->gridModel(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
                 // Columns are 1-based in the grid, 0-based in the model.
                 if (from.column() + 1 > kPrice || to.column() + 1 < kQuantity)
                     return;
-                for (int r = from.row() + 1; r <= to.row() + 1; ++r) {
-                    const double amount = MainModule::Val(fpSpread1->text(kQuantity, r)) *
-                                          MainModule::Val(fpSpread1->text(kPrice, r));
-                    fpSpread1->setText(kAmount, r, QString::number(amount, 'g', 15));
-                }
+                for (int r = from.row() + 1; r <= to.row() + 1; ++r)
+                    jsJinE(r);
             });
     connect(fpSpread1->verticalScrollBar(), &QScrollBar::valueChanged, this, &SongHuoDan::followScroll);
     connect(fpSpread1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &SongHuoDan::followScroll);
@@ -153,6 +187,24 @@ void SongHuoDan::SpreadSetUp() {
         // No units: the drop-down stays empty.
     }
     fpSpread1->addComboItems(5, units.join(QLatin1Char('\t')));
+}
+
+void SongHuoDan::jsJinE(int row) {
+    const double amount = MainModule::Val(fpSpread1->text(kQuantity, row)) * MainModule::Val(fpSpread1->text(kPrice, row));
+    fpSpread1->setText(kAmount, row, QString::number(amount, 'g', 15));
+}
+
+void SongHuoDan::fpSpread1_DblClick(int, int row) {
+    if (row < 1)
+        return;
+    std::unique_ptr<QWidget> list(core::windows::create(QStringLiteral("ChanPin")));
+    auto *picker = dynamic_cast<core::ProductPicker *>(list.get());
+    if (!picker)
+        return;
+    // The header's customer boxes have no behaviour, so no customer prices
+    // the pick: the per-customer and last-sale rules give 0.
+    EntryLines lines(*this, row);
+    picker->pickIntoLine(&lines, row, QString(), QString());
 }
 
 void SongHuoDan::Command2_Click(int index) {

@@ -2,6 +2,7 @@
 // The spreadsheet product-entry window 送货单: a header of boxes without
 // behaviour and a product grid whose rows grow with Down and Enter, whose
 // 金额 follows 数量 × 单价, and whose 单位 cells offer the units of measure.
+// A double-click on a row picks a product for it from the product list.
 // It stores nothing.
 #include <QDialog>
 #include <QMap>
@@ -34,6 +35,11 @@ public:
     void Command2_Click(int index);
     // Text2 over the cell (col, row).
     void placeText2(int col, int row);
+    // The product list ("ChanPin") as picker for grid row `row`: the pick
+    // fills 产品编号 to 单位 and 单价 by the price rule, without a customer.
+    void fpSpread1_DblClick(int col, int row);
+    // 金额 of grid row `row`: Val(数量) × Val(单价).
+    void jsJinE(int row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -333,6 +333,7 @@ bool ChanPin::pick() {
             const int row = HH;
             lines->setLineText(row, 1, field("产品编号"));
             lines->setLineText(row, 2, field("产品名称"));
+            lines->setPinYinMa(row, field("拼音码"));
             lines->setLineText(row, 3, field("规格"));
             lines->setLineText(row, 4, field("单位"));
             lines->setLineText(row, 6,

@@ -5,6 +5,7 @@
 #include "core/mainmodule.h"
 #include "delivery/songhuodanentry.h"
 #include "platform/grid/grid.h"
+#include "sales/chanpin.h"
 #include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
 
@@ -24,6 +25,43 @@ protected:
             out << w.fpSpread1->text(col, r);
         return out;
     }
+    static QStringList row(const SongHuoDan &w, int r) {
+        QStringList out;
+        for (int c = 1; c <= 9; ++c)
+            out << w.fpSpread1->text(c, r);
+        return out;
+    }
+    static void setParam(const QString &name, const QString &value) {
+        MainModule::db().exec(QStringLiteral("delete from DT_单据参数 where 参数名称 = ?"), {name});
+        MainModule::db().exec(QStringLiteral("insert into DT_单据参数 (参数名称, 参数值) values (?, ?)"), {name, value});
+    }
+};
+
+// The registered product list, answered by a double-click on the product
+// named `pick` (none: closed without a pick).
+class PickTest : public EntryTest {
+protected:
+    void SetUp() override {
+        EntryTest::SetUp();
+        app::registerWindows();
+        setParam(QStringLiteral("单价格式"), QStringLiteral("#0.00"));
+        MainModule::db().exec(
+            QStringLiteral("insert into DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, 状态) "
+                           "values ('P0', 'dp', '垫片', '', '个', 3, 1, '五金', '有效'), "
+                           "('P1', 'ls', '螺丝', 'M6', '盒', 5, 2, '五金', '无效')"));
+        // A price for a real customer: the window has none, so it never applies.
+        MainModule::db().exec(QStringLiteral("insert into DT_客户单价 (产品编号, 客户编码, 单价) values ('P1', 'K1', '4')"));
+        modal.actions[ChanPin::kName] = [this](QWidget *w) {
+            auto *list = static_cast<ChanPin *>(w);
+            captions << list->windowTitle();
+            for (int r = 1; r <= list->Grid1->maxRows(); ++r)
+                if (list->Grid1->fieldText(r, QStringLiteral("产品名称")) == pick)
+                    list->Grid1->userDoubleClick(2, r);
+        };
+    }
+    apptest::ModalRecorder modal;
+    QString pick;
+    QStringList captions;
 };
 
 TEST_F(EntryTest, SetUpGivesNineColumnsFiveRowsAndTheUnitsDropDown) {
@@ -118,6 +156,63 @@ TEST_F(EntryTest, Text2FollowsClicksAndScrolling) {
     w.fpSpread1->scrollToTop();
     EXPECT_TRUE(w.Text2->isVisible());
     EXPECT_EQ(w.Text2->size(), w.fpSpread1->visualRect(w.fpSpread1->gridModel()->index(1, 2)).size());
+}
+
+TEST_F(PickTest, APickFillsTheRowAndItsAmountPricedByTheRuleWithoutACustomer) {
+    struct Case {
+        const char *rule;
+        QStringList row; // row 2 after the pick
+    };
+    const Case cases[] = {
+        {"2", {"P1", "ls", "螺丝", "M6", "盒", "3", "0.00", "0", "留着"}},
+        {"3", {"P1", "ls", "螺丝", "M6", "盒", "3", "0.00", "0", "留着"}},
+        {"1", {"P1", "ls", "螺丝", "M6", "盒", "3", "5.00", "15", "留着"}},
+        {"0", {"P1", "ls", "螺丝", "M6", "盒", "3", "0.00", "0", "留着"}},
+        {"", {"P1", "ls", "螺丝", "M6", "盒", "3", "5.00", "15", "留着"}},
+    };
+    for (const Case &c : cases) {
+        setParam(QStringLiteral("产品单价"), QString::fromUtf8(c.rule));
+        SongHuoDan w;
+        // Another product stood in the row; quantity and remark stay.
+        const QStringList before{"P9", "qt", "其他", "大", "箱", "3", "9", "27", "留着"};
+        for (int col = 1; col <= 9; ++col)
+            w.fpSpread1->setText(col, 2, before[col - 1]);
+        pick = QStringLiteral("螺丝");
+        w.fpSpread1->userDoubleClick(4, 2);
+        EXPECT_EQ(row(w, 2), c.row) << c.rule;
+        EXPECT_EQ(row(w, 1), QStringList(9)) << c.rule;
+    }
+    EXPECT_EQ(captions.value(0), ChanPin::kPickCaption);
+}
+
+TEST_F(PickTest, ADoubleClickedCellTakesThePickAndClosingUnpickedChangesNothing) {
+    setParam(QStringLiteral("产品单价"), QStringLiteral("2"));
+    SongHuoDan w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.fpSpread1->setText(6, 3, QStringLiteral("4"));
+    // The double-click opens the cell's editor first; what the pick wrote
+    // must survive the editor closing.
+    pick = QStringLiteral("垫片");
+    w.fpSpread1->setActiveCell(3, 3);
+    w.fpSpread1->edit(w.fpSpread1->currentIndex());
+    QLineEdit *editor = nullptr;
+    for (auto *e : w.fpSpread1->viewport()->findChildren<QLineEdit *>())
+        if (e != w.Text2)
+            editor = e;
+    ASSERT_TRUE(editor && editor->isVisible());
+    w.fpSpread1->userDoubleClick(3, 3);
+    EXPECT_EQ(editor->text(), QStringLiteral("垫片"));
+    w.fpSpread1->setActiveCell(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row(w, 3), (QStringList{"P0", "dp", "垫片", "", "个", "4", "0.00", "0", ""}));
+
+    pick.clear();
+    w.fpSpread1->userDoubleClick(1, 3);
+    w.fpSpread1->userDoubleClick(1, 5);
+    EXPECT_EQ(row(w, 3), (QStringList{"P0", "dp", "垫片", "", "个", "4", "0.00", "0", ""}));
+    EXPECT_EQ(row(w, 5), QStringList(9));
+    EXPECT_EQ(modal.names(), (QStringList{"ChanPin", "ChanPin", "ChanPin"}));
 }
 
 TEST_F(EntryTest, TheEditionMenuOpensIt) {
