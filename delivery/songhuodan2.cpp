@@ -1,9 +1,11 @@
 #include "delivery/songhuodan2.h"
 
+#include "core/danjia.h"
 #include "core/dates.h"
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/my_mod.h"
+#include "core/pick.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
 #include "platform/db.h"
@@ -11,6 +13,7 @@
 #include "platform/seams.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -155,6 +158,15 @@ void SongHuoDan2::build() {
     connect(Command5, &QPushButton::clicked, this, &SongHuoDan2::Command5_Click);
     for (auto *b : {Command5, Command6})
         b->setFixedWidth(24);
+    // ▼ keeps the focus where it is, so a click on it while the calendar is
+    // open hides it rather than the focus leaving and the click reopening it.
+    Command5->setFocusPolicy(Qt::NoFocus);
+    // The calendar closes when the focus goes to another control of this
+    // window (its own month and year boxes are inside it).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (rq1->isVisible() && now && now != rq1 && !rq1->isAncestorOf(now) && now->window() == this)
+            rq1->hide();
+    });
 
     Frame4 = named(new QFrame(this), "Frame4_0");
     Frame4->setFrameShape(QFrame::Box);
@@ -230,6 +242,7 @@ void SongHuoDan2::build() {
         if (!m_sync)
             Text3_Change(t);
     });
+    connect(Text3, &platform::FlatEdit::doubleClicked, this, &SongHuoDan2::Text3_DblClick);
     Command3 = button(MS1->viewport(), QStringLiteral("Command3"), QStringLiteral("▼"));
     Command3->setFocusPolicy(Qt::NoFocus);
     Command3->hide();
@@ -576,6 +589,9 @@ void SongHuoDan2::Command3_Click() {
         Grid2->setVisible(!Grid2->isVisible());
         Grid2->raise();
         break;
+    case LineGrid::DanJia:
+        openCanKaoJiaGe();
+        break;
     default:
         break;
     }
@@ -624,16 +640,16 @@ void SongHuoDan2::Grid1_DblClick() {
         return;
     }
     try {
-        const int rec = qMax(0, Grid1->recordOfRow(qMax(1, Grid1->activeRow())));
+        const int rec = currentProduct();
         const auto f = [&](const char *column) { return rsChanPin->text(rec, QString::fromUtf8(column)); };
         const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
         g.setText(r, LineGrid::ChanPinBianHao, f("产品编号"));
         g.setText(r, LineGrid::ChanPinMingCheng, f("产品名称"));
         g.setText(r, LineGrid::GuiGe, f("规格"));
         g.setText(r, LineGrid::DanWei, f("单位"));
-        const QString rule = my_mod::get_DanJuCS(QStringLiteral("产品单价"));
         g.setText(r, LineGrid::DanJia,
-                  MainModule::FormatShu(rule == QStringLiteral("0") ? QStringLiteral("0") : f("单价"), pattern));
+                  my_mod::danJiaByGuiZe(my_mod::get_DanJuCS(QStringLiteral("产品单价")), rsChanPin->value(rec, QStringLiteral("单价")),
+                                        clean(model.Text1[20]), clean(model.Text1[1]), f("产品编号"), pattern));
         if (my_mod::get_DanJuCS(QStringLiteral("备注显示方式")) != QStringLiteral("设为空白"))
             g.setText(r, LineGrid::BeiZhu, f("备注"));
         g.setText(r, LineGrid::ChengBenJia, MainModule::FormatShu(f("成本价"), pattern));
@@ -652,9 +668,98 @@ void SongHuoDan2::Grid1_DblClick() {
     showTotals();
 }
 
+int SongHuoDan2::currentProduct() const {
+    if (!rsChanPin || rsChanPin->empty())
+        return -1;
+    return qMax(0, Grid1->recordOfRow(qMax(1, Grid1->activeRow())));
+}
+
 void SongHuoDan2::SSCommand2_Click(int index) {
     showProducts(false);
+    if (index == 0) {
+        // A new product needs the same right as in the product list.
+        if (!my_mod::hasRight(QStringLiteral("产品档案"), QStringLiteral("增加")))
+            return;
+        std::unique_ptr<QWidget> d(core::windows::create(QStringLiteral("ChanPinAdd")));
+        if (!d)
+            return;
+        QMetaObject::invokeMethod(d.get(), "prepareAdd", Qt::DirectConnection);
+        platform::showModal(d.get());
+    } else if (index == 1 && currentProduct() >= 0) {
+        up_CP();
+    }
 }
+
+void SongHuoDan2::up_CP() {
+    const int rec = currentProduct();
+    std::unique_ptr<QWidget> d(core::windows::create(QStringLiteral("ChanPinAdd")));
+    if (rec < 0 || !d)
+        return;
+    QMetaObject::invokeMethod(d.get(), "prepareEdit", Qt::DirectConnection);
+    const auto f = [&](const char *column) { return rsChanPin->text(rec, QString::fromUtf8(column)); };
+    const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
+    // The name before the pinyin code: a new name refills that box.
+    core::typeInto(d.get(), {{QStringLiteral("Text1_0"), f("产品编号")},
+                             {QStringLiteral("Text1_1"), f("产品名称")},
+                             {QStringLiteral("Text1_8"), f("拼音码")},
+                             {QStringLiteral("Text1_2"), f("规格")},
+                             {QStringLiteral("Combo2"), f("单位")},
+                             {QStringLiteral("Text1_4"), MainModule::FormatShu(f("单价"), pattern)},
+                             {QStringLiteral("Text1_5"), MainModule::FormatShu(f("成本价"), pattern)},
+                             {QStringLiteral("Combo1"), f("状态")},
+                             {QStringLiteral("Combo3"), f("产品类别")},
+                             {QStringLiteral("Text1_7"), f("备注")},
+                             {QStringLiteral("Text2"), f("序号")}});
+    platform::showModal(d.get());
+}
+
+void SongHuoDan2::Text3_DblClick() {
+    const int c = model.MS1.col;
+    if (c != LineGrid::ChanPinBianHao && c != LineGrid::ChanPinMingCheng)
+        return;
+    std::unique_ptr<QWidget> list(core::windows::create(QStringLiteral("ChanPin")));
+    if (auto *picker = dynamic_cast<core::ProductPicker *>(list.get()))
+        picker->pickIntoLine(this, model.MS1.row, model.Text1[20], model.Text1[1]);
+    Text3->hide();
+    Command3->hide();
+    showGrid();
+    showTotals();
+}
+
+void SongHuoDan2::openCanKaoJiaGe() {
+    std::unique_ptr<QWidget> w(core::windows::create(QStringLiteral("CanKaoJiaGe")));
+    if (!w)
+        return;
+    const int r = model.MS1.row;
+    const auto line = [&](int col) { return clean(model.MS1.text(r, col)); };
+    w->setProperty("strKhbm", clean(model.Text1[20]));
+    w->setProperty("strKhmc", clean(model.Text1[1]));
+    w->setProperty("strCpbh", line(LineGrid::ChanPinBianHao));
+    w->setProperty("strCpmc", line(LineGrid::ChanPinMingCheng));
+    w->setProperty("strGuige", line(LineGrid::GuiGe));
+    w->setProperty("strDw", line(LineGrid::DanWei));
+    w->setProperty("strHH", QString::number(r));
+    // The chosen price is typed into Text3, whose change handling does the rest.
+    w->setProperty("opener", QVariant::fromValue(static_cast<QWidget *>(this)));
+    platform::showModal(w.get());
+}
+
+// ---------------------------------------------------------------- the lines for a picker
+
+QString SongHuoDan2::lineText(int row, int col) const { return model.MS1.text(row, col); }
+
+void SongHuoDan2::setLineText(int row, int col, const QString &text) { model.MS1.setText(row, col, text); }
+
+void SongHuoDan2::jsJinE() { model.jsJinE(); }
+
+void SongHuoDan2::TongJiJinE() {
+    model.TongJiJinE();
+    showTotals();
+}
+
+void SongHuoDan2::hideProductList() { showProducts(false); }
+
+void SongHuoDan2::czDB_Temp() { model.czDB_Temp(); }
 
 void SongHuoDan2::load_DanWei() {
     try {

@@ -3,6 +3,7 @@
 // model. The model holds the note, its lines and its routines; this window
 // shows it, hands the user's edits to it and lays the cell editor over the
 // line grid. Every routine a user reaches is public, so tests drive it.
+#include "core/notelines.h"
 #include "delivery/songhuodanmodel.h"
 #include "platform/controls/controls.h"
 
@@ -23,7 +24,8 @@ namespace platform { class Grid; class RecordSet; }
 
 namespace delivery {
 
-class SongHuoDan2 : public QDialog {
+// The window is the lines a product picker fills (core::NoteLines).
+class SongHuoDan2 : public QDialog, public core::NoteLines {
     Q_OBJECT
 public:
     explicit SongHuoDan2(QWidget *parent = nullptr);
@@ -76,7 +78,15 @@ public:
     // into the line.
     void Grid1_jz(const QString &filter);
     void Grid1_DblClick();
+    // 添加 (0), 编辑 (1), 置空 (2) under the product drop-down.
     void SSCommand2_Click(int index);
+    // The drop-down's current product in the product dialog for editing.
+    void up_CP();
+    // A double click in the editor: the product list picks into the line
+    // (columns 1 and 2 only).
+    void Text3_DblClick();
+    // The reference prices of the current line (▼ in 单价).
+    void openCanKaoJiaGe();
     void load_DanWei();
     void Grid2_DblClick(int row);
 
@@ -91,6 +101,14 @@ public:
     // The record set of the product drop-down.
     std::shared_ptr<const platform::RecordSet> rsChanPin;
     bool productsShown() const;
+
+    // ---- the lines as a product picker fills them
+    QString lineText(int row, int col) const override;
+    void setLineText(int row, int col, const QString &text) override;
+    void jsJinE() override;
+    void TongJiJinE() override;
+    void hideProductList() override;
+    void czDB_Temp() override;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -110,6 +128,8 @@ private:
     int visibleCol(int col, int step) const;
     void Text3_Change(const QString &text);
     void moveTo(int row, int col);
+    // The record of the drop-down's current row, -1 when it lists nothing.
+    int currentProduct() const;
 
     bool m_sync = false;
 };

@@ -118,9 +118,10 @@ public:
     // Empties every box and reads the lists again.
     void Form_Load();
     // Add mode: 保存并新增 and 保存后退出, 序号 "自动生成".
-    void prepareAdd();
-    // Edit mode from the list's current product.
-    void prepareEdit();
+    Q_INVOKABLE void prepareAdd();
+    // Edit mode from the list's current product (another opener fills the
+    // boxes itself after this).
+    Q_INVOKABLE void prepareEdit();
     // False after the first failing check's message, the focus in its box.
     bool check();
     // 0 written, 1 after "出错了，位置是ChanPinAdd" and the reason.

@@ -3,6 +3,8 @@
 #include "app/registry.h"
 #include "delivery/songhuodan2.h"
 #include "platform/grid/grid.h"
+#include "sales/cankaojiage.h"
+#include "sales/chanpin.h"
 #include "sales/kehu.h"
 #include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
@@ -12,7 +14,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <memory>
 
 using delivery::LineGrid;
@@ -222,6 +227,159 @@ TEST_F(EntryWindow, ChoosingAProductFillsTheLineAndMovesToTheQuantity) {
     EXPECT_EQ(cell(2, LineGrid::ChanPinMingCheng), QStringLiteral("没有的货"));
 }
 
+// Product P1 (own price 5, cost 3.5) priced 7.25 for customer K1 and last
+// sold to 甲 at 9; the note shown is for 甲 with code K1.
+class PricedEntry : public EntryWindow {
+protected:
+    void SetUp() override {
+        EntryWindow::SetUp();
+        db().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 产品名称, 规格, 拼音码, 单位, 单价, 成本价, 备注, 状态, "
+                                 "产品类别) values ('P1', '螺丝', 'M6', 'ls', '个', 5, 3.5, '产品的备注', '无效', '五金'), "
+                                 "('P2', '钉子', '', 'dz', '盒', 1, 0.5, '', '有效', '')"));
+        db().exec(QStringLiteral("insert into DT_客户单价 (产品编号, 客户编码, 单价) values ('P1', 'K1', '7.25')"));
+        db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态) values ('OLD1', '甲', '已签回')"));
+        db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 数量, 单价, 金额) "
+                                 "values ('OLD1', 'P1', '螺丝', 1, 9, 9)"));
+    }
+    void openForJia() {
+        open();
+        w->show();
+        w->Text1[1]->setText(QStringLiteral("甲"));
+        w->Text1[20]->setText(QStringLiteral("K1"));
+    }
+};
+
+TEST_F(PricedEntry, TheRuleChoosesThePriceOfAChosenProduct) {
+    struct Case {
+        const char *rule, *price, *amount;
+    };
+    const Case cases[] = {
+        {"1", "5.00", "10.00"}, // the product's own price
+        {"2", "7.25", "14.50"}, // this customer's price
+        {"3", "9.00", "18.00"}, // the last price the customer paid
+        {"0", "0.00", "0.00"},
+    };
+    for (const Case &c : cases) {
+        setParam(QStringLiteral("产品单价"), QString::fromUtf8(c.rule));
+        openForJia();
+        type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+        type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ls"));
+        ASSERT_EQ(w->Grid1->maxRows(), 1);
+        w->Text3_Key(Qt::Key_Return);
+        EXPECT_EQ(cell(1, LineGrid::DanJia), QString::fromUtf8(c.price)) << c.rule;
+        EXPECT_EQ(cell(1, LineGrid::JinE), QString::fromUtf8(c.amount)) << c.rule;
+        EXPECT_EQ(w->Label[1]->text(), QString::fromUtf8(c.amount)) << c.rule;
+    }
+    EXPECT_TRUE(boxes->calls.empty());
+}
+
+TEST_F(PricedEntry, ProductButtonsOpenTheProductDialog) {
+    setParam(QStringLiteral("单价格式"), QStringLiteral("#0.000"));
+    apptest::ModalRecorder modal;
+    QStringList seen;
+    const auto shownButtons = [](ChanPinAdd *d) {
+        QStringList out;
+        for (auto *b : d->Command1)
+            if (!b->isHidden())
+                out << b->text();
+        return out.join(QLatin1Char(','));
+    };
+    modal.actions[ChanPinAdd::kName] = [&](QWidget *dialog) {
+        auto *d = static_cast<ChanPinAdd *>(dialog);
+        seen << d->windowTitle() << shownButtons(d) << d->Text2->text();
+        for (int i : {0, 1, 8, 2, 4, 5})
+            seen << d->Text1[size_t(i)]->text();
+        seen << d->Combo2->currentText() << d->Combo1->currentText() << d->Combo3->currentText()
+             << d->Text1_7->toPlainText();
+    };
+    openForJia();
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ls"));
+    ASSERT_EQ(w->Grid1->maxRows(), 1);
+    const QString id = w->Grid1->fieldText(1, QStringLiteral("序号"));
+    w->SSCommand2[1]->click();
+    EXPECT_FALSE(w->Grid1->isVisible());
+    EXPECT_FALSE(w->Frame3->isVisible());
+    EXPECT_EQ(seen, (QStringList{"修改产品资料", "退出,保存修改", id, "P1", "螺丝", "ls", "M6", "5.000", "3.500", "个", "无效",
+                                 "五金", "产品的备注"}));
+    EXPECT_EQ(cell(1, LineGrid::ChanPinMingCheng), QStringLiteral("ls")); // the line is not changed
+
+    // 添加 opens the dialog empty in its add mode; 编辑 on an empty list opens nothing.
+    seen.clear();
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("x"));
+    ASSERT_EQ(w->Grid1->maxRows(), 0);
+    w->SSCommand2[0]->click();
+    ASSERT_GE(seen.size(), 4);
+    EXPECT_EQ(seen.mid(1, 3), (QStringList{"保存并新增,保存后退出,退出", "自动生成", ""}));
+    w->SSCommand2[1]->click();
+    EXPECT_EQ(modal.names(), (QStringList{"ChanPinAdd", "ChanPinAdd"}));
+}
+
+TEST_F(PricedEntry, DoubleClickInTheNameColumnsPicksFromTheProductList) {
+    setParam(QStringLiteral("产品单价"), QStringLiteral("2"));
+    apptest::ModalRecorder modal;
+    QString caption;
+    modal.actions[ChanPin::kName] = [&caption](QWidget *list) {
+        auto *l = static_cast<ChanPin *>(list);
+        caption = l->windowTitle();
+        for (int r = 1; r <= l->Grid1->maxRows(); ++r)
+            if (l->Grid1->fieldText(r, QStringLiteral("产品编号")) == QStringLiteral("P1"))
+                l->Grid1->userDoubleClick(1, r);
+    };
+    openForJia();
+    type(2, LineGrid::ShuLiang, QStringLiteral("3"));
+    type(2, LineGrid::BeiZhu, QStringLiteral("自己的备注"));
+    w->enterCell(2, LineGrid::ChanPinMingCheng);
+    emit w->Text3->doubleClicked();
+    EXPECT_EQ(caption, ChanPin::kPickCaption);
+    QStringList line;
+    for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11})
+        line << cell(2, c);
+    EXPECT_EQ(line, (QStringList{"P1", "螺丝", "M6", "个", "3", "7.25", "21.75", "自己的备注", "3.50", "五金"}));
+    EXPECT_EQ(w->Label[1]->text(), QStringLiteral("21.75"));
+    EXPECT_EQ(buffered(), QStringList{"螺丝/3/21.75"});
+    EXPECT_FALSE(w->Text3->isVisible());
+
+    // Column 1 picks too; other columns do not open the list.
+    w->enterCell(3, LineGrid::ChanPinBianHao);
+    emit w->Text3->doubleClicked();
+    EXPECT_EQ(cell(3, LineGrid::ChanPinBianHao), QStringLiteral("P1"));
+    w->enterCell(4, LineGrid::GuiGe);
+    emit w->Text3->doubleClicked();
+    EXPECT_EQ(modal.names(), (QStringList{"ChanPin", "ChanPin"}));
+    EXPECT_TRUE(cell(4, LineGrid::ChanPinMingCheng).isEmpty());
+}
+
+TEST_F(PricedEntry, TheChosenReferencePriceGoesIntoThePrice) {
+    setParam(QStringLiteral("产品单价"), QStringLiteral("1"));
+    apptest::ModalRecorder modal;
+    QStringList shown;
+    int option = 1;
+    modal.actions[CanKaoJiaGe::kName] = [&](QWidget *window) {
+        auto *k = static_cast<CanKaoJiaGe *>(window);
+        k->setForm();
+        shown = QStringList{k->strHH, k->Label2[0]->text(), k->Label2[1]->text(), k->Label2[2]->text(),
+                            k->Label2[3]->text(), k->SSPanel1[0]->text()};
+        k->SSOption[size_t(option)]->setChecked(true);
+        k->PushButton_Click(0);
+    };
+    openForJia();
+    type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ls"));
+    w->Text3_Key(Qt::Key_Return);
+    ASSERT_EQ(cell(1, LineGrid::DanJia), QStringLiteral("5.00"));
+    w->enterCell(1, LineGrid::DanJia);
+    EXPECT_TRUE(w->Command3->isVisible());
+    w->Command3_Click();
+    EXPECT_EQ(shown, (QStringList{"1", "甲", "5.00", "7.25", "9.00", "螺丝"}));
+    EXPECT_EQ(cell(1, LineGrid::DanJia), QStringLiteral("7.25"));
+    EXPECT_EQ(cell(1, LineGrid::JinE), QStringLiteral("14.50"));
+    EXPECT_EQ(buffered(), QStringList{"螺丝/2/14.5"});
+    option = 2;
+    w->Command3_Click();
+    EXPECT_EQ(cell(1, LineGrid::DanJia), QStringLiteral("9.00"));
+    EXPECT_EQ(w->Label[1]->text(), QStringLiteral("18.00"));
+}
+
 TEST_F(EntryWindow, CustomerPickFillsTheHeaderAndRecomposesANewNumber) {
     setParam(QStringLiteral("组合规则"), QStringLiteral("[CN][NUM]"));
     db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 地址, 联系人, 联系电话, 备注, 送货车号, 业务员, 付款方式, 客户编码) "
@@ -297,6 +455,22 @@ TEST_F(EntryWindow, CalendarDropsUnderTheDateBox) {
     w->rq1_Click(QDate(2027, 4, 1));
     EXPECT_FALSE(w->rq1->isVisible());
     EXPECT_EQ(w->model.Text4, QStringLiteral("2027-04-01"));
+}
+
+TEST_F(EntryWindow, CalendarHidesWhenTheFocusLeavesIt) {
+    open();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->Command5->click();
+    ASSERT_TRUE(w->rq1->isVisible());
+    ASSERT_TRUE(w->rq1->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w->rq1);
+    w->Text4->setFocus();
+    EXPECT_FALSE(w->rq1->isVisible());
+    // ▼ on an open calendar closes it and leaves it closed.
+    w->Command5->click();
+    EXPECT_TRUE(w->rq1->isVisible());
+    w->Command5->click();
+    EXPECT_FALSE(w->rq1->isVisible());
 }
 
 TEST_F(EntryWindow, StepsBetweenNotesAskingAboutBufferedLines) {
