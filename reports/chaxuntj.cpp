@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace reports {
 
@@ -418,9 +419,23 @@ void ChaXunTJ::Command_Click(int index) {
         if (!check_list())
             return;
         const Condition sql = get_list_sql();
-        if (QWidget *list = listWindow(this))
+        auto load = [&sql](QWidget *list) {
             QMetaObject::invokeMethod(list, "loadData", Q_ARG(QString, sql.where), Q_ARG(QVariantList, sql.params));
+        };
+        if (QWidget *list = listWindow(this)) {
+            load(list);
+            close();
+            return;
+        }
+        // No list is open (this window came from elsewhere): the filtered
+        // list opens on its own once this window is gone, so the filter is
+        // not lost.
         close();
+        std::unique_ptr<QWidget> list(core::windows::create(QStringLiteral("SongHuoDanList")));
+        if (!list)
+            return;
+        load(list.get());
+        platform::showModal(list.get());
         return;
     }
     default:

@@ -15,7 +15,9 @@
 // Receivers, found by object name:
 //   SongHuoDanList  Q_INVOKABLE bool loadData(const QString &sql, const QVariantList &params)
 //                   on the list window that opened the filter (the opener,
-//                   else the program's one list window)
+//                   else the program's one list window); with none open, a
+//                   list created through the window registry, loaded and
+//                   shown modal after this window has closed
 //   DuiZhangDan     created through the window registry; Q_INVOKABLE
 //                   void setShiJian(const QDate &from, const QDate &to) and
 //                   void setWhere(const QString &where, const QVariantList &params)

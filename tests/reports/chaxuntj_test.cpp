@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 #include "core/dates.h"
 #include "core/mainmodule.h"
+#include "delivery/songhuodanlist.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "reports/chaxuntj.h"
@@ -267,6 +268,32 @@ TEST_F(QueryTest, FilterButtonChecksDatesNeedsNoPeriodAndHandsTheQueryToTheList)
     EXPECT_EQ(listed({list.sql, list.params}), (QStringList{"100", "10"}));
     EXPECT_FALSE(w->isVisible());
     w.reset(); // before the list that owns it
+}
+
+TEST_F(QueryTest, FilterWithoutAnOpenListOpensTheListOnTheFilter) {
+    apptest::StandIn list(QStringLiteral("SongHuoDanList"), [] { return new delivery::SongHuoDanList; });
+    QStringList numbers;
+    bool queryGone = false;
+    modal.actions[QStringLiteral("SongHuoDanList")] = [&](QWidget *shownWindow) {
+        auto *l = static_cast<delivery::SongHuoDanList *>(shownWindow);
+        queryGone = !w->isVisible();
+        for (int r = 1; r <= l->rowCount(); ++r)
+            numbers << l->Grid1->text(2, r);
+    };
+    w->show();
+    w->text[3]->setText(QStringLiteral("张"));
+    w->Command[6]->click();
+    EXPECT_EQ(modal.names(), QStringList{QStringLiteral("SongHuoDanList")});
+    EXPECT_TRUE(queryGone);
+    EXPECT_EQ(numbers, (QStringList{"100", "10"}));
+
+    // Without a list window in the program the filter only closes this window.
+    apptest::Absent none(QStringLiteral("SongHuoDanList"));
+    modal.shown.clear();
+    w->show();
+    w->Command[6]->click();
+    EXPECT_TRUE(modal.shown.empty());
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(QueryTest, StatementChecksRightPeriodAndDatesThenHandsThemOver) {
