@@ -59,6 +59,8 @@ KuaiDiDanGeShi::KuaiDiDanGeShi(QWidget *parent) : QDialog(parent) {
 void KuaiDiDanGeShi::initForm() {
     moRenRow = -100;
     Grid1->setRowSelectMode(true);
+    // Blue marks the default template only: the selected row is framed.
+    Grid1->setSelectionFrame(true);
     Grid1->setRowHeight(-1, 15);
     Grid1->setRowHeight(0, 17);
     Grid1->setOddEvenColors(kWhite, kBlack, kGrey, kBlack);

@@ -84,15 +84,16 @@ KuaiDiDan::~KuaiDiDan() {
 }
 
 void KuaiDiDan::buildControls() {
-    // Client area: the picture's design rectangle (225, 1020, 13530 × 6645
-    // twips) with the button row above it and the batch panel below.
-    setFixedSize(935, 575);
+    // Client area: the picture's design rectangle (225, 1020, 13039 × 7200
+    // twips: 23 × 12.7 cm, the usual waybill paper) with the button row above
+    // it and the batch panel below.
+    setFixedSize(935, 612);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
     Image1->setFrameShape(QFrame::NoFrame);
-    placeTwips(Image1, QRectF(225, 1020, 13530, 6645));
+    placeTwips(Image1, QRectF(225, 1020, 13039, 7200));
 
     const QString boxStyle = QStringLiteral(
         "QLineEdit { background: rgba(255, 255, 240, 190); border: 1px solid #7a8fb8; padding: 0 2px; }"
@@ -184,7 +185,7 @@ void KuaiDiDan::buildControls() {
     Frame3 = new QFrame(this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     Frame3->setFrameShape(QFrame::StyledPanel);
-    Frame3->setGeometry(15, 518, 902, 50);
+    Frame3->setGeometry(15, 555, 902, 50);
     const QStringList batchCaptions{QStringLiteral("第二步：批量打印"), QStringLiteral("第一步：导入EXCEL"),
                                     QStringLiteral("批量识别淘宝地址")};
     const int batchX[] = {430, 10, 220};

@@ -59,7 +59,7 @@ TiaoZheng::TiaoZheng(KuaiDiDan *window) : QObject(window), w(window) {
     Frame4->setObjectName(QStringLiteral("Frame4"));
     Frame4->setFrameShape(QFrame::StyledPanel);
     Frame4->setAutoFillBackground(true);
-    Frame4->setGeometry(15, 518, 902, 50);
+    Frame4->setGeometry(15, 555, 902, 50); // over the batch panel
     Label6[1] = new QLabel(QStringLiteral("调整输入框的位置：上下左右方向键"), Frame4);
     Label6[1]->setObjectName(QStringLiteral("Label6_1"));
     Label6[1]->setGeometry(10, 3, 400, 20);

@@ -45,6 +45,32 @@ public:
     GridDelegate(GridModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        auto *grid = qobject_cast<const Grid *>(option.widget);
+        if (grid && grid->selectionFrame() && (option.state & QStyle::State_Selected)) {
+            QStyleOptionViewItem plain = option;
+            plain.state &= ~QStyle::State_Selected;
+            paint(p, plain, index);
+            // A frame round the whole row: top and bottom on every cell, the
+            // sides on the row's first and last shown cells.
+            int first = -1, last = -1;
+            for (int c = 0; c < index.model()->columnCount(); ++c)
+                if (!grid->isColumnHidden(c)) {
+                    if (first < 0)
+                        first = c;
+                    last = c;
+                }
+            const QRect r = option.rect.adjusted(0, 0, -1, -1);
+            p->save();
+            p->setPen(QPen(QColor(0x20, 0x20, 0x20), 1, Qt::SolidLine));
+            p->drawLine(r.topLeft(), r.topRight());
+            p->drawLine(r.bottomLeft(), r.bottomRight());
+            if (index.column() == first)
+                p->drawLine(r.topLeft(), r.bottomLeft());
+            if (index.column() == last)
+                p->drawLine(r.topRight(), r.bottomRight());
+            p->restore();
+            return;
+        }
         const int type = index.data(Qt::UserRole).toInt();
         if (type != int(CellType::CheckBox) && type != int(CellType::Button)) {
             QStyledItemDelegate::paint(p, option, index);
@@ -813,6 +839,11 @@ void Grid::setRowSelectMode(bool on) {
     setSelectionMode(on ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     if (on)
         setEditable(false);
+}
+
+void Grid::setSelectionFrame(bool on) {
+    m_selectionFrame = on;
+    viewport()->update();
 }
 
 void Grid::setEditable(bool on) {

@@ -136,6 +136,10 @@ public:
     // --- Behaviour -----------------------------------------------------------
     // Single selection of whole rows, cells not editable.
     void setRowSelectMode(bool on);
+    // The selected row gets a frame instead of the selection fill, so the
+    // rows' own colours stay readable.
+    void setSelectionFrame(bool on);
+    bool selectionFrame() const { return m_selectionFrame; }
     void setEditable(bool on);
     bool editable() const;
     // Whether the user may drag columns to a new position; every move asks
@@ -191,6 +195,7 @@ private:
     GridModel *m_model;
     bool m_editable = false;
     bool m_applying = false;
+    bool m_selectionFrame = false;
     double m_rowHeight = 15;
 };
 

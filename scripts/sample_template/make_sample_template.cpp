@@ -28,8 +28,10 @@ namespace {
 
 const QString kTemplate = QStringLiteral("通用快递单(样例)");
 const QString kCompany = QStringLiteral("通用");
-// The picture's place on the waybill window, in pixels (15 twips each).
-constexpr int kPicLeft = 15, kPicTop = 68, kPicW = 902, kPicH = 443;
+// The picture's place on the waybill window, in pixels (15 twips each). The
+// picture has the paper's shape: 869 x 480 pixels show as 23 x 12.7 cm.
+constexpr int kPicLeft = 15, kPicTop = 68, kPicW = 869, kPicH = 480;
+constexpr int kPicTwipsW = 13039, kPicTwipsH = 7200; // 23 x 12.7 cm
 const QColor kInk(0x1d, 0x4f, 0x91);
 const QColor kBand(0xe4, 0xec, 0xf7);
 
@@ -37,6 +39,7 @@ struct Box {
     QString tag;     // field tag
     QString caption; // printed before the box, "" for none
     QRect r;         // box rectangle inside the picture, pixels
+    int printHeight = 0; // height of the printed field when it is taller than the box
 };
 
 struct Tick {
@@ -50,32 +53,33 @@ std::vector<Box> boxes() {
     // Sender (left) and recipient (right) blocks, the same shape side by side.
     for (int side = 0; side < 2; ++side) {
         const QString who = side == 0 ? QStringLiteral("寄件人") : QStringLiteral("收件人");
-        const int x = side == 0 ? 40 : 484;
+        const int x = side == 0 ? 40 : 468;
         b.push_back({who + "姓名", "姓名", QRect(x + 46, 58, 130, 24)}); // ▼ follows at its right
-        b.push_back({who + "手机", "手机", QRect(x + 246, 58, 150, 24)});
-        b.push_back({who + "电话", "电话", QRect(x + 46, 92, 150, 24)});
-        b.push_back({who + "邮编", "邮编", QRect(x + 246, 92, 150, 24)});
-        b.push_back({who + "公司名称", "单位名称", QRect(x + 70, 126, 326, 24)});
+        b.push_back({who + "手机", "手机", QRect(x + 236, 58, 144, 24)});
+        b.push_back({who + "电话", "电话", QRect(x + 46, 92, 144, 24)});
+        b.push_back({who + "邮编", "邮编", QRect(x + 236, 92, 144, 24)});
+        b.push_back({who + "公司名称", "单位名称", QRect(x + 70, 126, 310, 24)});
         b.push_back({who + "省份", "省", QRect(x + 30, 160, 80, 24)});
-        b.push_back({who + "城市", "市", QRect(x + 140, 160, 90, 24)});
-        b.push_back({who + "区县", "区/县", QRect(x + 286, 160, 110, 24)});
-        b.push_back({who + "地址", "详细地址", QRect(x + 70, 194, 326, 24)});
-        b.push_back({who + "备注", "备注", QRect(x + 46, 228, 350, 24)});
+        b.push_back({who + "城市", "市", QRect(x + 134, 160, 86, 24)});
+        b.push_back({who + "区县", "区/县", QRect(x + 270, 160, 110, 24)});
+        // The address has two rows of the form: a long one prints wrapped.
+        b.push_back({who + "地址", "详细地址", QRect(x + 70, 194, 310, 24), 58});
+        b.push_back({who + "备注", "备注", QRect(x + 46, 262, 334, 24)});
     }
-    b.push_back({"快递单号", "运单号", QRect(688, 16, 196, 24)});
-    b.push_back({"大头笔", "目的地（大头笔）", QRect(150, 276, 300, 28)});
-    b.push_back({"内容", "内容品名", QRect(82, 324, 200, 24)});
-    b.push_back({"数量", "数量", QRect(334, 324, 104, 24)});
-    b.push_back({"代收金额", "代收金额", QRect(82, 358, 110, 24)});
-    b.push_back({"代收金额大写1", "大写", QRect(250, 358, 188, 24)});
-    b.push_back({"卡号", "月结卡号", QRect(82, 392, 200, 24)});
+    b.push_back({"快递单号", "运单号", QRect(660, 16, 196, 24)});
+    b.push_back({"大头笔", "目的地（大头笔）", QRect(150, 299, 300, 28)});
+    b.push_back({"内容", "内容品名", QRect(82, 350, 200, 24)});
+    b.push_back({"数量", "数量", QRect(334, 350, 90, 24)});
+    b.push_back({"代收金额", "代收金额", QRect(82, 384, 110, 24)});
+    b.push_back({"代收金额大写1", "大写", QRect(250, 384, 174, 24)});
+    b.push_back({"卡号", "月结卡号", QRect(82, 418, 200, 24)});
     return b;
 }
 
 std::vector<Tick> ticks() {
-    return {{0, "标准快递", QPoint(540, 328)}, {1, "次日达", QPoint(640, 328)},  {2, "经济快递", QPoint(730, 328)},
-            {3, "保价", QPoint(540, 356)},     {4, "代收货款", QPoint(640, 356)}, {5, "签回单", QPoint(730, 356)},
-            {6, "寄付", QPoint(540, 384)},     {7, "到付", QPoint(640, 384)},     {8, "月结", QPoint(730, 384)}};
+    return {{0, "标准快递", QPoint(523, 354)}, {1, "次日达", QPoint(623, 354)},  {2, "经济快递", QPoint(713, 354)},
+            {3, "保价", QPoint(523, 382)},     {4, "代收货款", QPoint(623, 382)}, {5, "签回单", QPoint(713, 382)},
+            {6, "寄付", QPoint(523, 410)},     {7, "到付", QPoint(623, 410)},     {8, "月结", QPoint(713, 410)}};
 }
 
 const QStringList &fieldTags() {
@@ -120,27 +124,28 @@ QImage drawForm() {
 
     // Sender and recipient blocks with their side tabs.
     p.setPen(QPen(kInk, 1));
-    p.drawLine(451, 48, 451, 262);
-    p.drawLine(7, 262, kPicW - 7, 262);
-    p.drawLine(7, 314, kPicW - 7, 314);
+    p.drawLine(434, 48, 434, 287);
+    p.drawLine(7, 287, kPicW - 7, 287);
+    p.drawLine(7, 339, kPicW - 7, 339);
     for (int side = 0; side < 2; ++side) {
-        const int x = side == 0 ? 7 : 452;
-        p.fillRect(QRect(x, 49, 26, 213), kBand);
-        p.drawLine(x + 26, 49, x + 26, 262);
+        const int x = side == 0 ? 7 : 435;
+        p.fillRect(QRect(x, 49, 26, 238), kBand);
+        p.drawLine(x + 26, 49, x + 26, 287);
         p.setFont(tab);
         const QString who = side == 0 ? QStringLiteral("寄件人") : QStringLiteral("收件人");
         for (int k = 0; k < who.size(); ++k)
-            p.drawText(QRect(x, 110 + k * 28, 26, 26), Qt::AlignCenter, who.mid(k, 1));
-        for (int row = 1; row < 6; ++row)
-            p.drawLine(x + 26, 49 + row * 34 + 3, x + 444, 49 + row * 34 + 3);
+            p.drawText(QRect(x, 126 + k * 28, 26, 26), Qt::AlignCenter, who.mid(k, 1));
+        // Seven rows of 34 pixels; the address takes rows 5 and 6.
+        for (int row : {1, 2, 3, 4, 6})
+            p.drawLine(x + 26, 49 + row * 34 + 3, x + 427, 49 + row * 34 + 3);
     }
     // Lower part: goods and amounts at the left, services at the right.
-    p.drawLine(451, 314, 451, kPicH - 7);
+    p.drawLine(434, 339, 434, kPicH - 7);
     p.setFont(small);
-    p.drawText(QRect(460, 326, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("服务类型"));
-    p.drawText(QRect(460, 354, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("增值服务"));
-    p.drawText(QRect(460, 382, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("付款方式"));
-    p.drawText(QRect(460, 412, 430, 18), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRect(443, 352, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("服务类型"));
+    p.drawText(QRect(443, 380, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("增值服务"));
+    p.drawText(QRect(443, 408, 76, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("付款方式"));
+    p.drawText(QRect(443, 440, 410, 18), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("寄件人签名：____________   收件日期：____年__月__日"));
 
     // Printed captions and the writing lines under every box.
@@ -151,6 +156,8 @@ QImage drawForm() {
         p.drawText(QRect(b.r.left() - w - 2, b.r.top(), w, b.r.height()), Qt::AlignRight | Qt::AlignVCenter,
                    b.caption + QStringLiteral("："));
         p.drawLine(b.r.left(), b.r.bottom(), b.r.right(), b.r.bottom());
+        if (b.printHeight > 0) // the wrapped address's second line
+            p.drawLine(b.r.left(), b.r.top() + b.printHeight, b.r.right(), b.r.top() + b.printHeight);
     }
     for (const Tick &t : ticks()) {
         p.drawRect(QRect(t.at, QSize(13, 13)));
@@ -169,25 +176,28 @@ QString sqlText(const QString &s) {
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString layoutRow(const QString &control, const QString &tag, const QRect &px, bool shown) {
+// twipsSize: the size in twips when it is not the pixels' (the picture's paper size).
+QString layoutRow(const QString &control, const QString &tag, const QRect &px, bool shown, QSize twipsSize = {}) {
+    if (twipsSize.isEmpty())
+        twipsSize = px.size() * 15;
     const QString key = QStringLiteral("KD_界面设置/%1/%2").arg(kTemplate, control);
     return QStringLiteral("-- row: %1\n"
                           "insert into KD_界面设置 (编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示)\n"
                           "select n,%2,'KuaiDiDan',%3,%4,%5,%6,%7,%8,%9 from (select ifnull(max(编号),0)+1 as n from KD_界面设置)\n"
                           "where not exists (select 1 from KD_界面设置 where 模板名称=%2 and 控件名称=%3);\n")
-        .arg(key, sqlText(kTemplate), sqlText(control), sqlText(tag), sqlText(twips(px.width())),
-             sqlText(twips(px.height())), sqlText(twips(px.left())), sqlText(twips(px.top())),
+        .arg(key, sqlText(kTemplate), sqlText(control), sqlText(tag), sqlText(QString::number(twipsSize.width())),
+             sqlText(QString::number(twipsSize.height())), sqlText(twips(px.left())), sqlText(twips(px.top())),
              sqlText(shown ? "1" : "0"));
 }
 
 // ---- the report layout: the picture spread over the paper
 constexpr double kPaperW = 23.0, kPaperH = 12.7;
 
-double cmX(int px) { return qRound(px * kPaperW / kPicW * 1000) / 1000.0; }
-double cmY(int px) { return qRound(px * kPaperH / kPicH * 1000) / 1000.0; }
+double cmX(int px) { return qRound(px * kPaperW / kPicTwipsW * 15 * 1000) / 1000.0; }
+double cmY(int px) { return qRound(px * kPaperH / kPicTwipsH * 15 * 1000) / 1000.0; }
 
 QJsonObject fieldControl(const QString &field, const QRect &r, const QString &family, int size, bool bold,
-                         const QString &align) {
+                         const QString &align, bool wrapped = false) {
     QJsonObject font{{"family", family}, {"size", size}};
     if (bold)
         font.insert("bold", true);
@@ -196,6 +206,10 @@ QJsonObject fieldControl(const QString &field, const QRect &r, const QString &fa
                   {"width", cmX(r.width())}, {"height", cmY(r.height())}, {"font", font}};
     if (!align.isEmpty())
         c.insert("align", align);
+    if (wrapped) {
+        c.insert("wordWrap", true);
+        c.insert("valign", "top");
+    }
     return c;
 }
 
@@ -204,6 +218,9 @@ QByteArray reportLayout() {
     for (const Box &b : boxes()) {
         if (b.tag == QStringLiteral("大头笔"))
             controls.append(fieldControl(b.tag, b.r, QStringLiteral("黑体"), 16, true, QStringLiteral("center")));
+        else if (b.printHeight > 0)
+            controls.append(fieldControl(b.tag, QRect(b.r.topLeft(), QSize(b.r.width(), b.printHeight)),
+                                         QStringLiteral("宋体"), 9, false, {}, true));
         else if (b.tag == QStringLiteral("快递单号"))
             controls.append(fieldControl(b.tag, b.r, QStringLiteral("黑体"), 11, false, {}));
         else
@@ -264,12 +281,32 @@ int main(int argc, char **argv) {
     s << "-- row: KD_快递单模板/" << kTemplate << "\n"
       << "insert into KD_快递单模板 (序号,模板名称,备用字段1,常用,默认,图片,图片宽度,图片高度)\n"
       << "select n," << sqlText(kTemplate) << "," << sqlText(kCompany) << ",'1',d,X'" << png.toHex() << "',"
-      << kPicW * 15 << "," << kPicH * 15 << "\n"
+      << kPicTwipsW << "," << kPicTwipsH << "\n"
       << "from (select ifnull(max(序号),0)+1 as n,\n"
       << "  case when exists (select 1 from KD_快递单模板 where 默认='1') then '' else '1' end as d from KD_快递单模板)\n"
       << "where not exists (select 1 from KD_快递单模板 where 模板名称=" << sqlText(kTemplate) << ");\n";
 
     // Elements in the order of the layout save: field boxes, tick boxes, picture.
+    QString upgrade;
+    QTextStream u(&upgrade);
+    u << "-- The sample template in the paper's shape, for databases that got the first\n"
+         "-- sample: only where its picture is still that first one (so a user's own\n"
+         "-- picture, and the layout made for it, stay), its report layout only where it\n"
+         "-- is still the first one. The picture's row comes last: it is the guard.\n"
+         "-- Generated by scripts/sample_template/make_sample_template.cpp.\n";
+    const QString firstPicture = QStringLiteral("(select 1 from KD_快递单模板 where 模板名称=%1 and 图片=%2)")
+                                     .arg(sqlText(kTemplate), QStringLiteral("{{file:rows/03_waybill_sample_old.png}}"));
+    auto element = [&](const QString &control, const QString &tag, const QRect &px, bool shown, QSize tw = {}) {
+        s << layoutRow(control, tag, px, shown, tw);
+        if (tw.isEmpty())
+            tw = px.size() * 15;
+        u << "-- row: KD_界面设置/" << kTemplate << "/" << control << "/23x12.7\n"
+          << "update KD_界面设置 set 附加数据=" << sqlText(tag) << ",宽度=" << sqlText(QString::number(tw.width()))
+          << ",高度=" << sqlText(QString::number(tw.height())) << ",左部=" << sqlText(twips(px.left()))
+          << ",顶部=" << sqlText(twips(px.top())) << ",显示=" << sqlText(shown ? "1" : "0") << "\n"
+          << "where 模板名称=" << sqlText(kTemplate) << " and 控件名称=" << sqlText(control) << " and exists "
+          << firstPicture << ";\n";
+    };
     const QPoint origin(kPicLeft, kPicTop);
     const QRect marker(14, 37, 120, 20); // hidden boxes wait at the marker place
     for (int i = 0; i < fieldTags().size(); ++i) {
@@ -281,7 +318,7 @@ int main(int argc, char **argv) {
                 r = b.r.translated(origin);
                 shown = true;
             }
-        s << layoutRow(QStringLiteral("Text1(%1)").arg(i), tag, r, shown);
+        element(QStringLiteral("Text1(%1)").arg(i), tag, r, shown);
     }
     for (int i = 0; i < 14; ++i) {
         QRect r(14, 37, 14, 15);
@@ -291,10 +328,19 @@ int main(int argc, char **argv) {
                 r = QRect(t.at + origin - QPoint(1, 1), QSize(14, 15));
                 shown = true;
             }
-        s << layoutRow(QStringLiteral("CheckBox2(%1)").arg(i), QStringLiteral("勾选%1").arg(i + 1), r, shown);
+        element(QStringLiteral("CheckBox2(%1)").arg(i), QStringLiteral("勾选%1").arg(i + 1), r, shown);
     }
-    s << layoutRow(QStringLiteral("Image1"), QStringLiteral("快递单底片"), QRect(origin, QSize(kPicW, kPicH)), true);
+    element(QStringLiteral("Image1"), QStringLiteral("快递单底片"), QRect(origin, QSize(kPicW, kPicH)), true,
+            QSize(kPicTwipsW, kPicTwipsH));
     s.flush();
+    u << "-- row: KD_快递单模板/" << kTemplate << "/格式文件/23x12.7\n"
+      << "update KD_快递单模板 set 格式文件=cast(" << sqlText(QString::fromUtf8(reportLayout()).trimmed())
+      << " as blob)\nwhere 模板名称=" << sqlText(kTemplate)
+      << " and 格式文件={{file:rows/03_waybill_sample_old_layout.json}} and exists " << firstPicture << ";\n";
+    u << "-- row: KD_快递单模板/" << kTemplate << "/23x12.7\n"
+      << "update KD_快递单模板 set 图片=X'" << png.toHex() << "',图片宽度=" << kPicTwipsW << ",图片高度=" << kPicTwipsH
+      << "\nwhere 模板名称=" << sqlText(kTemplate) << " and 图片={{file:rows/03_waybill_sample_old.png}};\n";
+    u.flush();
 
     QFile f(QString::fromLocal8Bit(argv[1]));
     if (!f.open(QIODevice::WriteOnly))
@@ -305,5 +351,10 @@ int main(int argc, char **argv) {
     if (!layout.open(QIODevice::WriteOnly))
         return 1;
     layout.write(layoutRows().toUtf8());
+
+    QFile upgradeFile(QFileInfo(f).dir().filePath(QStringLiteral("04_waybill_sample_paper_shape.sql")));
+    if (!upgradeFile.open(QIODevice::WriteOnly))
+        return 1;
+    upgradeFile.write(upgrade.toUtf8());
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "tests/templates/fixtures.h"
 #include "waybill/kuaididan.h"
 
+#include <QImage>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,6 +302,25 @@ TEST_F(TemplateWindows, ManagementListsByCompanyHidesKeysAndPaintsTheDefaultBlue
     EXPECT_EQ(g->backColor(2, 2), QColor(242, 242, 242));
     EXPECT_EQ(g->backColor(2, 3), kWhite);
     EXPECT_EQ(w.moRenRow, -100);
+}
+
+TEST_F(TemplateWindows, ASelectedRowIsFramedNotFilledSoBlueMarksOnlyTheDefault) {
+    addTemplate(1, QStringLiteral("韵达1"), QStringLiteral("韵达"), QStringLiteral("1"));
+    addTemplate(2, QStringLiteral("申通1"), QStringLiteral("申通"), {}, QStringLiteral("1"));
+    addTemplate(3, QStringLiteral("申通2"), QStringLiteral("申通"));
+    KuaiDiDanGeShi w;
+    w.show();
+    platform::Grid *g = w.Grid1;
+    g->selectRow(1); // grid row 2: 申通2, not the default
+    QApplication::processEvents();
+    const QImage shot = g->viewport()->grab().toImage();
+    const QRect cell = g->visualRect(g->model()->index(1, 1));
+    const QColor inside = shot.pixelColor(cell.right() - 3, cell.center().y());
+    EXPECT_EQ(inside, QColor(242, 242, 242)); // the row's own colour, no selection fill
+    EXPECT_EQ(shot.pixelColor(cell.center().x(), cell.bottom()).lightness() < 100, true); // the frame
+    // The default row keeps its blue.
+    const QRect def = g->visualRect(g->model()->index(0, 1));
+    EXPECT_EQ(shot.pixelColor(def.right() - 3, def.center().y()), kBlue);
 }
 
 TEST_F(TemplateWindows, OneDefaultInTheGridAndOnlyChangedFlagsAreWritten) {

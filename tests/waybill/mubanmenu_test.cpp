@@ -173,7 +173,7 @@ TEST_F(MenuTest, SwitchingToAnotherTemplateAndBackRestoresEachLayoutAndPicture) 
 
     w->GengHuanMuBan_jk(QStringLiteral("  ") + kSample + QStringLiteral(" "));
     EXPECT_EQ(pictureColour(), samplePicture);
-    EXPECT_EQ(w->twipsOf(w->Image1), QRectF(225, 1020, 13530, 6645));
+    EXPECT_EQ(w->twipsOf(w->Image1), QRectF(225, 1020, 13039, 7200));
     EXPECT_EQ(w->twipsOf(box(QStringLiteral("收件人姓名"))), sampleName);
     EXPECT_TRUE(w->isShown(box(QStringLiteral("内容"))));
     EXPECT_EQ(defaults(), QStringList{kSample});

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -132,7 +133,11 @@ TEST_F(Printing, SampleWaybillPrintsEachFieldWhereItsLayoutPlacesIt) {
         const double x = c->align == HAlign::Center ? (word->xMin + word->xMax) / 2 : word->xMin;
         const double boxX = c->align == HAlign::Center ? c->x.toCm() + c->width.toCm() / 2 : c->x.toCm();
         EXPECT_NEAR(x / kPtPerCm, boxX, 0.1) << p.field;
-        EXPECT_NEAR((word->yMin + word->yMax) / 2 / kPtPerCm, c->y.toCm() + c->height.toCm() / 2, 0.1) << p.field;
+        // Wrapped addresses start at the box's top; other boxes centre their line.
+        if (c->valign == VAlign::Top)
+            EXPECT_NEAR(word->yMin / kPtPerCm, c->y.toCm(), 0.15) << p.field;
+        else
+            EXPECT_NEAR((word->yMin + word->yMax) / 2 / kPtPerCm, c->y.toCm() + c->height.toCm() / 2, 0.1) << p.field;
     }
 }
 
@@ -179,6 +184,107 @@ TEST_F(Printing, SampleLayoutReachesOlderDatabasesButNeverReplacesAUsersOwn) {
     db().exec(QStringLiteral("delete from sys_shipped_rows where row_key=?"), {key});
     core::dbsetup::apply(db());
     EXPECT_EQ(layoutBytes(), QByteArray("mine"));
+}
+
+// The sample's picture has the paper's shape and each printed field sits where its box is.
+TEST_F(Printing, SamplePictureHasThePapersShapeAndFieldsPrintOnTheirBoxes) {
+    const platform::RecordSet t = db().query(
+        QStringLiteral("select 图片,图片宽度,图片高度 from KD_快递单模板 where 模板名称=?"), {kSample});
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_NEAR(t.value(0, QStringLiteral("图片宽度")).toDouble(), 13039, 1);
+    EXPECT_NEAR(t.value(0, QStringLiteral("图片高度")).toDouble(), 7200, 1);
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(t.value(0, QStringLiteral("图片")).toByteArray()));
+    EXPECT_NEAR(double(picture.width()) / picture.height() / (23 / 12.7), 1, 0.005);
+    const QRectF image = w->twipsOf(w->Image1);
+    EXPECT_NEAR(image.width(), 13039, 1);
+    EXPECT_NEAR(image.height(), 7200, 1);
+
+    ASSERT_TRUE(w->tiquFile(kSample));
+    const Layout layout = readLayoutFile(layoutFile());
+    constexpr double kTwipsPerCm = 1440 / 2.54;
+    for (const Control &c : layout.detail.controls) {
+        QWidget *box = w->get_kj_by_tag(c.field);
+        ASSERT_NE(box, nullptr) << c.field.toStdString();
+        const QRectF b = w->twipsOf(box).translated(-image.topLeft());
+        EXPECT_NEAR(b.left() / kTwipsPerCm, c.x.toCm(), 0.1) << c.field.toStdString();
+        EXPECT_NEAR(b.top() / kTwipsPerCm, c.y.toCm(), 0.1) << c.field.toStdString();
+        EXPECT_NEAR(b.width() / kTwipsPerCm, c.width.toCm(), 0.1) << c.field.toStdString();
+    }
+}
+
+TEST_F(Printing, ALongSampleAddressPrintsWholeInsideItsBox) {
+    const QString address = QStringLiteral("浙江省杭州市西湖区文三路一百二十八号华星科技大厦东楼十六层"
+                                           "一六零八室前台转物流部张经理收货请提前电话联系谢谢配合送达为盼");
+    ASSERT_EQ(address.size(), 60);
+    fill(QStringLiteral("收件人地址"), address);
+    w->PushButton_Click(7);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    const Layout layout = readLayoutFile(layoutFile());
+    const Control *box = nullptr;
+    for (const Control &c : layout.detail.controls)
+        if (c.field == QStringLiteral("收件人地址"))
+            box = &c;
+    ASSERT_NE(box, nullptr);
+    const QRectF inPt(box->x.toCm() * kPtPerCm, box->y.toCm() * kPtPerCm, box->width.toCm() * kPtPerCm,
+                      box->height.toCm() * kPtPerCm);
+    QString inside;
+    for (const Word &word : pdfWords(printers.jobs[0].file)) {
+        const QRectF r(QPointF(word.xMin, word.yMin), QPointF(word.xMax, word.yMax));
+        if (inPt.contains(r.center())) {
+            EXPECT_TRUE(inPt.adjusted(-1, -1, 1, 1).contains(r)) << word.text.toStdString();
+            inside += word.text;
+        }
+    }
+    EXPECT_EQ(inside, address);
+}
+
+// A folder that got the first sample, unchanged, gets the new one once; a
+// picture or report layout of the user's own stays.
+TEST_F(Printing, TheFirstSampleUnchangedIsReplacedOnceAndAUsersOwnStays) {
+    auto read = [](const QString &file) {
+        return testenv::fileBytes(QDir(core::dbsetup::dataDir()).filePath(QStringLiteral("rows/") + file));
+    };
+    const QByteArray firstPicture = read(QStringLiteral("03_waybill_sample_old.png"));
+    const QByteArray firstLayout = read(QStringLiteral("03_waybill_sample_old_layout.json"));
+    ASSERT_FALSE(firstPicture.isEmpty());
+    auto value = [](const char *column) {
+        return db().scalar(QStringLiteral("select %1 from KD_快递单模板 where 模板名称=?").arg(QString::fromUtf8(column)),
+                           {kSample});
+    };
+    auto imageRowWidth = [] {
+        return db().scalar(QStringLiteral("select 宽度 from KD_界面设置 where 模板名称=? and 控件名称='Image1'"), {kSample})
+            .toString();
+    };
+    const QVariant picture = value("图片"), layout = value("格式文件");
+    auto makeFirst = [&](const QByteArray &pic, const QByteArray &report) {
+        db().exec(QStringLiteral("update KD_快递单模板 set 图片=?,格式文件=?,图片宽度=13530,图片高度=6645 where 模板名称=?"),
+                  {pic, report, kSample});
+        db().exec(QStringLiteral("update KD_界面设置 set 宽度='13530' where 模板名称=? and 控件名称='Image1'"), {kSample});
+        db().exec(QStringLiteral("delete from sys_shipped_rows where row_key like '%/23x12.7'"));
+    };
+
+    makeFirst(firstPicture, firstLayout);
+    core::dbsetup::apply(db());
+    EXPECT_EQ(value("图片"), picture);
+    EXPECT_EQ(value("格式文件"), layout);
+    EXPECT_EQ(value("图片宽度").toInt(), 13039);
+    EXPECT_EQ(imageRowWidth(), QStringLiteral("13039"));
+    // Once: a later start leaves the template as the user then has it.
+    db().exec(QStringLiteral("update KD_快递单模板 set 图片=? where 模板名称=?"), {firstPicture, kSample});
+    core::dbsetup::apply(db());
+    EXPECT_EQ(value("图片").toByteArray(), firstPicture);
+
+    makeFirst(QByteArray("own picture"), firstLayout);
+    core::dbsetup::apply(db());
+    EXPECT_EQ(value("图片").toByteArray(), QByteArray("own picture"));
+    EXPECT_EQ(value("格式文件").toByteArray(), firstLayout);
+    EXPECT_EQ(imageRowWidth(), QStringLiteral("13530"));
+
+    makeFirst(firstPicture, QByteArray("own layout"));
+    core::dbsetup::apply(db());
+    EXPECT_EQ(value("图片"), picture);
+    EXPECT_EQ(value("格式文件").toByteArray(), QByteArray("own layout"));
 }
 
 // ------------------------------------------------------------------ calibration through the options

@@ -227,7 +227,7 @@ TEST_F(AdjustTest, PictureTickBoxAndPanelDragOnTheirOwn) {
     QLineEdit *name = box(QStringLiteral("收件人姓名"));
     const QRectF nameBefore = w->twipsOf(name);
     drag(w->Image1, QPoint(3, 2));
-    EXPECT_EQ(w->twipsOf(w->Image1), QRectF(225 + 45, 1020 + 30, 13530, 6645));
+    EXPECT_EQ(w->twipsOf(w->Image1), QRectF(225 + 45, 1020 + 30, 13039, 7200));
     EXPECT_EQ(w->twipsOf(name), nameBefore); // boxes do not follow the picture
 
     QCheckBox *tick = w->CheckBox2[2];
@@ -446,11 +446,11 @@ TEST_F(AdjustTest, DoubleClickOnThePictureOpensItsSizeWindowOverTheWindow) {
     platform::setModalAnswerer({});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], w);
-    EXPECT_EQ(width, QStringLiteral("13530")); // the sample's stored size
-    EXPECT_EQ(w->twipsOf(w->Image1), QRectF(225, 1020, 13630, 6645));
+    EXPECT_EQ(width, QStringLiteral("13039")); // the sample's stored size
+    EXPECT_EQ(w->twipsOf(w->Image1), QRectF(225, 1020, 13139, 7200));
     // The next layout save stores the size in the picture's row.
     w->TiaoZhengJieMian_Click();
-    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Image1")).width, QStringLiteral("13630"));
+    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Image1")).width, QStringLiteral("13139"));
 }
 
 // ------------------------------------------------------------------ the small test window
