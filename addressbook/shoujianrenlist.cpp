@@ -91,14 +91,19 @@ AddressBookList::AddressBookList(const Kind &kind, QWidget *parent) : QDialog(pa
     band->addWidget(button(5, "关闭"));
     // The import window is not part of the program until it is registered.
     Command1[kind.importButton]->setEnabled(core::windows::has(kind.importWindow));
+    // The band never gets less than it asks for: nothing overlaps, no caption is cut.
+    const QSize bandHint = Frame1->sizeHint();
+    setMinimumWidth(bandHint.width());
+    resize(qMax(width(), bandHint.width()), height());
+    Frame1->setGeometry(0, 0, width(), qMax(44, bandHint.height()));
 
     txtFilePath = new QLineEdit(this);
     txtFilePath->setObjectName(QStringLiteral("txtFilePath"));
-    txtFilePath->setGeometry(0, 44, 200, 22);
+    txtFilePath->setGeometry(0, Frame1->height(), 200, 22);
 
     Grid1 = new platform::Grid(this);
     Grid1->setObjectName(kGrid);
-    Grid1->setGeometry(0, 44, width(), height() - 44);
+    Grid1->setGeometry(0, Frame1->height(), width(), height() - Frame1->height());
     Grid1->raise(); // covers txtFilePath
 
     connect(Text1, &QLineEdit::textChanged, this, &AddressBookList::Text1_Change);

@@ -124,7 +124,31 @@ std::vector<ColSetting> checkedRows(const QString &formName, const QString &grid
     return kept;
 }
 
+// What a column of this caption typically holds, for its width while the user
+// has stored none: long free texts are cut at 12 characters.
+QString typicalText(const QString &caption) {
+    auto has = [&](const char *part) { return caption.contains(QString::fromUtf8(part)); };
+    if (has("单号"))
+        return QStringLiteral("123456789012345");
+    if (has("日期") || has("时间"))
+        return QStringLiteral("2026-12-17 10:30:00");
+    if (has("手机") || has("电话"))
+        return QStringLiteral("13800138000");
+    if (has("地址") || has("公司") || has("单位") || has("备注"))
+        return QString(12, QChar(u'国'));
+    if (has("状态"))
+        return QStringLiteral("未打印");
+    if (has("姓名") || has("收件人") || has("寄件人"))
+        return QString(4, QChar(u'国'));
+    return QString();
+}
+
 void applyRows(platform::Grid *grid, const std::vector<ColSetting> &rows) {
+    if (rows.empty()) {
+        for (int col = 1; col <= grid->maxCols(); ++col)
+            grid->fitColWidth(col, typicalText(grid->text(col, 0)));
+        return;
+    }
     for (size_t k = 0; k < rows.size(); ++k) {
         const int col = int(k) + 1;
         if (col > grid->maxCols())

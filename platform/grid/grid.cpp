@@ -8,12 +8,14 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QRegularExpression>
 #include <QPen>
 #include <QStyledItemDelegate>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -565,6 +567,18 @@ void Grid::setColWidth(int col, double units) {
     m_applying = true;
     horizontalHeader()->resizeSection(col - 1, widthToPixels(units));
     m_applying = false;
+}
+
+void Grid::fitColWidth(int col, const QString &typical) {
+    if (col < 1 || col > maxCols())
+        return;
+    QStyle *st = style();
+    const int cellMargin = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int headerMargin = 2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+    const int px = qMax(horizontalHeader()->fontMetrics().horizontalAdvance(text(col, 0)) + headerMargin,
+                        fontMetrics().horizontalAdvance(typical) + cellMargin);
+    // Whole units, rounded up, so the text never loses a pixel to rounding.
+    setColWidth(col, std::ceil(pixelsToWidth(px) * 8) / 8);
 }
 
 double Grid::colWidth(int col) const {

@@ -82,6 +82,9 @@ public:
     bool colHidden(int col) const;
     void setColWidth(int col, double units);
     double colWidth(int col) const;
+    // Makes column col as wide as its caption or `typical`, the wider, in the
+    // grid's fonts, with the cells' and header's own margins.
+    void fitColWidth(int col, const QString &typical);
     void setHeaderText(int col, const QString &text);
     // col -1: every column. The caption is for button cells.
     void setCellType(int col, CellType type, const QString &caption = {});

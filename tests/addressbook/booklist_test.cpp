@@ -9,11 +9,15 @@
 #include "tests/app/apptest.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QProcess>
 #include <QPushButton>
 
 using booktest::addRow;
@@ -96,6 +100,41 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"  张  ", {"张三"}}, SearchCase{"nobody", {}},
                       // The row without a name appears through 编号 and 手机.
                       SearchCase{"1360", {""}}));
+
+// The band at the window's default and smallest width: nothing overlaps and the
+// hint is whole; the list's columns fit their captions and typical values.
+TEST_F(BookTest, TheBandKeepsItsSizeAndColumnsFitWithoutStoredWidths) {
+    ShouJianRenList w;
+    w.show();
+    for (int width : {w.width(), w.minimumWidth()}) {
+        SCOPED_TRACE(width);
+        w.resize(width, w.height());
+        QApplication::processEvents();
+        EXPECT_GE(w.Frame1->width(), w.Frame1->sizeHint().width());
+        EXPECT_GE(w.Label2->width(), w.Label2->fontMetrics().horizontalAdvance(w.Label2->text()));
+        QList<QWidget *> parts;
+        for (QWidget *c : w.Frame1->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (c->isVisible())
+                parts << c;
+        for (int i = 0; i < parts.size(); ++i)
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << parts[i]->objectName().toStdString() << " / " << parts[j]->objectName().toStdString();
+    }
+    platform::Grid *g = w.Grid1;
+    const QFontMetrics cells = g->fontMetrics();
+    const QMap<QString, QString> typical{{QStringLiteral("姓名"), QStringLiteral("欧阳明月")},
+                                         {QStringLiteral("手机"), QStringLiteral("13800138000")},
+                                         {QStringLiteral("公司名称"), QString(12, QChar(u'司'))},
+                                         {QStringLiteral("详细地址"), QString(12, QChar(u'路'))}};
+    for (int col = 1; col <= g->maxCols(); ++col) {
+        const QString caption = g->text(col, 0);
+        const int px = platform::Grid::widthToPixels(g->colWidth(col));
+        EXPECT_GT(px, g->horizontalHeader()->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+        if (typical.contains(caption))
+            EXPECT_GT(px, cells.horizontalAdvance(typical[caption])) << caption.toStdString();
+    }
+}
 
 TEST_F(BookTest, LoadListsNamedRowsAndAnEmptiedSearchBoxListsEveryRow) {
     addRecipients();

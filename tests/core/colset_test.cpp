@@ -6,6 +6,7 @@
 #include "tests/common/testenv.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QWidget>
 
@@ -212,7 +213,7 @@ TEST_F(ColSet, AStoredWidthThatReadsZeroBecomesFive) {
     }
 }
 
-TEST_F(ColSet, NoRowsGiveNoSelectAndLeaveTheGridAlone) {
+TEST_F(ColSet, NoRowsGiveNoSelectAndColumnsAsWideAsTheirCaptions) {
     insertRow(1, "序号", "流水号", 0, "1", QStringLiteral("FaJianRenList")); // another window's row
     EXPECT_EQ(mdl_fpspead7::get_ColSQL(kForm, QStringLiteral("Grid1"), historySource()), QString());
     Grid grid;
@@ -222,8 +223,11 @@ TEST_F(ColSet, NoRowsGiveNoSelectAndLeaveTheGridAlone) {
     grid.setColHidden(3, true);
     mdl_fpspead7::apply_ColSet(kForm, &grid, historySource());
     mdl_fpspead7::apply_ColSet(kForm, &grid);
-    EXPECT_DOUBLE_EQ(grid.colWidth(1), 9);
-    EXPECT_DOUBLE_EQ(grid.colWidth(2), 14);
+    // Nothing stored: each column fits its caption in the header's font.
+    const QFontMetrics fm = grid.horizontalHeader()->fontMetrics();
+    for (int col = 1; col <= grid.maxCols(); ++col)
+        EXPECT_GT(Grid::widthToPixels(grid.colWidth(col)), fm.horizontalAdvance(grid.text(col, 0)))
+            << grid.text(col, 0).toStdString();
     EXPECT_TRUE(grid.colHidden(3));
     EXPECT_FALSE(grid.colHidden(1));
     EXPECT_EQ(grid.colAlignment(1), Qt::AlignLeft | Qt::AlignVCenter);

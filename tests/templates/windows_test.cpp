@@ -7,9 +7,9 @@
 #include "tests/templates/fixtures.h"
 #include "waybill/kuaididan.h"
 
-#include <QImage>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -19,8 +19,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -467,6 +469,37 @@ TEST_F(BatchTest, DeleteIsAllOrNothing) {
     EXPECT_TRUE(boxes->calls[1].text.startsWith(QStringLiteral("出错:KuaiDiDan_PL，过程：delDB,")));
     // Not reloaded: the ticks stand.
     EXPECT_EQ(w.tickedCount(), 2);
+}
+
+// A fresh folder stores no widths: every caption and every typical value shows
+// whole; long free texts (address) get room for 12 characters.
+TEST_F(BatchTest, WithoutStoredWidthsCaptionsAndTypicalValuesFit) {
+    KuaiDiDan_PL w;
+    open(w);
+    platform::Grid *g = w.Grid1;
+    const QFontMetrics cells = g->fontMetrics(), header = g->horizontalHeader()->fontMetrics();
+    const QString twelve(12, QChar(u'路'));
+    const QMap<QString, QString> typical{{QStringLiteral("收件人姓名"), QStringLiteral("欧阳明月")},
+                                         {QStringLiteral("收件人手机"), QStringLiteral("13800138000")},
+                                         {QStringLiteral("收件人公司名称"), twelve},
+                                         {QStringLiteral("收件人地址"), twelve},
+                                         {QStringLiteral("状态"), QStringLiteral("未打印")},
+                                         {QStringLiteral("录入日期"), QStringLiteral("2026-12-17")},
+                                         {QStringLiteral("录入时间"), QStringLiteral("10:30:00")}};
+    int checked = 0;
+    for (int col = 1; col <= g->maxCols(); ++col) {
+        if (g->colHidden(col))
+            continue;
+        const QString caption = g->text(col, 0);
+        SCOPED_TRACE(caption.toStdString());
+        const int px = platform::Grid::widthToPixels(g->colWidth(col));
+        EXPECT_GT(px, header.horizontalAdvance(caption));
+        if (typical.contains(caption)) {
+            EXPECT_GT(px, cells.horizontalAdvance(typical[caption]));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, typical.size()); // every listed column is shown
 }
 
 TEST_F(BatchTest, ColumnWidthsChangedByTheUserSurviveAReopen) {
