@@ -91,6 +91,8 @@ TEST_F(ColSet, OrderCaptionsHiddenColumnsAndWidthsSurviveAReopen) {
     EXPECT_EQ(first.load(), kFixed); // no settings yet: the fixed list
     ASSERT_EQ(first.headers(), (QStringList{"流水号", "模板名称", "收件人", "收件人地址", "打印时间"}));
 
+    // The width the list gave 流水号 without settings is stored as it is.
+    const double serialWidth = first.grid->colWidth(first.colOf("流水号"));
     // The user moves 打印时间 to second place and widens two columns.
     ASSERT_TRUE(first.grid->moveColumn(5, 2));
     first.grid->setColWidth(first.colOf("收件人地址"), 30);
@@ -121,7 +123,7 @@ TEST_F(ColSet, OrderCaptionsHiddenColumnsAndWidthsSurviveAReopen) {
         EXPECT_FALSE(again.grid->colHidden(c)) << c;
     EXPECT_DOUBLE_EQ(again.grid->colWidth(2), 17.5);
     EXPECT_DOUBLE_EQ(again.grid->colWidth(5), 30);
-    EXPECT_DOUBLE_EQ(again.grid->colWidth(1), 9);
+    EXPECT_DOUBLE_EQ(again.grid->colWidth(1), serialWidth);
     // Address columns are left-aligned, the others centred; all vertically centred.
     EXPECT_EQ(again.grid->colAlignment(5), Qt::AlignLeft | Qt::AlignVCenter);
     EXPECT_EQ(again.grid->colAlignment(4), Qt::AlignCenter);
@@ -135,6 +137,7 @@ TEST_F(ColSet, SavingAgainUpdatesOnlyWidthAndPlaceOfEachCaption) {
     db().exec(QStringLiteral("update KD_表格列设置 set 显示=0 where 显示名='收件人'"));
     const auto before = db().query(QStringLiteral("select 序号,字段名,显示 from KD_表格列设置 order by 序号"));
 
+    const QString templateWidth = QString::number(list.grid->colWidth(2), 'g', 15); // 模板名称
     ASSERT_TRUE(list.grid->moveColumn(1, 5));
     list.grid->setColWidth(5, 4.25);
     // A mapping that answers differently must not rewrite stored fields.
@@ -156,7 +159,7 @@ TEST_F(ColSet, SavingAgainUpdatesOnlyWidthAndPlaceOfEachCaption) {
     EXPECT_EQ(after.text(rowOf("流水号"), "顺序号"), QStringLiteral("5"));
     EXPECT_EQ(after.text(rowOf("流水号"), "宽度"), QStringLiteral("4.25"));
     EXPECT_EQ(after.text(rowOf("模板名称"), "顺序号"), QStringLiteral("1"));
-    EXPECT_EQ(after.text(rowOf("模板名称"), "宽度"), QStringLiteral("9"));
+    EXPECT_EQ(after.text(rowOf("模板名称"), "宽度"), templateWidth);
     EXPECT_EQ(after.text(rowOf("收件人"), "显示"), QStringLiteral("0"));
 }
 

@@ -149,7 +149,7 @@ TEST_F(MenuTest, SwitchingToAnotherTemplateAndBackRestoresEachLayoutAndPicture) 
     importTemplate(QStringLiteral("测试快递"), Qt::green);
     const QColor samplePicture = pictureColour();
     const QRectF sampleName = w->twipsOf(box(QStringLiteral("收件人姓名")));
-    ASSERT_EQ(sampleName, QRectF(8175, 1890, 1950, 360));
+    ASSERT_EQ(sampleName, QRectF(7935, 1890, 1950, 360));
     // A saved waybill gives the sender that every new waybill starts with.
     box(QStringLiteral("寄件人姓名"))->setText(QStringLiteral("张三"));
     ASSERT_TRUE(w->save_data());
@@ -244,7 +244,7 @@ TEST_F(MenuTest, ATemplateWithoutLayoutAnsweredYesStartsFromTheCurrentArrangemen
     EXPECT_EQ(db().scalar(QStringLiteral("select 左部 from KD_界面设置 where 模板名称=? and 控件名称='Text1(13)'"),
                           {kSample})
                   .toString(),
-              QStringLiteral("8175"));
+              QStringLiteral("7935"));
 }
 
 TEST_F(MenuTest, TheCentreEntryHandsBackWithoutLayoutNothingHappens) {

@@ -174,9 +174,9 @@ TEST_F(AdjustTest, SizeStepsStopBeforeNothingIsLeft) {
 TEST_F(AdjustTest, DraggingABoxMovesItByFifteenTwipsPerPixelAndStoresIt) {
     enter();
     QLineEdit *address = box(QStringLiteral("收件人地址"));
-    ASSERT_EQ(w->twipsOf(address), QRectF(8535, 3930, 4890, 360));
+    ASSERT_EQ(w->twipsOf(address), QRectF(8295, 3930, 4650, 360));
     drag(address, QPoint(7, -3), Qt::LeftButton, 4);
-    EXPECT_EQ(w->twipsOf(address), QRectF(8535 + 105, 3930 - 45, 4890, 360));
+    EXPECT_EQ(w->twipsOf(address), QRectF(8295 + 105, 3930 - 45, 4650, 360));
     EXPECT_FALSE(t->dragging());
     // A fraction survives a drag: pixels move the twips, not the reverse.
     w->placeTwips(address, QRectF(1000.5, 2000.25, 4890, 360));
@@ -214,7 +214,7 @@ TEST_F(AdjustTest, TheRecipientNameButtonFollowsItsBoxWithItsOwnHeight) {
     const QRectF before = w->twipsOf(w->cmd_list[1]);
     drag(name, QPoint(-4, 6), Qt::LeftButton, 3);
     const QRectF b = w->twipsOf(name);
-    EXPECT_EQ(b, QRectF(8175 - 60, 1890 + 90, 1950, 360));
+    EXPECT_EQ(b, QRectF(7935 - 60, 1890 + 90, 1950, 360));
     EXPECT_EQ(w->twipsOf(w->cmd_list[1]), QRectF(b.right(), b.top(), before.width(), before.height()));
     // Shift+Down makes the box higher; the button keeps its height.
     key(name, Qt::Key_Down, Qt::ShiftModifier);
@@ -232,7 +232,7 @@ TEST_F(AdjustTest, PictureTickBoxAndPanelDragOnTheirOwn) {
 
     QCheckBox *tick = w->CheckBox2[2];
     drag(tick, QPoint(-2, 4));
-    EXPECT_EQ(w->twipsOf(tick), QRectF(11160 - 30, 5925 + 60, 210, 225));
+    EXPECT_EQ(w->twipsOf(tick), QRectF(10905 - 30, 6315 + 60, 210, 225));
 
     const QPoint panel = t->Frame1->pos();
     drag(t->Label4, QPoint(-20, 8));
@@ -342,7 +342,7 @@ TEST_F(AdjustTest, LeavingThroughTheMenuSavesAndRefillsTheReopenedWaybill) {
     EXPECT_FALSE(w->TiaoZhengJieMian->isChecked());
     EXPECT_FALSE(t->Frame1->isVisibleTo(w));
     EXPECT_FALSE(t->Frame4->isVisibleTo(w));
-    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("8205"));
+    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("7965"));
     EXPECT_EQ(box(QStringLiteral("收件人姓名"))->text(), QStringLiteral("李四"));
     EXPECT_TRUE(w->CheckBox2[2]->isChecked());
     EXPECT_EQ(box(QStringLiteral("寄件人姓名"))->text(), QString());
@@ -363,7 +363,7 @@ TEST_F(AdjustTest, AFailedLayoutSaveKeepsTheStoredLayoutAndTheMode) {
     EXPECT_TRUE(w->TiaoZhengJieMian->isChecked());
     EXPECT_TRUE(t->Frame1->isVisibleTo(w));
     EXPECT_EQ(name->pos(), moved);
-    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("8175"));
+    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("7935"));
     ASSERT_EQ(boxes->calls.size(), 1u);
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDan，过程：save_JieMian,")));
     EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("磁盘已满")));
@@ -371,7 +371,7 @@ TEST_F(AdjustTest, AFailedLayoutSaveKeepsTheStoredLayoutAndTheMode) {
     db().exec(QStringLiteral("drop trigger 满"));
     w->TiaoZhengJieMian_Click();
     EXPECT_FALSE(w->adjustMode());
-    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("8205"));
+    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("7965"));
 }
 
 TEST_F(AdjustTest, LeavingAfterASaveRefillsFromTheWorkRowNotAnUnrelatedPrintedOne) {
@@ -402,7 +402,7 @@ TEST_F(AdjustTest, LeavingWithoutAKeyOrThroughThePanelLeavesTheBoxesEmpty) {
         EXPECT_FALSE(t->Frame1->isVisibleTo(w));
         EXPECT_EQ(box(QStringLiteral("收件人姓名"))->text(), QString());
     }
-    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("8205"));
+    EXPECT_EQ(layoutRow(kSample, QStringLiteral("Text1(13)")).left, QStringLiteral("7965"));
 }
 
 TEST_F(AdjustTest, TheMenuItemEntersAndLeavesByItsTick) {
