@@ -41,38 +41,55 @@ QString columnLetters(int col) {
     return s;
 }
 
-// Paints check-box and button cells; every other cell is painted as usual.
+// Paints check-box and button cells, every other cell as usual; with the
+// selection frame on, a selected row is framed instead of filled.
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(GridModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         auto *grid = qobject_cast<const Grid *>(option.widget);
-        if (grid && grid->selectionFrame() && (option.state & QStyle::State_Selected)) {
-            QStyleOptionViewItem plain = option;
-            plain.state &= ~QStyle::State_Selected;
-            paint(p, plain, index);
-            // A frame round the whole row: top and bottom on every cell, the
-            // sides on the row's first and last shown cells.
-            int first = -1, last = -1;
-            for (int c = 0; c < index.model()->columnCount(); ++c)
-                if (!grid->isColumnHidden(c)) {
-                    if (first < 0)
-                        first = c;
-                    last = c;
-                }
-            const QRect r = option.rect.adjusted(0, 0, -1, -1);
-            p->save();
-            p->setPen(QPen(QColor(0x20, 0x20, 0x20), 1, Qt::SolidLine));
-            p->drawLine(r.topLeft(), r.topRight());
-            p->drawLine(r.bottomLeft(), r.bottomRight());
-            if (index.column() == first)
-                p->drawLine(r.topLeft(), r.bottomLeft());
-            if (index.column() == last)
-                p->drawLine(r.topRight(), r.bottomRight());
-            p->restore();
+        if (!grid || !grid->selectionFrame()) {
+            paintCell(p, option, index);
             return;
         }
+        // The view has already filled a selected row with the highlight and the
+        // style would tint the current cell: the cell's own background covers
+        // both, and the selected row gets a frame of its own instead.
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        const QVariant back = index.data(Qt::BackgroundRole);
+        p->fillRect(option.rect, back.isValid() ? QBrush(back.value<QColor>()) : option.palette.base());
+        paintCell(p, plain, index);
+        if (option.state & QStyle::State_Selected)
+            paintRowFrame(p, grid, option.rect, index.column());
+    }
+
+    // Top and bottom on every cell, the sides on the row's first and last
+    // shown columns in the order the user sees them.
+    static void paintRowFrame(QPainter *p, const Grid *grid, const QRect &r, int column) {
+        const QHeaderView *h = grid->horizontalHeader();
+        int first = -1, last = -1;
+        for (int v = 0; v < h->count(); ++v) {
+            const int logical = h->logicalIndex(v);
+            if (h->isSectionHidden(logical))
+                continue;
+            if (first < 0)
+                first = logical;
+            last = logical;
+        }
+        p->save();
+        p->setPen(QPen(QColor(0x20, 0x20, 0x20), 0));
+        p->drawLine(r.topLeft(), r.topRight());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        if (column == first)
+            p->drawLine(r.topLeft(), r.bottomLeft());
+        if (column == last)
+            p->drawLine(r.topRight(), r.bottomRight());
+        p->restore();
+    }
+
+    void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
         const int type = index.data(Qt::UserRole).toInt();
         if (type != int(CellType::CheckBox) && type != int(CellType::Button)) {
             QStyledItemDelegate::paint(p, option, index);
