@@ -2,8 +2,11 @@
 
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
+#include "core/my_mod.h"
+#include "core/windows.h"
 #include "platform/grid/export.h"
 #include "platform/grid/grid.h"
+#include "platform/report/report.h"
 #include "platform/seams.h"
 
 #include <QDir>
@@ -108,6 +111,48 @@ void ListWindow::runCommand(int index) {
 
 void ListWindow::commandFailed(int, const QString &description) {
     platform::msgbox(QStringLiteral("出错了位置是") + objectName() + QStringLiteral("  ") + description);
+}
+
+bool ListWindow::masterCommand(int index, const MasterCommands &c) {
+    switch (index) {
+    case 0:
+        if (my_mod::hasRight(c.module, QStringLiteral("增加")))
+            c.add();
+        return true;
+    case 1:
+        if (my_mod::hasRight(c.module, QStringLiteral("修改")))
+            c.edit();
+        return true;
+    case 2:
+        if (my_mod::hasRight(c.module, QStringLiteral("删除")) && !isEmpty() && c.remove())
+            jiazai();
+        return true;
+    case 3:
+        if (exportEXCEL(objectName(), *Grid1, c.exportFile))
+            platform::msgbox(QStringLiteral("操作成功！"), platform::MsgIcon::None, platform::MsgButtons::Ok,
+                             QStringLiteral("成功"));
+        return true;
+    case 4:
+        c.report()->preview(this);
+        return true;
+    case 5:
+        close();
+        return true;
+    case 6:
+        jiazai();
+        return true;
+    case 7:
+        c.report()->printWithDialog(this);
+        return true;
+    case 8: {
+        const std::unique_ptr<QWidget> w(windows::create(c.importWindow));
+        if (w)
+            platform::showModal(w.get());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool ListWindow::loadList(const QString &sql, const QVariantList &params, QString *error) {

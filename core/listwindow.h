@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -29,6 +30,9 @@ namespace platform {
 class Grid;
 struct ExportTotals;
 class RecordSet;
+namespace report {
+class Report;
+}
 } // namespace platform
 
 namespace core {
@@ -89,6 +93,22 @@ protected:
     // What a failed toolbar action shows: "出错了位置是" + window name, two
     // blanks and the description (no icon, the program's title).
     virtual void commandFailed(int index, const QString &description);
+
+    // The toolbar the master-data lists (customers, products) share.
+    struct MasterCommands {
+        QString module;                  // whose rights 增加, 修改, 删除 are asked
+        std::function<void()> add, edit; // the dialogs
+        std::function<bool()> remove;    // asks, deletes the current record; true when it went
+        QString exportFile;              // proposed workbook name
+        std::function<platform::report::Report *()> report; // the listed rows, ready to print
+        QString importWindow;            // registered name
+    };
+    // By button index: 0 add, 1 edit, 2 delete (not on an empty list; the
+    // list reloads after it), each only with its right; 3 the workbook
+    // export, "操作成功！" once written; 4 preview; 5 close; 6 reload; 7 print
+    // through the print dialog; 8 the import window, modal, when registered.
+    // False for any other index, which the window handles itself.
+    bool masterCommand(int index, const MasterCommands &c);
 
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;

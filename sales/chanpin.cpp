@@ -254,58 +254,12 @@ void ChanPin::Grid3_Click(int, int row) {
 }
 
 void ChanPin::Command1_Click(int index) {
-    switch (index) {
-    case 0: {
-        if (!my_mod::hasRight(kModule, QStringLiteral("增加")))
-            return;
-        ChanPinAdd d(this);
-        d.prepareAdd();
-        platform::showModal(&d);
-        return;
-    }
-    case 1:
-        if (my_mod::hasRight(kModule, QStringLiteral("修改")))
-            xiuGai();
-        return;
-    case 2:
-        if (!my_mod::hasRight(kModule, QStringLiteral("删除")) || isEmpty())
-            return;
-        if (sales::deleteListRow(kName, QStringLiteral("DT_产品档案"), QStringLiteral("序号"),
-                                 currentValue(QStringLiteral("序号")), QStringLiteral("确实要删除此产品吗？"),
-                                 QStringLiteral("提示")))
-            jiazai();
-        return;
-    case 3:
-        if (core::exportEXCEL(kName, *Grid1, QStringLiteral("产品资料列表.xlsx")))
-            platform::msgbox(QStringLiteral("操作成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("成功"));
-        return;
-    case 4:
-        DaYin();
-        Report->preview(this);
-        return;
-    case 5:
-        close();
-        return;
-    case 6:
-        jiazai();
-        return;
-    case 7:
-        DaYin();
-        Report->printWithDialog(this);
-        return;
-    case 8: {
-        QWidget *w = core::windows::create(kImportWindow);
-        if (w)
-            platform::showModal(w);
-        delete w;
-        return;
-    }
-    case 9:
+    if (index == 9) {
         keHuDanJia();
         return;
-    default:
-        return;
     }
+    masterCommand(index, {kModule, [this] { xinZeng(); }, [this] { xiuGai(); }, [this] { return shanChu(); },
+                          QStringLiteral("产品资料列表.xlsx"), [this] { return DaYin(); }, kImportWindow});
 }
 
 void ChanPin::Grid1_DblClick(int col, int row) {
@@ -355,6 +309,17 @@ bool ChanPin::pick() {
     return true;
 }
 
+void ChanPin::xinZeng() {
+    ChanPinAdd d(this);
+    d.prepareAdd();
+    platform::showModal(&d);
+}
+
+bool ChanPin::shanChu() {
+    return sales::deleteListRow(kName, QStringLiteral("DT_产品档案"), QStringLiteral("序号"), currentValue(QStringLiteral("序号")),
+                                QStringLiteral("确实要删除此产品吗？"), QStringLiteral("提示"));
+}
+
 void ChanPin::xiuGai() {
     if (isEmpty())
         return;
@@ -376,13 +341,14 @@ void ChanPin::keHuDanJia() {
     platform::showModal(&d);
 }
 
-void ChanPin::DaYin() {
+platform::report::Report *ChanPin::DaYin() {
     delete Report;
     Report = new platform::report::Report(this);
     connect(Report, &platform::report::Report::initialize, this, &ChanPin::Report_Initialize);
     Report->loadFromFile(platform::programPath(QStringLiteral("report/产品档案.grf")));
     QVariantList params;
     Report->setQuery(&MainModule::db(), select(searchWhere(kNameColumns, params)), params);
+    return Report;
 }
 
 void ChanPin::Report_Initialize() {

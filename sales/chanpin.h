@@ -74,6 +74,10 @@ public:
     void Grid1_DblClick(int col, int row);
     // The current product in the dialog for editing; nothing on an empty list.
     void xiuGai();
+    // The dialog for a new product.
+    void xinZeng();
+    // Asks, then deletes the current record; true when it went.
+    bool shanChu();
     // The current product's per-customer prices.
     void keHuDanJia();
     // Puts the current product into the opener; false when the list is empty
@@ -82,7 +86,7 @@ public:
 
     // ---- printing and export
     platform::report::Report *Report = nullptr;
-    void DaYin();
+    platform::report::Report *DaYin();
     void Report_Initialize();
 
 protected:

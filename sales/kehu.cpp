@@ -119,55 +119,8 @@ void KeHu::load() {
 }
 
 void KeHu::Command1_Click(int index) {
-    switch (index) {
-    case 0: {
-        if (!my_mod::hasRight(kModule, QStringLiteral("增加")))
-            return;
-        KeHuAdd d(this);
-        d.prepareAdd();
-        platform::showModal(&d);
-        return;
-    }
-    case 1:
-        if (my_mod::hasRight(kModule, QStringLiteral("修改")))
-            xiuGai();
-        return;
-    case 2:
-        if (!my_mod::hasRight(kModule, QStringLiteral("删除")) || isEmpty())
-            return;
-        if (sales::deleteListRow(kName, QStringLiteral("DT_客户档案"), QStringLiteral("编号"),
-                                 currentValue(QStringLiteral("编号")), QStringLiteral("确实要删除此客户吗？"),
-                                 QStringLiteral("提示")))
-            jiazai();
-        return;
-    case 3:
-        if (core::exportEXCEL(kName, *Grid1, QStringLiteral("客户资料列表.xlsx")))
-            platform::msgbox(QStringLiteral("操作成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("成功"));
-        return;
-    case 4:
-        DaYin();
-        Report->preview(this);
-        return;
-    case 5:
-        close();
-        return;
-    case 6:
-        jiazai();
-        return;
-    case 7:
-        DaYin();
-        Report->printWithDialog(this);
-        return;
-    case 8: {
-        QWidget *w = core::windows::create(kImportWindow);
-        if (w)
-            platform::showModal(w);
-        delete w;
-        return;
-    }
-    default:
-        return;
-    }
+    masterCommand(index, {kModule, [this] { xinZeng(); }, [this] { xiuGai(); }, [this] { return shanChu(); },
+                          QStringLiteral("客户资料列表.xlsx"), [this] { return DaYin(); }, kImportWindow});
 }
 
 QList<core::PickedValue> KeHu::pickedValues(const QString &ly) const {
@@ -196,6 +149,17 @@ void KeHu::Grid1_DblClick(int col, int row) {
     accept();
 }
 
+void KeHu::xinZeng() {
+    KeHuAdd d(this);
+    d.prepareAdd();
+    platform::showModal(&d);
+}
+
+bool KeHu::shanChu() {
+    return sales::deleteListRow(kName, QStringLiteral("DT_客户档案"), QStringLiteral("编号"), currentValue(QStringLiteral("编号")),
+                                QStringLiteral("确实要删除此客户吗？"), QStringLiteral("提示"));
+}
+
 void KeHu::xiuGai() {
     if (isEmpty())
         return;
@@ -204,7 +168,7 @@ void KeHu::xiuGai() {
     platform::showModal(&d);
 }
 
-void KeHu::DaYin() {
+platform::report::Report *KeHu::DaYin() {
     delete Report;
     Report = new platform::report::Report(this);
     connect(Report, &platform::report::Report::initialize, this, &KeHu::Report_Initialize);
@@ -213,6 +177,7 @@ void KeHu::DaYin() {
     const QString where = searchWhere(params);
     Report->setQuery(&MainModule::db(), QStringLiteral("select ") + kReportColumns + QStringLiteral(" from DT_客户档案") + where,
                      params);
+    return Report;
 }
 
 void KeHu::Report_Initialize() {

@@ -62,12 +62,16 @@ public:
     QList<core::PickedValue> pickedValues(const QString &ly) const;
     // The edit dialog for the current customer; nothing on an empty list.
     void xiuGai();
+    // The dialog for a new customer.
+    void xinZeng();
+    // Asks, then deletes the current record; true when it went.
+    bool shanChu();
 
     // ---- printing
     // The report of the listed customers (search text applied) with the
     // company header; the buttons then preview or print it.
     platform::report::Report *Report = nullptr;
-    void DaYin();
+    platform::report::Report *DaYin();
     void Report_Initialize();
 
 protected:
