@@ -266,6 +266,8 @@ void SongHuoDan2::build() {
         f3->addWidget(SSCommand2[size_t(i)]);
     }
     f3->addStretch();
+    // The button under the pointer is pointed out in blue.
+    Frame3->setStyleSheet(QStringLiteral("QPushButton { color: black; } QPushButton:hover { color: rgb(0, 0, 255); }"));
     Frame3->resize(Grid1->width(), platform::Grid::heightToPixels(285 / 20.0) + 6);
     Frame3->hide();
     Grid2 = named(new platform::Grid(this), "Grid2");
