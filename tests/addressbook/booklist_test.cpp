@@ -131,8 +131,9 @@ TEST_F(BookTest, TheBandKeepsItsSizeAndColumnsFitWithoutStoredWidths) {
         const QString caption = g->text(col, 0);
         const int px = platform::Grid::widthToPixels(g->colWidth(col));
         EXPECT_GT(px, g->horizontalHeader()->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
-        if (typical.contains(caption))
+        if (typical.contains(caption)) {
             EXPECT_GT(px, cells.horizontalAdvance(typical[caption])) << caption.toStdString();
+        }
     }
 }
 
