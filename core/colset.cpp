@@ -136,6 +136,8 @@ QString typicalText(const QString &caption) {
         return QStringLiteral("13800138000");
     if (has("地址") || has("公司") || has("单位") || has("备注"))
         return QString(12, QChar(u'国'));
+    if (has("模板"))
+        return QStringLiteral("通用快递单(样例)"); // the shipped template's name
     if (has("状态"))
         return QStringLiteral("未打印");
     if (has("姓名") || has("收件人") || has("寄件人"))

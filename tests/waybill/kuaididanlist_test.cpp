@@ -16,11 +16,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
@@ -140,6 +142,36 @@ TEST_F(HistoryTest, OpensOnTheLastTwoMonthsNewestFirstWithTheFixedColumns) {
     EXPECT_EQ(w.Grid1->text(5, 1), day(today) + QStringLiteral(" 08:30:05"));
     EXPECT_EQ(w.Grid1->text(15, 2), QStringLiteral("010010"));
     EXPECT_TRUE(boxes->calls.empty());
+}
+
+// A fresh folder stores no widths: each caption and each typical value shows
+// whole in the space the style leaves for text; long free texts get room for
+// their first 12 characters.
+TEST_F(HistoryTest, WithoutStoredWidthsEachCaptionAndTypicalValueShowsWhole) {
+    const QString longText(30, QChar(u'路'));
+    addRow(1, today,
+           {{"快递单号", "123456789012345"}, {"寄件人姓名", "欧阳明月"}, {"收件人姓名", "司马相如"},
+            {"收件人手机", "13800138000"}, {"收件人电话", "13800138000"}, {"收件人公司名称", longText},
+            {"收件人地址", longText}, {"收件人备注", longText}});
+    KuaiDiDanList w;
+    w.show();
+    const platform::Grid *g = w.Grid1;
+    QStyle *st = g->style();
+    const int cellText = 2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    const int headerText = 2 * st->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g->horizontalHeader());
+    const QFontMetrics cells = g->fontMetrics(), header = g->horizontalHeader()->fontMetrics();
+    const QStringList capped{"收件人公司名称", "收件人地址", "收件人备注"};
+    for (int col = 1; col <= g->maxCols(); ++col) {
+        const QString caption = g->text(col, 0);
+        SCOPED_TRACE(caption.toStdString());
+        const int px = g->columnWidth(col - 1);
+        EXPECT_LE(header.horizontalAdvance(caption), px - headerText);
+        const QString value = capped.contains(caption) ? g->text(col, 1).left(12) : g->text(col, 1);
+        EXPECT_LE(cells.horizontalAdvance(value), px - cellText) << value.toStdString();
+    }
+    // The values measured above were really there.
+    EXPECT_EQ(g->text(5, 1), day(today) + QStringLiteral(" 08:30:05"));
+    EXPECT_EQ(g->text(14, 1), longText);
 }
 
 TEST_F(HistoryTest, TheKeywordBoxShowsItsPromptOnlyWhileEmptyAndUnfocused) {
