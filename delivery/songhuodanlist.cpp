@@ -75,17 +75,18 @@ bool SongHuoDanList::loadData(const QString &sql, const QVariantList &params) {
 }
 
 void SongHuoDanList::set_YanSe() {
-    const int rows = rowCount();
-    Grid1->setRedraw(false);
+    // Worked out from the state column as rows are painted: opening a long
+    // list costs no pass over its rows, and a row whose state is rewritten
+    // takes its colour with the text.
     Grid1->setColor(-1, -1, QColor(), Qt::black);
-    for (int r = 1; r <= rows; ++r) {
-        const QString state = Grid1->text(kStateCol, r);
+    Grid1->setRowForeRule([grid = Grid1](int row) {
+        const QString state = grid->text(kStateCol, row);
         if (state == QStringLiteral("已签回"))
-            Grid1->setColor(-1, r, QColor(), QColor(0, 0, 255));
-        else if (state == QStringLiteral("已收款"))
-            Grid1->setColor(-1, r, QColor(), QColor(255, 0, 0));
-    }
-    Grid1->setRedraw(true);
+            return QColor(0, 0, 255);
+        if (state == QStringLiteral("已收款"))
+            return QColor(255, 0, 0);
+        return QColor();
+    });
 }
 
 bool SongHuoDanList::changeRow(int row, const QString &zt) {

@@ -178,6 +178,10 @@ RecordSet Database::query(const QString &sql, const QVariantList &params) {
     int cols = sqlite3_column_count(st.s);
     for (int c = 0; c < cols; ++c)
         rs.columns << QString::fromUtf8(sqlite3_column_name(st.s, c));
+    // A text equal to the one above it in its column shares that string:
+    // long lists repeat dates, states and names row after row.
+    std::vector<QByteArray> lastBytes(static_cast<size_t>(cols));
+    std::vector<QVariant> lastText(static_cast<size_t>(cols));
     for (;;) {
         int rc = sqlite3_step(st.s);
         if (rc == SQLITE_DONE)
@@ -186,8 +190,20 @@ RecordSet Database::query(const QString &sql, const QVariantList &params) {
             fail();
         std::vector<QVariant> row;
         row.reserve(size_t(cols));
-        for (int c = 0; c < cols; ++c)
-            row.push_back(columnValue(st.s, c));
+        for (int c = 0; c < cols; ++c) {
+            if (sqlite3_column_type(st.s, c) != SQLITE_TEXT) {
+                row.push_back(columnValue(st.s, c));
+                continue;
+            }
+            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st.s, c));
+            const int n = sqlite3_column_bytes(st.s, c);
+            QByteArray &last = lastBytes[size_t(c)];
+            if (!lastText[size_t(c)].isValid() || last.size() != n || memcmp(last.constData(), t, size_t(n)) != 0) {
+                last = QByteArray(t, n);
+                lastText[size_t(c)] = QVariant(QString::fromUtf8(t, n));
+            }
+            row.push_back(lastText[size_t(c)]);
+        }
         rs.rows.push_back(std::move(row));
     }
     return rs;

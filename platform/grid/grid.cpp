@@ -239,6 +239,8 @@ GridModel::Colors GridModel::cellColors(int col, int row) const {
         auto rit = m_rowColors.constFind(row);
         if (rit != m_rowColors.constEnd())
             take(*rit);
+        if (m_rowFore && !out.fore.isValid() && row >= 1)
+            out.fore = m_rowFore(row);
         take(c.colColors);
     }
     take(m_sheet);
@@ -351,6 +353,7 @@ void GridModel::resetAll() {
     m_rows = 0;
     m_corner.clear();
     m_rowColors.clear();
+    m_rowFore = nullptr;
     m_sheet = {};
     m_displayReads = 0;
     endResetModel();
@@ -821,6 +824,12 @@ void Grid::setOddEvenColors(const QColor &oddBack, const QColor &oddFore, const 
                             const QColor &evenFore) {
     m_model->m_odd = {oddBack, oddFore};
     m_model->m_even = {evenBack, evenFore};
+    viewport()->update();
+}
+
+void Grid::setRowForeRule(std::function<QColor(int row)> rule) {
+    m_model->m_rowFore = std::move(rule);
+    m_model->cellsChanged(-1, -1);
     viewport()->update();
 }
 

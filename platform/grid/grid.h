@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QHash>
 #include <QTableView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,6 +132,11 @@ public:
     void setColor(int col, int row, const QColor &back, const QColor &fore);
     void setOddEvenColors(const QColor &oddBack, const QColor &oddFore, const QColor &evenBack,
                           const QColor &evenFore);
+    // A text colour worked out for a row when it is painted or asked for
+    // (invalid: none), so a long list needs no pass over all its rows. Cell
+    // and row colours set above win over it; it wins over column and sheet
+    // colours. It stays through new bindings; an empty function removes it.
+    void setRowForeRule(std::function<QColor(int row)> rule);
     // The colours a cell is painted with (invalid when the view's default).
     QColor backColor(int col, int row) const;
     QColor foreColor(int col, int row) const;
@@ -264,6 +270,7 @@ private:
     int m_rows = 0;
     QString m_corner;
     QHash<int, Colors> m_rowColors;
+    std::function<QColor(int row)> m_rowFore;
     Colors m_sheet;
     Colors m_odd, m_even;
     bool m_editable = false;

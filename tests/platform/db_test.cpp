@@ -39,6 +39,28 @@ TEST_F(DbTest, BoundValuesRoundTripWithNullApartFromEmpty) {
     EXPECT_THROW(rs.value(0, QStringLiteral("nosuch")), DbError);
 }
 
+TEST_F(DbTest, RepeatedTextsComeBackAsStoredAmongOtherValues) {
+    // Texts equal to the row above share it; whatever lies between must not leak through.
+    const QVariant values[] = {QStringLiteral("甲"), QStringLiteral("甲"), QVariant(), QStringLiteral("甲"), 7,
+                               QStringLiteral("甲"), QString(""), QString(""), QStringLiteral("甲乙"),
+                               QStringLiteral("甲"), QByteArray("甲"), QStringLiteral("甲")};
+    int id = 0;
+    for (const QVariant &v : values)
+        db.exec(QStringLiteral("insert into t (id, data) values (?, ?)"), {++id, v});
+    const auto rs = db.query(QStringLiteral("select data from t order by id"));
+    ASSERT_EQ(rs.size(), int(std::size(values)));
+    for (int r = 0; r < rs.size(); ++r) {
+        SCOPED_TRACE(r);
+        const QVariant &got = rs.rows[size_t(r)][0];
+        EXPECT_EQ(got.isNull(), values[r].isNull());
+        EXPECT_EQ(got.typeId(), values[r].isNull() ? got.typeId() : values[r].typeId() == QMetaType::Int
+                                                                      ? QMetaType::LongLong
+                                                                      : values[r].typeId());
+        EXPECT_EQ(got.toString(), values[r].toString());
+        EXPECT_EQ(got.toByteArray(), values[r].toByteArray());
+    }
+}
+
 TEST_F(DbTest, EachTextStreamsTheFirstColumn) {
     db.exec(QStringLiteral("insert into t (id, name) values (1, '甲'), (2, NULL), (3, 'c')"));
     QStringList seen;

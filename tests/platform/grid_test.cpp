@@ -175,6 +175,32 @@ TEST(Grid, ColoursLayerCellOverRowOverColumnOverSheetOverAlternatingRows) {
     EXPECT_EQ(g.foreColor(3, 2), black);
 }
 
+TEST(Grid, RowRuleColoursRowsFromTheirTextWhenAskedBelowCellAndRowColours) {
+    Grid g;
+    g.setDataSource(templatesRows());
+    const QColor blue(0, 0, 255), red(255, 0, 0), black(0, 0, 0), green(0, 128, 0);
+    g.setColor(-1, -1, QColor(), black);
+    g.setColor(1, -1, QColor(), green);
+    g.setRowForeRule([&g, blue](int row) { return g.text(3, row) == QStringLiteral("1") ? blue : QColor(); });
+    EXPECT_EQ(g.foreColor(1, 1), blue); // over the column colour
+    EXPECT_EQ(g.foreColor(2, 1), blue);
+    EXPECT_EQ(g.foreColor(1, 2), green);
+    EXPECT_EQ(g.foreColor(2, 2), black);
+    // A written text brings its colour along.
+    g.setText(3, 2, QStringLiteral("1"));
+    EXPECT_EQ(g.foreColor(2, 2), blue);
+    EXPECT_EQ(g.model()->data(g.model()->index(1, 1), Qt::ForegroundRole).value<QColor>(), blue);
+    // Row and cell colours set on a row win.
+    g.setColor(-1, 1, QColor(), red);
+    EXPECT_EQ(g.foreColor(2, 1), red);
+    // The rule outlives a new binding; an empty one takes it away.
+    g.setDataSource(templatesRows());
+    EXPECT_EQ(g.foreColor(2, 1), blue);
+    EXPECT_EQ(g.foreColor(2, 2), black);
+    g.setRowForeRule({});
+    EXPECT_EQ(g.foreColor(2, 1), black);
+}
+
 TEST(Grid, ColumnMoveCarriesTheColumnAndCanBeRefused) {
     Grid g;
     g.setDataSource(templatesRows());
@@ -291,6 +317,8 @@ TEST(Grid, HundredThousandBoundRowsLoadAndScrollPaintingOnlyVisibleCells) {
     g.resize(640, 480);
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    int ruleAsked = 0;
+    g.setRowForeRule([&](int row) { return ++ruleAsked, row % 2 ? QColor(Qt::red) : QColor(); });
     QElapsedTimer t;
     t.start();
     g.setDataSource(rs);
@@ -310,6 +338,8 @@ TEST(Grid, HundredThousandBoundRowsLoadAndScrollPaintingOnlyVisibleCells) {
     // Three screens of some 25 rows and four columns, not 400,000 cells.
     EXPECT_GT(g.gridModel()->displayReads(), 0);
     EXPECT_LT(g.gridModel()->displayReads(), 3000);
+    EXPECT_GT(ruleAsked, 0);
+    EXPECT_LT(ruleAsked, 3000); // row colours too only for what is painted
     EXPECT_LT(ms, 5000);
     QModelIndex last = g.indexAt(QPoint(5, g.viewport()->height() - 5));
     EXPECT_GT(last.row(), 49000);
