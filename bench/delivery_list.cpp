@@ -1,4 +1,4 @@
-// The delivery-note list opening on 100,000 notes (query, binding, colours),
+// The delivery-note list opening on 100,000 notes (query, binding, colour rule),
 // and a refresh of the open list.
 #include "bench/benchenv.h"
 #include "core/mainmodule.h"
@@ -39,7 +39,7 @@ void BM_OpenList(benchmark::State &state) {
         benchmark::DoNotOptimize(w.rowCount());
     }
 }
-BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Refresh(benchmark::State &state) {
     program();
@@ -47,7 +47,7 @@ void BM_Refresh(benchmark::State &state) {
     for (auto _ : state)
         w.Command1_Click(4);
 }
-BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
