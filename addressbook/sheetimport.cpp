@@ -4,6 +4,7 @@
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/mod_log.h"
+#include "core/sheetimport.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
 #include "platform/grid/grid.h"
@@ -95,26 +96,14 @@ void SheetImportWindow::buildUi() {
     auto *map = new QGridLayout(Frame1);
     auto *title = new QLabel(QStringLiteral("字段的对应设置"), Frame1);
     map->addWidget(title, 0, 0, 1, 4);
-    QStringList choices{QString()};
-    for (int n = 1; n <= 50; ++n)
-        choices << QString::number(n);
     for (int i = 0; i < int(m_kind.fields.size()); ++i) {
-        auto *label = new QLabel(m_kind.fields[size_t(i)].label, Frame1);
-        label->setObjectName(QStringLiteral("Label8_%1").arg(i));
+        const auto [label, box] = core::sheetimport::addMappingRow(map, i + 1, Frame1, m_kind.fields[size_t(i)].label,
+                                                                   QStringLiteral("Label8_%1").arg(i), i);
         label->setAutoFillBackground(true);
-        auto *box = new QComboBox(Frame1);
-        box->setObjectName(QStringLiteral("Combo1_%1").arg(i));
-        box->setEditable(true);
-        box->addItems(choices);
-        box->setCurrentIndex(0);
         box->setProperty("tag", m_kind.fields[size_t(i)].tag);
         box->installEventFilter(this);
         connect(box, &QComboBox::editTextChanged, this, [this, i] { highlightField(i); });
         connect(box, &QComboBox::activated, this, [this, i] { highlightField(i); });
-        map->addWidget(label, i + 1, 0);
-        map->addWidget(new QLabel(QStringLiteral("第"), Frame1), i + 1, 1);
-        map->addWidget(box, i + 1, 2);
-        map->addWidget(new QLabel(QStringLiteral("列"), Frame1), i + 1, 3);
         Label8.push_back(label);
         Combo1.push_back(box);
     }
@@ -307,12 +296,7 @@ void SheetImportWindow::fun_read_EXCEL2013(const QString &path) {
     showNamedTable(Grid1, r.table);
 }
 
-void SheetImportWindow::set_LieBiaoTi() {
-    const int cols = Grid1->maxCols();
-    Grid1->setText(0, 0, QStringLiteral("第 0 列"));
-    for (int n = 1; n <= cols; ++n)
-        Grid1->setHeaderText(n, QStringLiteral("第 %1 列").arg(n));
-}
+void SheetImportWindow::set_LieBiaoTi() { core::sheetimport::numberColumns(Grid1, QStringLiteral("第 %1 列")); }
 
 // ---------------------------------------------------------------- highlights
 
@@ -445,37 +429,28 @@ bool SheetImportWindow::importRows(const QString &routine,
         }
     } enable{Command1};
 
-    platform::Database *db = nullptr;
     try {
-        db = &MainModule::db();
-        db->begin();
-        QElapsedTimer since;
-        since.start();
-        for (qint64 r = start; r <= last; ++r) {
-            row = int(r);
-            box.clear();
-            if (yieldPerRow && since.elapsed() >= kYieldMs) {
-                // Rows written so far are kept; another program may write meanwhile.
-                db->commit();
-                ProgressBar1->setValue(row);
-                QCoreApplication::processEvents();
-                db->begin();
-                since.restart();
+        core::sheetimport::writeRows([&](platform::Database &db) {
+            QElapsedTimer since;
+            since.start();
+            for (qint64 r = start; r <= last; ++r) {
+                row = int(r);
+                box.clear();
+                if (yieldPerRow && since.elapsed() >= kYieldMs) {
+                    // Rows written so far are kept; another program may write meanwhile.
+                    db.commit();
+                    ProgressBar1->setValue(row);
+                    QCoreApplication::processEvents();
+                    db.begin();
+                    since.restart();
+                }
+                if (!rowHasText(row))
+                    continue;
+                // One statement per row: a failing row leaves nothing of itself.
+                writeRow(db, row, box);
             }
-            if (!rowHasText(row))
-                continue;
-            // One statement per row: a failing row leaves nothing of itself.
-            writeRow(*db, row, box);
-        }
-        db->commit();
+        });
     } catch (const std::exception &e) {
-        if (db && db->inTransaction()) {
-            try {
-                db->commit();
-            } catch (...) {
-                try { db->rollback(); } catch (...) {}
-            }
-        }
         return fail(core::describe(e));
     }
     ProgressBar1->hide();

@@ -3,6 +3,7 @@
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/pinyin.h"
+#include "core/sheetimport.h"
 #include "core/sqltext.h"
 #include "platform/grid/grid.h"
 #include "platform/paths.h"
@@ -112,27 +113,15 @@ void ExcelImportWindow::buildUi() {
     frame->addWidget(new QLabel(QStringLiteral("字段的对应设置"), Frame1));
     auto *map = new QGridLayout;
     frame->addLayout(map);
-    QStringList choices{QString()};
-    for (int n = 1; n <= 50; ++n)
-        choices << QString::number(n);
     for (int i = 0; i < int(m_kind.fields.size()); ++i) {
         const Field &f = m_kind.fields[size_t(i)];
-        auto *label = new QLabel(f.label, Frame1);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        const auto [label, box] =
+            core::sheetimport::addMappingRow(map, i, Frame1, f.label, QStringLiteral("Label1_%1").arg(i), i);
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, f.emptyMessage.isEmpty() ? Qt::black : Qt::red);
         label->setPalette(p);
-        auto *box = new QComboBox(Frame1);
-        box->setObjectName(QStringLiteral("Combo1_%1").arg(i));
-        box->setEditable(true);
-        box->addItems(choices);
-        box->setCurrentIndex(0);
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
-        map->addWidget(label, i, 0);
-        map->addWidget(new QLabel(QStringLiteral("第"), Frame1), i, 1);
-        map->addWidget(box, i, 2);
-        map->addWidget(new QLabel(QStringLiteral("列"), Frame1), i, 3);
         Label1.push_back(label);
         Combo1.push_back(box);
     }
@@ -203,9 +192,7 @@ bool ExcelImportWindow::loadWorkbook(const QString &path) {
     Grid1->setMaxRows(int(r.table.rows.size()));
     Grid1->setMaxCols(r.table.columns);
     // The header row shows the column numbers the mapping boxes name.
-    Grid1->setText(0, 0, QStringLiteral("0"));
-    for (int c = 1; c <= Grid1->maxCols(); ++c)
-        Grid1->setHeaderText(c, QString::number(c));
+    core::sheetimport::numberColumns(Grid1, QStringLiteral("%1"));
     Grid1->setRedraw(true);
     return true;
 }
@@ -262,53 +249,43 @@ bool ExcelImportWindow::DaoRuDB() {
     ProgressBar1->setRange(0, std::max(lastRow, 1));
     ProgressBar1->setValue(1);
     ProgressBar1->show();
-    platform::Database *db = nullptr;
     try {
-        db = &MainModule::db();
-        db->begin();
-        for (int r = first <= lastRow ? int(first) : lastRow + 1; r <= lastRow; ++r) {
-            ProgressBar1->setValue(r);
-            bool any = false;
-            for (int c = 1; c <= lastCol && !any; ++c)
-                any = !Grid1->text(c, r).isEmpty();
-            if (!any)
-                continue;
-            QMap<QString, QVariant> values;
-            for (size_t i = 0; i < m_kind.fields.size(); ++i) {
-                const Field &f = m_kind.fields[i];
-                if (cols[i] == 0) {
-                    values[f.column] = f.number ? QVariant(0.0) : QVariant(QString());
+        core::sheetimport::writeRows([&](platform::Database &db) {
+            for (int r = first <= lastRow ? int(first) : lastRow + 1; r <= lastRow; ++r) {
+                ProgressBar1->setValue(r);
+                bool any = false;
+                for (int c = 1; c <= lastCol && !any; ++c)
+                    any = !Grid1->text(c, r).isEmpty();
+                if (!any)
                     continue;
+                QMap<QString, QVariant> values;
+                for (size_t i = 0; i < m_kind.fields.size(); ++i) {
+                    const Field &f = m_kind.fields[i];
+                    if (cols[i] == 0) {
+                        values[f.column] = f.number ? QVariant(0.0) : QVariant(QString());
+                        continue;
+                    }
+                    const QString cell = cols[i] > 0 ? Grid1->text(cols[i], r) : QString();
+                    if (!f.number) {
+                        values[f.column] = cell;
+                        continue;
+                    }
+                    bool ok = false;
+                    const double v = cell.trimmed().toDouble(&ok);
+                    if (!ok)
+                        throw platform::DbError(QStringLiteral("类型不匹配"));
+                    values[f.column] = v;
                 }
-                const QString cell = cols[i] > 0 ? Grid1->text(cols[i], r) : QString();
-                if (!f.number) {
-                    values[f.column] = cell;
-                    continue;
-                }
-                bool ok = false;
-                const double v = cell.trimmed().toDouble(&ok);
-                if (!ok)
-                    throw platform::DbError(QStringLiteral("类型不匹配"));
-                values[f.column] = v;
+                values[QStringLiteral("拼音码")] = MainModule::get_PinYinMa(values.value(m_kind.nameColumn).toString());
+                if (!m_kind.fixedColumn.isEmpty())
+                    values[m_kind.fixedColumn] = m_kind.fixedValue;
+                QVariantList params;
+                for (const QString &c : m_kind.insertOrder)
+                    params << values.value(c);
+                db.exec(sql, params);
             }
-            values[QStringLiteral("拼音码")] = MainModule::get_PinYinMa(values.value(m_kind.nameColumn).toString());
-            if (!m_kind.fixedColumn.isEmpty())
-                values[m_kind.fixedColumn] = m_kind.fixedValue;
-            QVariantList params;
-            for (const QString &c : m_kind.insertOrder)
-                params << values.value(c);
-            db->exec(sql, params);
-        }
-        db->commit();
+        });
     } catch (const std::exception &e) {
-        // The rows before the failing one stay.
-        if (db && db->inTransaction()) {
-            try {
-                db->commit();
-            } catch (...) {
-                try { db->rollback(); } catch (...) {}
-            }
-        }
         core::showError(m_kind.window, QStringLiteral("DaoRuDB"), core::describe(e));
         return false;
     }
