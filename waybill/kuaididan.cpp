@@ -223,11 +223,16 @@ void KuaiDiDan::placeTwips(QWidget *w, const QRectF &twips) {
 QString KuaiDiDan::controlName(const QWidget *w) const {
     if (w == Image1)
         return QStringLiteral("Image1");
-    int i = Text1.indexOf(const_cast<QLineEdit *>(static_cast<const QLineEdit *>(w)));
-    if (i >= 0)
+    // Compared as widgets: casting a tick box to a line edit to look it up is undefined.
+    const auto indexIn = [w](const auto &list) {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (static_cast<const QWidget *>(list[i]) == w)
+                return i;
+        return qsizetype(-1);
+    };
+    if (const qsizetype i = indexIn(Text1); i >= 0)
         return QStringLiteral("Text1(%1)").arg(i);
-    i = CheckBox2.indexOf(const_cast<QCheckBox *>(static_cast<const QCheckBox *>(w)));
-    if (i >= 0)
+    if (const qsizetype i = indexIn(CheckBox2); i >= 0)
         return QStringLiteral("CheckBox2(%1)").arg(i);
     return w->objectName();
 }

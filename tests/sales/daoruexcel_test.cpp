@@ -281,7 +281,7 @@ TEST_F(DaoRuExcelTest, CancelOrAnUnreadableFileKeepsTheGrid) {
     EXPECT_EQ(dialogs.back().filter.left(7), QStringLiteral("EXCEL文件"));
     EXPECT_TRUE(boxes->calls.empty());
 
-    choose(w, file("broken.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 truncated", 20)));
+    choose(w, file("broken.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 truncated")));
     ASSERT_EQ(boxes->calls.size(), 1u);
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("无法读取这个文件：")));
     EXPECT_EQ(w.Grid1->maxRows(), 1);
