@@ -41,6 +41,9 @@ void Database::fail(const QString &what) const {
 }
 
 void Database::openWith(const QString &path, const QString &key, int flags) {
+    // No connection is used by two threads at once, so SQLite need not lock
+    // it around every call (a long list reads millions of values).
+    flags |= SQLITE_OPEN_NOMUTEX;
     close();
     sqlite3 *db = nullptr;
     QByteArray p = path.toUtf8();
