@@ -70,7 +70,12 @@ SongHuoDan2::SongHuoDan2(QWidget *parent) : QDialog(parent) {
     showNote();
 }
 
-SongHuoDan2::~SongHuoDan2() { model.hide_BianJi = nullptr; }
+SongHuoDan2::~SongHuoDan2() {
+    model.hide_BianJi = nullptr;
+    // The dialog's own destructor hides it, which moves the focus: the
+    // calendar's focus handler must not run on the half-destroyed window.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void SongHuoDan2::build() {
     // ---- top command row
