@@ -201,10 +201,7 @@ void styleList(platform::Grid *grid) {
     grid->setRowHeight(0, 18);
 }
 
-void showList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platform::RecordSet> rs) {
-    grid->setDataSource(std::move(rs));
-    grid->setMaxRows(grid->dataRowCnt());
-    // Columns as wide as their heading and the values of the first rows.
+void fitColumns(platform::Grid *grid) {
     const QFontMetrics fm(grid->font());
     for (int c = 1; c <= grid->dataColCnt(); ++c) {
         int px = fm.horizontalAdvance(grid->text(c, 0));
@@ -212,6 +209,12 @@ void showList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platfor
             px = qMax(px, fm.horizontalAdvance(grid->text(c, r)));
         grid->setColWidth(c, qMin(platform::Grid::pixelsToWidth(px + 16), 40.0));
     }
+}
+
+void showList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platform::RecordSet> rs) {
+    grid->setDataSource(std::move(rs));
+    grid->setMaxRows(grid->dataRowCnt());
+    fitColumns(grid);
     if (count)
         count->setText(QString::number(grid->dataRowCnt()) + QStringLiteral("条记录"));
 }

@@ -124,6 +124,8 @@ private:
 
 // The list grids: whole rows selected, rows 15 and the heading row 18 units high.
 void styleList(platform::Grid *grid);
+// Sizes every column to its heading and the values of its first rows.
+void fitColumns(platform::Grid *grid);
 // Binds the rows, sizes the columns to their heading and first values and,
 // with a count label, writes "<rows>条记录".
 void showList(platform::Grid *grid, QLabel *count, std::shared_ptr<const platform::RecordSet> rs);

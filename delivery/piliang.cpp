@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/errorbox.h"
+#include "core/listwindow.h"
 #include "core/mainmodule.h"
 #include "core/my_mod.h"
 #include "delivery/geshilist.h"
@@ -238,6 +239,7 @@ PiLiangDaYin::PiLiangDaYin(QWidget *parent) : QDialog(parent) {
     Label1 = new QLabel(QStringLiteral("记录数"), Frame);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: blue;"));
+    Label1->setMinimumWidth(Label1->fontMetrics().horizontalAdvance(QStringLiteral("0000000条单据")));
     bar->addWidget(Label1);
     bar->addStretch();
 
@@ -247,7 +249,10 @@ PiLiangDaYin::PiLiangDaYin(QWidget *parent) : QDialog(parent) {
     Grid1->setRowHeight(0, 17);
     Grid1->setOddEvenColors(Qt::white, Qt::black, QColor(242, 242, 242), Qt::black);
     Grid1->setEditable(true);
-    resize(twips(12000), twips(7500));
+    // Never narrower than the button row, so no caption is cut.
+    ensurePolished();
+    setMinimumWidth(Frame->minimumSizeHint().width() + twips(200));
+    resize(qMax(twips(12000), minimumWidth()), twips(7500));
     Frame->setGeometry(0, 0, width() - twips(200), bar->sizeHint().height());
     layoutGrid();
     rebuild();
@@ -298,6 +303,7 @@ void PiLiangDaYin::jiazai() {
         return; // the list stays as it was
     }
     Grid1->setMaxRows(Grid1->dataRowCnt());
+    core::fitColumns(Grid1);
     Grid1->setCellType(1, platform::CellType::CheckBox);
     Grid1->setColAlignment(1, Qt::AlignCenter);
     Grid1->setColWidth(1, 5);

@@ -136,6 +136,10 @@ void SongHuoDan2::build() {
     }
     for (int i : {7, 8, 9, 10, 11, 12, 13, 14, 15, 20})
         Text1[size_t(i)]->setReadOnly(true);
+    // The time boxes show a whole "yyyy-mm-dd hh:mm:ss".
+    for (int i : {7, 11, 13, 15})
+        Text1[size_t(i)]->setMinimumWidth(
+            Text1[size_t(i)]->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12);
     connect(Text1[1], &platform::FlatEdit::doubleClicked, this, &SongHuoDan2::pickCustomer);
     Text1[1]->installEventFilter(this);
     for (int i = 0; i < 4; ++i) {
@@ -261,6 +265,7 @@ void SongHuoDan2::build() {
     connect(Grid1, &platform::Grid::cellDoubleClicked, this, [this] { Grid1_DblClick(); });
     Frame3 = named(new QFrame(this), "Frame3");
     Frame3->setFrameShape(QFrame::Panel);
+    Frame3->setAutoFillBackground(true); // the grid under it does not show through
     auto *f3 = new QHBoxLayout(Frame3);
     f3->setContentsMargins(2, 0, 2, 0);
     const char *const productButtons[] = {"添加", "编辑", "置空"};
@@ -314,6 +319,8 @@ void SongHuoDan2::build() {
     const auto panel = [&](const char *name, const char *who, const char *when, int a, int w) {
         auto *p = new QWidget(bottom);
         p->setObjectName(QString::fromUtf8(name));
+        // The panels share one place; the one in front hides those behind it.
+        p->setAutoFillBackground(true);
         auto *h = new QHBoxLayout(p);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(new QLabel(QString::fromUtf8(who), p));
