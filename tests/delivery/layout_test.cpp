@@ -88,8 +88,8 @@ protected:
 TEST_F(Layout, EntryWindowShowsWholeCaptionsAndTimes) {
     // The design size and a larger one; a new note and stored notes with
     // each who/when panel.
-    for (const QSize size : {QSize(956, 560), QSize(1280, 760)})
-        for (const QString number : {QString(), QStringLiteral("SHD-20270305001"), QStringLiteral("SHD-20270305003"),
+    for (const QSize &size : {QSize(956, 560), QSize(1280, 760)})
+        for (const QString &number : {QString(), QStringLiteral("SHD-20270305001"), QStringLiteral("SHD-20270305003"),
                                      QStringLiteral("SHD-20270305004")}) {
             SCOPED_TRACE(number.toStdString() + " " + std::to_string(size.width()));
             QWidget host;
