@@ -82,6 +82,9 @@ QRect ListWindow::gridGeometry(const QSize &outer, const QRect &toolbar) {
 }
 
 void ListWindow::layoutList() {
+    // Never narrower than the toolbar's least width, where its items would
+    // overlap: the window stops shrinking there.
+    setMinimumWidth(Frame1->minimumSizeHint().width());
     Frame1->setGeometry(0, Frame1->y(), width(), m_bar->sizeHint().height() + 2 * Frame1->frameWidth());
     // The rule speaks of the outer size; before the window is shown that is its size.
     const QSize outer = isVisible() ? frameGeometry().size() : size();

@@ -88,7 +88,8 @@ protected:
 
     // The load step: toolbar as wide as its items, grid laid out, jiazai().
     void Form_Load();
-    // Grid under the toolbar by the size rule.
+    // Grid under the toolbar by the size rule; the window keeps at least the
+    // width the toolbar needs to show its items side by side.
     void layoutList();
     // What a failed toolbar action shows: "出错了位置是" + window name, two
     // blanks and the description (no icon, the program's title).

@@ -6,18 +6,18 @@
 #include "delivery/piliang.h"
 #include "delivery/songhuodan2.h"
 #include "platform/grid/grid.h"
+#include "tests/common/cuttexts.h"
 #include "tests/common/testenv.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
-#include <QPushButton>
 #include <functional>
 #include <memory>
 
 namespace {
+
+using testenv::cutTexts;
 
 platform::Database &db() { return MainModule::db(); }
 
@@ -29,25 +29,6 @@ void layOut(QWidget *host, QWidget *w, QSize size) {
     w->setGeometry(QRect(QPoint(0, 0), size));
     w->show();
     QApplication::processEvents();
-}
-
-// Names of the shown buttons, labels and display-only boxes whose text is
-// wider than the room the control has for it (a typing box scrolls).
-QStringList cutTexts(QWidget *w) {
-    QApplication::processEvents();
-    QStringList out;
-    const auto check = [&](QWidget *c, const QString &text, int room) {
-        if (c->isVisibleTo(w) && !text.isEmpty() && c->fontMetrics().horizontalAdvance(text) > room)
-            out << c->objectName() + QLatin1Char('=') + text;
-    };
-    for (auto *b : w->findChildren<QPushButton *>())
-        check(b, b->text(), b->width() - 8);
-    for (auto *l : w->findChildren<QLabel *>())
-        check(l, l->text(), l->width());
-    for (auto *e : w->findChildren<QLineEdit *>())
-        if (e->isReadOnly())
-            check(e, e->text(), e->width() - 8);
-    return out;
 }
 
 // Cells of a grid wider than their column.

@@ -1,13 +1,19 @@
 #include "core/mainmodule.h"
 #include "platform/grid/grid.h"
+#include "sales/chanpin.h"
+#include "sales/kehu.h"
 #include "sales/valuelist.h"
 #include "tests/app/apptest.h"
+#include "tests/common/cuttexts.h"
 #include "tests/common/testenv.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
+#include <memory>
 
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -227,6 +233,46 @@ TEST_F(ValueListTest, ListWindowLaysTheGridOutUnderItsToolbarOnResize) {
     // Every toolbar item fits at the default size.
     YeWuYuan fresh;
     EXPECT_GE(fresh.width(), fresh.Frame1->sizeHint().width());
+}
+
+// Toolbar items that lie over each other or past the toolbar's edge.
+QStringList crowdedItems(const QFrame *bar) {
+    QStringList out;
+    QList<QWidget *> items;
+    for (auto *c : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (c->isVisibleTo(bar))
+            items << c;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!bar->contentsRect().contains(items[i]->geometry()))
+            out << items[i]->objectName() + QStringLiteral(" past the edge");
+        for (qsizetype j = i + 1; j < items.size(); ++j)
+            if (items[i]->geometry().intersects(items[j]->geometry()))
+                out << items[i]->objectName() + QStringLiteral(" over ") + items[j]->objectName();
+    }
+    return out;
+}
+
+TEST_F(ValueListTest, ListWindowsStopShrinkingWhereTheirToolbarItemsWouldMeet) {
+    const std::pair<const char *, std::function<std::unique_ptr<core::ListWindow>()>> windows[] = {
+        {"customers", [] { return std::make_unique<KeHu>(); }},
+        {"products", [] { return std::make_unique<ChanPin>(); }},
+        {"salesmen", [] { return std::make_unique<YeWuYuan>(); }},
+    };
+    for (const auto &[name, make] : windows) {
+        SCOPED_TRACE(name);
+        const auto w = make();
+        w->show();
+        const int opening = w->width();
+        EXPECT_EQ(crowdedItems(w->Frame1), QStringList());
+        // The user drags the window as narrow as it goes.
+        w->resize(1, 420);
+        QApplication::processEvents();
+        EXPECT_EQ(w->width(), w->minimumWidth());
+        EXPECT_LE(w->width(), opening);
+        EXPECT_EQ(w->Frame1->width(), w->width());
+        EXPECT_EQ(crowdedItems(w->Frame1), QStringList());
+        EXPECT_EQ(testenv::cutTexts(w->Frame1), QStringList());
+    }
 }
 
 } // namespace
