@@ -15,6 +15,7 @@ void add(const QString &name, Factory factory) { registry().insert(name, std::mo
 bool has(const QString &name) { return registry().contains(name); }
 Factory factory(const QString &name) { return registry().value(name); }
 void remove(const QString &name) { registry().remove(name); }
+QStringList names() { return registry().keys(); }
 QWidget *create(const QString &name) {
     auto it = registry().constFind(name);
     return it == registry().constEnd() ? nullptr : (*it)();

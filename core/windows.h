@@ -2,6 +2,7 @@
 // Windows that start-up and other modules open by name, registered by the
 // module that owns them, so core needs no link to the window folders.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -15,6 +16,8 @@ bool has(const QString &name);
 // stand-in in place for a while and restore what was there.
 Factory factory(const QString &name);
 void remove(const QString &name);
+// Every registered name, in no particular order.
+QStringList names();
 // A new instance, or nullptr when no module has registered that window.
 QWidget *create(const QString &name);
 

@@ -49,13 +49,15 @@ protected:
             .scalar(QStringLiteral("select MiMa from 用户表 where YongHuID = ?"), {id})
             .toString();
     }
-    // Signs in through the login window; the boxes it showed.
+    // Signs in through the login window; the boxes it showed. The main window
+    // a sign-in opens is closed again, so none outlives the test.
     QStringList signIn(const QString &name, const QString &typed) {
         boxes->calls.clear();
         DengLu d;
         d.Combo1->setCurrentText(name);
         d.Text1_2->setText(typed);
         d.SSCommand1_Click(0);
+        delete JinDuTiao::mainWindow();
         return boxes->texts();
     }
     // The list window with its current row on the operator of that id.
@@ -124,7 +126,6 @@ TEST_F(OperatorTest, SignInChecksNameAndPassword) {
             EXPECT_EQ(MainModule::CaoZuoYuan_ID, QString::number(c.id)) << c.name << "/" << c.typed;
             EXPECT_EQ(MainModule::CaoZuoYuan_MC, QString::fromUtf8(c.name));
         }
-        delete JinDuTiao::mainWindow();
     }
     EXPECT_EQ(ended, 0);
 }
