@@ -208,7 +208,7 @@ void AddressBookList::runSearch(unsigned fields, bool loadList) {
         return;
     }
     m_listSql = selectList + QStringLiteral(" FROM ") + m_kind.table + QStringLiteral(" WHERE ") + likeClause(fields);
-    m_listParams = {QStringLiteral("%") + platform::likeEscape(text) + QStringLiteral("%")};
+    m_listParams = {platform::likeContains(text)};
     // Let go of the rows shown, so the copy can bring them up to date in place.
     Grid1->setDataSource(std::shared_ptr<const platform::RecordSet>());
     m_view = {};

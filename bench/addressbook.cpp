@@ -86,7 +86,7 @@ static void BM_PlainStatement(benchmark::State &state) {
     const QString needle = QString::fromUtf8(kNeedles[state.range(0)]);
     size_t rows = 0;
     for (auto _ : state) {
-        auto rs = MainModule::db().query(kPlainSearch, {QStringLiteral("%") + platform::likeEscape(needle) + QStringLiteral("%")});
+        auto rs = MainModule::db().query(kPlainSearch, {platform::likeContains(needle)});
         rows = rs.rows.size();
     }
     state.counters["rows"] = double(rows);

@@ -619,7 +619,7 @@ void SongHuoDan2::Grid1_jz(const QString &filter) {
         const QString code = clean(model.Text1[20]);
         const QString scope = my_mod::get_DanJuCS(QStringLiteral("产品选择范围"));
         const QString f = clean(filter);
-        const QString like = QStringLiteral("%") + platform::likeEscape(f) + QStringLiteral("%");
+        const QString like = platform::likeContains(f);
         const QString match = QStringLiteral("(拼音码 like ?1 escape '\\' or 产品名称 like ?1 escape '\\' or "
                                              "产品编号 like ?1 escape '\\' or 规格 like ?1 escape '\\')");
         platform::RecordSet rs;

@@ -321,4 +321,16 @@ QString likeEscape(const QString &text) {
     return out;
 }
 
+QString likeContains(const QString &text) { return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%'); }
+
+QString likeAnyColumn(const QStringList &columns, const QString &text, QVariantList &params) {
+    const QString pattern = likeContains(text);
+    QStringList terms;
+    for (const QString &c : columns) {
+        terms << c + QStringLiteral(" like ? escape '\\'");
+        params << pattern;
+    }
+    return QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
 } // namespace platform

@@ -123,5 +123,10 @@ QString quoteIdent(const QString &name);
 
 // Escapes a user's text for LIKE ... ESCAPE '\', so "%" and "_" match themselves.
 QString likeEscape(const QString &text);
+// The LIKE ... ESCAPE '\' pattern finding the text anywhere, as typed.
+QString likeContains(const QString &text);
+// "(c1 like ? escape '\' or c2 like ? …)": the text anywhere in any of the
+// columns. Appends the pattern to params once per column.
+QString likeAnyColumn(const QStringList &columns, const QString &text, QVariantList &params);
 
 } // namespace platform

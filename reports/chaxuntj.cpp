@@ -316,7 +316,7 @@ Condition ChaXunTJ::build(Target target) const {
     if (!text_(3).isEmpty()) {
         if (target == Target::List)
             term(head + QStringLiteral("客户名称 LIKE ? ESCAPE '\\'"),
-                 QStringLiteral("%") + platform::likeEscape(text_(3)) + QStringLiteral("%"));
+                 platform::likeContains(text_(3)));
         else
             term(head + QStringLiteral("客户名称 = ?"), text_(3));
     }

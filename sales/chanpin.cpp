@@ -203,13 +203,7 @@ QString ChanPin::searchWhere(const QStringList &columns, QVariantList &params) c
     if (s.isEmpty())
         return {};
     // The search text is a value, looked for as text: quotes, "%" and "_" included.
-    const QString pattern = QLatin1Char('%') + platform::likeEscape(s) + QLatin1Char('%');
-    QStringList terms;
-    for (const QString &c : columns) {
-        terms << c + QStringLiteral(" like ? escape '\\'");
-        params << pattern;
-    }
-    return QStringLiteral(" where (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return QStringLiteral(" where ") + platform::likeAnyColumn(columns, s, params);
 }
 
 namespace {

@@ -102,9 +102,8 @@ QString KeHu::searchWhere(QVariantList &params) const {
     if (s.isEmpty())
         return {};
     // The search text is a value, looked for as text: quotes, "%" and "_" included.
-    const QString pattern = QLatin1Char('%') + platform::likeEscape(s) + QLatin1Char('%');
-    params = {pattern, pattern};
-    return QStringLiteral(" where 拼音码 like ? escape '\\' or 客户名称 like ? escape '\\'");
+    return QStringLiteral(" where ") +
+           platform::likeAnyColumn({QStringLiteral("拼音码"), QStringLiteral("客户名称")}, s, params);
 }
 
 void KeHu::jiazai() {

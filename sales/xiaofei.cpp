@@ -220,7 +220,7 @@ void XiaoFeiPicker::load(bool filtered) {
         for (const QString &c : m_kind.searched)
             terms << c + QStringLiteral(" like ?1 escape '\\'");
         sql += QStringLiteral(" where ") + terms.join(QStringLiteral(" or "));
-        params << QStringLiteral("%") + platform::likeEscape(Text1->text().trimmed()) + QStringLiteral("%");
+        params << platform::likeContains(Text1->text().trimmed());
     }
     try {
         auto rs = MainModule::db().query(sql, params);

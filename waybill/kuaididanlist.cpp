@@ -322,13 +322,7 @@ void KuaiDiDanList::ChaXun() {
     QString where = QStringLiteral(" AND ( %1 >= ? AND %1 <= ? )").arg(date);
     if (search) {
         // The keyword is a value, looked for as text: quotes, "%" and "_" included.
-        const QString pattern = QLatin1Char('%') + platform::likeEscape(keyword) + QLatin1Char('%');
-        QStringList clauses;
-        for (const QString &f : searchFields()) {
-            clauses << QLatin1Char(' ') + f + QStringLiteral(" like ? ESCAPE '\\'");
-            params << pattern;
-        }
-        where += QStringLiteral(" AND (") + clauses.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        where += QStringLiteral(" AND ") + platform::likeAnyColumn(searchFields(), keyword, params);
     }
     jiazai(where, params);
     Grid1->show();

@@ -110,21 +110,22 @@ TEST_F(DbTest, SqlErrorCarriesProviderText) {
     }
 }
 
-TEST(LikeEscape, WildcardsBecomeText) {
+TEST(LikeEscape, WildcardsBecomeTextInAnyColumn) {
     QTemporaryDir dir;
     Database db;
     db.create(QDir(dir.path()).filePath(QStringLiteral("l.mdb")), QStringLiteral("k"));
-    db.exec(QStringLiteral("create table a (s TEXT)"));
-    for (auto s : {"100%", "1000", "a_b", "axb"})
-        db.exec(QStringLiteral("insert into a values (?)"), {QString::fromUtf8(s)});
+    db.exec(QStringLiteral("create table a (s TEXT, t TEXT)"));
+    for (auto [s, t] : {std::pair{"100%", ""}, {"1000", "xzzy"}, {"a_b", ""}, {"axb", ""}})
+        db.exec(QStringLiteral("insert into a values (?, ?)"), {QString::fromUtf8(s), QString::fromUtf8(t)});
     auto count = [&](const QString &needle) {
-        return db.scalar(QStringLiteral("select count(*) from a where s like ? escape '\\'"),
-                         {QLatin1Char('%') + platform::likeEscape(needle) + QLatin1Char('%')})
-            .toInt();
+        QVariantList params;
+        const QString where = platform::likeAnyColumn({QStringLiteral("s"), QStringLiteral("t")}, needle, params);
+        return db.scalar(QStringLiteral("select count(*) from a where ") + where, params).toInt();
     };
     EXPECT_EQ(count(QStringLiteral("0%")), 1);
     EXPECT_EQ(count(QStringLiteral("_")), 1);
     EXPECT_EQ(count(QStringLiteral("")), 4);
+    EXPECT_EQ(count(QStringLiteral("zz")), 1); // found in the second column only
 }
 
 // Two programs on one file: while one holds a write transaction, the other's
