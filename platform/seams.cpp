@@ -160,6 +160,14 @@ MsgBoxRecorder::MsgBoxRecorder() {
 }
 MsgBoxRecorder::~MsgBoxRecorder() { setMsgBoxAnswerer({}); }
 
+FileDialogRecorder::FileDialogRecorder() {
+    setFileDialogAnswerer([this](const FileDialogCall &c) {
+        calls.push_back(c);
+        return answer;
+    });
+}
+FileDialogRecorder::~FileDialogRecorder() { setFileDialogAnswerer({}); }
+
 QStringList MsgBoxRecorder::texts() const {
     QStringList out;
     for (auto &c : calls)

@@ -87,4 +87,12 @@ struct MsgBoxRecorder {
     QStringList texts() const;
 };
 
+// Answers every file dialog with `answer` and keeps the calls, while it lives.
+struct FileDialogRecorder {
+    std::vector<FileDialogCall> calls;
+    QString answer;
+    FileDialogRecorder();
+    ~FileDialogRecorder();
+};
+
 } // namespace platform

@@ -344,19 +344,7 @@ TEST_F(BookTest, AFailingDeleteNamesTheWindowAndDoesNotReload) {
 
 class Export : public BookTest {
 protected:
-    void SetUp() override {
-        BookTest::SetUp();
-        platform::setFileDialogAnswerer([this](const platform::FileDialogCall &c) {
-            dialogs.push_back(c);
-            return answer;
-        });
-    }
-    void TearDown() override {
-        platform::setFileDialogAnswerer({});
-        BookTest::TearDown();
-    }
-    std::vector<platform::FileDialogCall> dialogs;
-    QString answer;
+    platform::FileDialogRecorder files;
 };
 
 TEST_F(Export, WritesEveryColumnOfEveryRowInGbkAndReadsBackIntoTheSameRows) {
@@ -375,20 +363,20 @@ TEST_F(Export, WritesEveryColumnOfEveryRowInGbkAndReadsBackIntoTheSameRows) {
             w = std::make_unique<ShouJianRenList>();
         else
             w = std::make_unique<FaJianRenList>();
-        answer = home->path(c.defaultName); // the default name, confirmed: a full path
+        files.answer = home->path(c.defaultName); // the default name, confirmed: a full path
         boxes->calls.clear();
-        dialogs.clear();
+        files.calls.clear();
         w->Command1_Click(3);
-        ASSERT_EQ(dialogs.size(), 1u);
-        EXPECT_TRUE(dialogs[0].save);
-        EXPECT_EQ(dialogs[0].dir, c.defaultName);
-        EXPECT_EQ(w->txtFilePath->text(), answer);
+        ASSERT_EQ(files.calls.size(), 1u);
+        EXPECT_TRUE(files.calls[0].save);
+        EXPECT_EQ(files.calls[0].dir, c.defaultName);
+        EXPECT_EQ(w->txtFilePath->text(), files.answer);
         ASSERT_EQ(boxes->calls.size(), 1u);
         EXPECT_EQ(boxes->calls[0].text, QStringLiteral("导出成功"));
         EXPECT_EQ(boxes->calls[0].icon, MsgIcon::None);
         EXPECT_EQ(boxes->calls[0].title, QStringLiteral("OK"));
 
-        const QByteArray bytes = testenv::fileBytes(answer);
+        const QByteArray bytes = testenv::fileBytes(files.answer);
         EXPECT_TRUE(bytes.startsWith(
             platform::gbk::encode(QStringLiteral("1,张三,ZS,13800138000,,,鑫淼贸易,浙江省,,,文三路100号,,K001\r\n"))));
         QStringList lines = platform::gbk::decode(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -411,7 +399,7 @@ TEST_F(Export, FieldsWithCommasLineBreaksAndQuotesReadBackInPlaceWithAStandardRe
                          {"备注", "说\"急件\""}})});
     addRow(kShou, {2, f({{"姓名", "李四"}, {"详细地址", "普通地址"}})});
     ShouJianRenList w;
-    answer = home->path(QStringLiteral("收件人.csv"));
+    files.answer = home->path(QStringLiteral("收件人.csv"));
     w.Command1_Click(3);
     ASSERT_EQ(boxes->texts(), QStringList{"导出成功"});
 
@@ -421,7 +409,7 @@ TEST_F(Export, FieldsWithCommasLineBreaksAndQuotesReadBackInPlaceWithAStandardRe
                   QStringLiteral("import csv, json, sys\n"
                                  "with open(sys.argv[1], encoding='gbk', newline='') as f:\n"
                                  "    print(json.dumps([r for r in csv.reader(f) if r]))\n"),
-                  answer});
+                  files.answer});
     if (!python.waitForStarted())
         GTEST_SKIP() << "python3 is not installed";
     ASSERT_TRUE(python.waitForFinished(20000));
@@ -438,27 +426,27 @@ TEST_F(Export, FieldsWithCommasLineBreaksAndQuotesReadBackInPlaceWithAStandardRe
     EXPECT_EQ(read[0].toArray()[rs.columnIndex(QStringLiteral("详细地址"))].toString(),
               QStringLiteral("文三路100号,2幢\r\n3单元"));
     // An ordinary row stays as it always was written.
-    EXPECT_TRUE(testenv::fileBytes(answer).contains(platform::gbk::encode(QStringLiteral("\r\n2,李四,"))));
+    EXPECT_TRUE(testenv::fileBytes(files.answer).contains(platform::gbk::encode(QStringLiteral("\r\n2,李四,"))));
 }
 
 TEST_F(Export, AnEmptyBookReportsTheFailureAndLeavesTheFileAlone) {
     ShouJianRenList w;
-    answer = home->path(QStringLiteral("old.csv"));
-    testenv::writeFile(answer, "old contents");
+    files.answer = home->path(QStringLiteral("old.csv"));
+    testenv::writeFile(files.answer, "old contents");
     w.Command1_Click(3);
     ASSERT_EQ(boxes->calls.size(), 1u);
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("操作失败:MainModule，过程：Db_to_csv,")))
         << boxes->calls[0].text.toStdString();
     EXPECT_GT(boxes->calls[0].text.size(), QStringLiteral("操作失败:MainModule，过程：Db_to_csv,").size());
     EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(testenv::fileBytes(answer), QByteArray("old contents"));
+    EXPECT_EQ(testenv::fileBytes(files.answer), QByteArray("old contents"));
 }
 
 TEST_F(Export, ACancelledDialogWritesNothing) {
     addRecipients();
     ShouJianRenList w;
     for (const QString &a : {QString(), QStringLiteral("常用收件人备份.csv")}) {
-        answer = a;
+        files.answer = a;
         w.Command1_Click(3);
     }
     EXPECT_TRUE(boxes->calls.empty());

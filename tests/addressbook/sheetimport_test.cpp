@@ -36,21 +36,11 @@ protected:
     void SetUp() override {
         HomeTest::SetUp();
         app::registerWindows();
-        platform::setFileDialogAnswerer([this](const platform::FileDialogCall &c) {
-            dialogs.push_back(c);
-            return answer;
-        });
-    }
-    void TearDown() override {
-        platform::setFileDialogAnswerer({});
-        HomeTest::TearDown();
     }
 
     QString file(const QString &name, const QByteArray &bytes) {
         const QString p = QDir(dir.path()).filePath(name);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
+        testenv::writeFile(p, bytes);
         return p;
     }
     QString csv(const QString &name, const char *utf8) { return file(name, platform::gbk::encode(QString::fromUtf8(utf8))); }
@@ -100,8 +90,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString answer;
-    std::vector<platform::FileDialogCall> dialogs;
+    platform::FileDialogRecorder files;
     core::dates::FixedClock clock{kNow};
 };
 
@@ -112,10 +101,10 @@ using Preview = std::vector<QStringList>;
 TEST_F(ImportTest, CsvRowsUnderNumberedHeadersWithTheWindowsMarker) {
     const QString path = csv(QStringLiteral("a.csv"), "\r\n姓名,地址\r\n\"张三\",\"上海,浦东\"@@@李四;王五,=\"00123\"\r\n\r\n");
     KuaiDiDan_xls_DaoRu batch;
-    answer = path;
+    files.answer = path;
     batch.Command1_Click(0);
     EXPECT_EQ(batch.txtFilePath->text(), path);
-    EXPECT_EQ(dialogs.at(0).filter, QStringLiteral("EXCEL文件 (*.xls *.csv *.xlsx)"));
+    EXPECT_EQ(files.calls.at(0).filter, QStringLiteral("EXCEL文件 (*.xls *.csv *.xlsx)"));
     EXPECT_EQ(preview(batch), (Preview{{"第 0 列", "第 1 列", "第 2 列", "第 3 列"},
                                        {"姓名", "地址", ""},
                                        {"张三", "上海", "浦东"},
@@ -346,12 +335,12 @@ TEST_F(ImportTest, UnstartedImportCopiesTheSenderAndTemplateIntoTheWorkTable) {
 TEST_F(ImportTest, SampleWorkbookIsSavedWhereTheUserSays) {
     KuaiDiDan_xls_DaoRu w;
     const QString target = QDir(dir.path()).filePath(QStringLiteral("Excel示例.xls"));
-    answer = QString();
+    files.answer = QString();
     w.PushButton2[0]->click();
-    EXPECT_EQ(dialogs.at(0).dir, QStringLiteral("Excel示例.xls"));
+    EXPECT_EQ(files.calls.at(0).dir, QStringLiteral("Excel示例.xls"));
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(boxes->calls.empty());
-    answer = target;
+    files.answer = target;
     w.PushButton2[1]->click();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("文件保存成功！\n请妥善保管！")});
     QFile a(platform::programPath(KuaiDiDan_xls_DaoRu::kSample)), b(target);

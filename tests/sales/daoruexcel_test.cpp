@@ -26,22 +26,9 @@ platform::Database &db() { return MainModule::db(); }
 
 class DaoRuExcelTest : public HomeTest {
 protected:
-    void SetUp() override {
-        HomeTest::SetUp();
-        platform::setFileDialogAnswerer([this](const platform::FileDialogCall &c) {
-            dialogs.push_back(c);
-            return answer;
-        });
-    }
-    void TearDown() override {
-        platform::setFileDialogAnswerer({});
-        HomeTest::TearDown();
-    }
     QString file(const QString &name, const QByteArray &bytes) {
         const QString p = QDir(dir.path()).filePath(name);
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
+        testenv::writeFile(p, bytes);
         return p;
     }
     QString csv(const QString &name, const char *utf8) {
@@ -55,7 +42,7 @@ protected:
     }
     // Chooses path through the file button.
     void choose(ExcelImportWindow &w, const QString &path) {
-        answer = path;
+        files.answer = path;
         w.Command1_Click(0);
     }
     static void map(ExcelImportWindow &w, std::initializer_list<std::pair<int, const char *>> boxes, const char *start) {
@@ -80,8 +67,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString answer;
-    std::vector<platform::FileDialogCall> dialogs;
+    platform::FileDialogRecorder files;
 };
 
 // Whether the focus of w's window is on box (an editable box hands it to its line).
@@ -278,7 +264,7 @@ TEST_F(DaoRuExcelTest, CancelOrAnUnreadableFileKeepsTheGrid) {
     choose(w, QString());
     EXPECT_EQ(w.txtFilePath->text(), QString());
     EXPECT_EQ(w.Grid1->text(2, 1), QStringLiteral("苹果"));
-    EXPECT_EQ(dialogs.back().filter.left(7), QStringLiteral("EXCEL文件"));
+    EXPECT_EQ(files.calls.back().filter.left(7), QStringLiteral("EXCEL文件"));
     EXPECT_TRUE(boxes->calls.empty());
 
     choose(w, file("broken.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 truncated")));
