@@ -7,6 +7,7 @@
 #include "core/my_mod.h"
 #include "delivery/geshilist.h"
 #include "delivery/noteprint.h"
+#include "platform/controls/controls.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/printerlist.h"
@@ -32,12 +33,6 @@ namespace delivery {
 namespace {
 constexpr int twips(int t) { return t / 15; }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 // ---------------------------------------------------------------- PiLiangHK
@@ -56,10 +51,10 @@ PiLiangHK::PiLiangHK(QWidget *parent) : QDialog(parent) {
     text->setObjectName(QStringLiteral("text"));
     Text4 = new QLineEdit(this);
     Text4->setObjectName(QStringLiteral("Text4"));
-    Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("▼"));
+    Command5 = platform::plainButton(this, QStringLiteral("Command5"), QStringLiteral("▼"));
     Command5->setFixedWidth(24);
     for (int i = 0; i < 2; ++i)
-        Command[i] = button(this, QStringLiteral("Command_%1").arg(i), i == 0 ? QStringLiteral("确定") : QStringLiteral("取消"));
+        Command[i] = platform::plainButton(this, QStringLiteral("Command_%1").arg(i), i == 0 ? QStringLiteral("确定") : QStringLiteral("取消"));
 
     fpSpread1 = new platform::Grid(this);
     fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
@@ -232,7 +227,7 @@ PiLiangDaYin::PiLiangDaYin(QWidget *parent) : QDialog(parent) {
     SSCheck[0]->setChecked(true);
     const char *captions[] = {"查询", "立即打印", "全选中", "全取消", "设置默认打印机"};
     for (int i = 0; i < 5; ++i) {
-        Button1[i] = button(Frame, QStringLiteral("Button1_%1").arg(i), QString::fromUtf8(captions[i]));
+        Button1[i] = platform::plainButton(Frame, QStringLiteral("Button1_%1").arg(i), QString::fromUtf8(captions[i]));
         bar->addWidget(Button1[i]);
         connect(Button1[i], &QPushButton::clicked, this, [this, i] { Button1_Click(i); });
     }
@@ -401,7 +396,7 @@ Printer_set::Printer_set(QWidget *parent) : QDialog(parent) {
     buttons->addStretch();
     for (int i = 0; i < 2; ++i) {
         Label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
-        Command[i] = button(this, QStringLiteral("Command_%1").arg(i), i == 0 ? QStringLiteral("设为默认") : QStringLiteral("关闭"));
+        Command[i] = platform::plainButton(this, QStringLiteral("Command_%1").arg(i), i == 0 ? QStringLiteral("设为默认") : QStringLiteral("关闭"));
         connect(Command[i], &QPushButton::clicked, this, [this, i] { Command_Click(i); });
         buttons->addWidget(Command[i]);
     }

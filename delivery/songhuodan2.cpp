@@ -8,6 +8,7 @@
 #include "core/pick.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
+#include "platform/controls/controls.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
@@ -39,13 +40,6 @@ QString clean(const QString &t) { return MainModule::clean_SqlStr_bound(t); }
 
 const QString kProductColumns =
     QStringLiteral("产品编号, 产品名称, 规格, 拼音码, 单位, 单价, 成本价, 备注, 状态, 产品类别, 序号");
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A registered window shown modal without owner; nothing is re-read after it.
 void openModal(const QString &name) {
@@ -84,13 +78,13 @@ void SongHuoDan2::build() {
                                                     {23, "反签"},     {24, "作废"},     {25, "弃废"},
                                                     {26, "收款"},     {27, "反收款"}};
     for (auto [i, caption] : commands) {
-        Command1[i] = button(this, QStringLiteral("Command1_%1").arg(i), QString::fromUtf8(caption));
+        Command1[i] = platform::plainButton(this, QStringLiteral("Command1_%1").arg(i), QString::fromUtf8(caption));
         connect(Command1[i], &QPushButton::clicked, this, [this, i = i] { Command1_Click(i); });
         top->addWidget(Command1[i]);
     }
     const char *const prints[] = {"打印预览", "直接打印"};
     for (int i = 0; i < 2; ++i) {
-        PushButton[size_t(i)] = button(this, QStringLiteral("PushButton_%1").arg(i), QString::fromUtf8(prints[i]));
+        PushButton[size_t(i)] = platform::plainButton(this, QStringLiteral("PushButton_%1").arg(i), QString::fromUtf8(prints[i]));
         connect(PushButton[size_t(i)], &QPushButton::clicked, this, [this, i] {
             model.PushButton_Click(i, this);
             showNote();
@@ -99,7 +93,7 @@ void SongHuoDan2::build() {
     }
     const char *const tools[] = {"查找", "参数设置"};
     for (int i = 0; i < 2; ++i) {
-        Button1[size_t(i)] = button(this, QStringLiteral("Button1_%1").arg(i), QString::fromUtf8(tools[i]));
+        Button1[size_t(i)] = platform::plainButton(this, QStringLiteral("Button1_%1").arg(i), QString::fromUtf8(tools[i]));
         connect(Button1[size_t(i)], &QPushButton::clicked, this, [this, i] { Button1_Click(i); });
         top->addWidget(Button1[size_t(i)]);
     }
@@ -159,9 +153,9 @@ void SongHuoDan2::build() {
     rq1 = named(new QCalendarWidget(this), "rq1");
     rq1->hide();
     connect(rq1, &QCalendarWidget::clicked, this, &SongHuoDan2::rq1_Click);
-    Command4 = button(this, QStringLiteral("Command4"), QStringLiteral("选择客户"));
-    Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("▼"));
-    Command6 = button(this, QStringLiteral("Command6"), QStringLiteral("▼"));
+    Command4 = platform::plainButton(this, QStringLiteral("Command4"), QStringLiteral("选择客户"));
+    Command5 = platform::plainButton(this, QStringLiteral("Command5"), QStringLiteral("▼"));
+    Command6 = platform::plainButton(this, QStringLiteral("Command6"), QStringLiteral("▼"));
     connect(Command4, &QPushButton::clicked, this, &SongHuoDan2::pickCustomer);
     connect(Command6, &QPushButton::clicked, this, &SongHuoDan2::pickCustomer);
     connect(Command5, &QPushButton::clicked, this, &SongHuoDan2::Command5_Click);
@@ -252,7 +246,7 @@ void SongHuoDan2::build() {
             Text3_Change(t);
     });
     connect(Text3, &platform::FlatEdit::doubleClicked, this, &SongHuoDan2::Text3_DblClick);
-    Command3 = button(MS1->viewport(), QStringLiteral("Command3"), QStringLiteral("▼"));
+    Command3 = platform::plainButton(MS1->viewport(), QStringLiteral("Command3"), QStringLiteral("▼"));
     Command3->setFocusPolicy(Qt::NoFocus);
     Command3->hide();
     connect(Command3, &QPushButton::clicked, this, &SongHuoDan2::Command3_Click);
@@ -270,7 +264,7 @@ void SongHuoDan2::build() {
     f3->setContentsMargins(2, 0, 2, 0);
     const char *const productButtons[] = {"添加", "编辑", "置空"};
     for (int i = 0; i < 3; ++i) {
-        SSCommand2[size_t(i)] = button(Frame3, QStringLiteral("SSCommand2_%1").arg(i), QString::fromUtf8(productButtons[i]));
+        SSCommand2[size_t(i)] = platform::plainButton(Frame3, QStringLiteral("SSCommand2_%1").arg(i), QString::fromUtf8(productButtons[i]));
         SSCommand2[size_t(i)]->setFocusPolicy(Qt::NoFocus);
         connect(SSCommand2[size_t(i)], &QPushButton::clicked, this, [this, i] { SSCommand2_Click(i); });
         f3->addWidget(SSCommand2[size_t(i)]);
@@ -289,7 +283,7 @@ void SongHuoDan2::build() {
     auto *sideLayout = new QVBoxLayout(side);
     const char *const rowButtons[] = {"+ 添加行", "- 删除行"};
     for (int i = 0; i < 2; ++i) {
-        Command2[size_t(i)] = button(side, QStringLiteral("Command2_%1").arg(i), QString::fromUtf8(rowButtons[i]));
+        Command2[size_t(i)] = platform::plainButton(side, QStringLiteral("Command2_%1").arg(i), QString::fromUtf8(rowButtons[i]));
         connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
         sideLayout->addWidget(Command2[size_t(i)]);
     }
@@ -335,8 +329,8 @@ void SongHuoDan2::build() {
     frmeqh = panel("frmeqh", "签回人", "签回时间", 10, 11);
     frmesk = panel("frmesk", "收款人", "收款时间", 12, 13);
     frmezf = panel("frmezf", "作废人", "作废时间", 14, 15);
-    Command1[16] = button(bottom, QStringLiteral("Command1_16"), QStringLiteral("保存"));
-    Command1[18] = button(bottom, QStringLiteral("Command1_18"), QStringLiteral("关闭"));
+    Command1[16] = platform::plainButton(bottom, QStringLiteral("Command1_16"), QStringLiteral("保存"));
+    Command1[18] = platform::plainButton(bottom, QStringLiteral("Command1_18"), QStringLiteral("关闭"));
     connect(Command1[16], &QPushButton::clicked, this, [this] { Command1_Click(16); });
     connect(Command1[18], &QPushButton::clicked, this, [this] { Command1_Click(18); });
     b->addWidget(Command1[16], 1, 6);

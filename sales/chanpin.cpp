@@ -9,6 +9,7 @@
 #include "core/pinyin.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
+#include "platform/controls/controls.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/paths.h"
@@ -406,14 +407,8 @@ ChanPinAdd::ChanPinAdd(ChanPin *list, QWidget *parent) : QDialog(parent), m_list
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (auto [index, caption] : {std::pair{0, "保存并新增"}, {3, "保存修改"}, {1, "保存后退出"}, {2, "退出"}}) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QStringLiteral("Command1_%1").arg(index));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, index = index] { Command1_Click(index); });
-        Command1.insert(index, b);
-        buttons->addWidget(b);
-    }
+    Command1 = platform::plainButtonRow(this, buttons, QStringLiteral("Command1"), {std::pair{0, "保存并新增"}, {3, "保存修改"}, {1, "保存后退出"}, {2, "退出"}},
+                                        [this](int index) { Command1_Click(index); });
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(Label2);

@@ -4,6 +4,7 @@
 #include "core/listwindow.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
+#include "platform/controls/controls.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
@@ -22,15 +23,6 @@
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
-
-namespace {
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 // ---------------------------------------------------------------- window
 
@@ -65,14 +57,14 @@ DanJiaSheZhi::DanJiaSheZhi(ChanPin *list, QWidget *parent) : QDialog(parent), m_
 
     auto *buttons = new QHBoxLayout;
     for (auto [index, caption] : {std::pair{0, "删除"}, {1, "新增"}, {2, "修改"}}) {
-        QPushButton *b = button(this, QStringLiteral("PushButton1_%1").arg(index), QString::fromUtf8(caption));
+        QPushButton *b = platform::plainButton(this, QStringLiteral("PushButton1_%1").arg(index), QString::fromUtf8(caption));
         connect(b, &QPushButton::clicked, this, [this, index = index] { PushButton1_Click(index); });
         PushButton1.insert(index, b);
         buttons->addWidget(b);
     }
     buttons->addStretch();
     for (auto [index, caption] : {std::pair{0, "上一产品"}, {1, "下一产品"}}) {
-        QPushButton *b = button(this, QStringLiteral("PushButton2_%1").arg(index), QString::fromUtf8(caption));
+        QPushButton *b = platform::plainButton(this, QStringLiteral("PushButton2_%1").arg(index), QString::fromUtf8(caption));
         connect(b, &QPushButton::clicked, this, [this, index = index] { PushButton2_Click(index); });
         PushButton2.insert(index, b);
         buttons->addWidget(b);
@@ -215,7 +207,7 @@ DanJiaByKeHuAdd::DanJiaByKeHuAdd(DanJiaSheZhi *owner, QWidget *parent) : QDialog
     Text2->setEnabled(false);
 
     for (auto [index, caption] : {std::pair{4, "..."}, {0, "保存增加"}, {1, "保存修改"}, {2, "取消"}}) {
-        QPushButton *b = button(this, QStringLiteral("PushButton1_%1").arg(index), QString::fromUtf8(caption));
+        QPushButton *b = platform::plainButton(this, QStringLiteral("PushButton1_%1").arg(index), QString::fromUtf8(caption));
         connect(b, &QPushButton::clicked, this, [this, index = index] { PushButton1_Click(index); });
         PushButton1.insert(index, b);
     }

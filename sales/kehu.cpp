@@ -7,6 +7,7 @@
 #include "core/pinyin.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
+#include "platform/controls/controls.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/paths.h"
@@ -194,14 +195,8 @@ KeHuAdd::KeHuAdd(KeHu *list, QWidget *parent) : QDialog(parent), m_list(list) {
     Label5->setObjectName(QStringLiteral("Label5"));
 
     auto *buttons = new QHBoxLayout;
-    for (auto [index, caption] : {std::pair{0, "保存"}, {2, "保存修改"}, {1, "取消"}}) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QStringLiteral("Command1_%1").arg(index));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, index = index] { Command1_Click(index); });
-        Command1.insert(index, b);
-        buttons->addWidget(b);
-    }
+    Command1 = platform::plainButtonRow(this, buttons, QStringLiteral("Command1"), {std::pair{0, "保存"}, {2, "保存修改"}, {1, "取消"}},
+                                        [this](int index) { Command1_Click(index); });
     buttons->addStretch();
 
     for (int i = 0; i < 12; ++i) {

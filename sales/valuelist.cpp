@@ -3,6 +3,7 @@
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
+#include "platform/controls/controls.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
@@ -85,14 +86,8 @@ ValueListAdd::ValueListAdd(const QString &name, const QString &caption, const QS
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (auto [index, caption] : {std::pair{0, "保存"}, {2, "保存修改"}, {1, "取消"}}) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QStringLiteral("Command1_%1").arg(index));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, index = index] { Command1_Click(index); });
-        Command1.insert(index, b);
-        buttons->addWidget(b);
-    }
+    Command1 = platform::plainButtonRow(this, buttons, QStringLiteral("Command1"), {std::pair{0, "保存"}, {2, "保存修改"}, {1, "取消"}},
+                                        [this](int index) { Command1_Click(index); });
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(Label2, 0, Qt::AlignHCenter);

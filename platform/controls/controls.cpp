@@ -2,10 +2,32 @@
 
 #include "platform/seams.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace platform {
+
+QPushButton *plainButton(QWidget *parent, const QString &name, const QString &caption) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QMap<int, QPushButton *> plainButtonRow(QWidget *parent, QBoxLayout *row, const QString &prefix,
+                                        std::initializer_list<std::pair<int, const char *>> captions,
+                                        const std::function<void(int)> &click) {
+    QMap<int, QPushButton *> out;
+    for (const auto &[index, caption] : captions) {
+        QPushButton *b = plainButton(parent, prefix + QLatin1Char('_') + QString::number(index), QString::fromUtf8(caption));
+        QObject::connect(b, &QPushButton::clicked, parent, [click, index = index] { click(index); });
+        row->addWidget(b);
+        out.insert(index, b);
+    }
+    return out;
+}
 
 void FlatEdit::mouseDoubleClickEvent(QMouseEvent *e) {
     QLineEdit::mouseDoubleClickEvent(e);

@@ -1,10 +1,17 @@
 #pragma once
 // Small controls the windows need beyond Qt's own: an edit box that reports
 // double clicks and typed characters, and a file dialog object that keeps its
-// filter, index and file name between uses. Push buttons, progress bars and
-// tab controls are Qt's (QPushButton, QProgressBar, QTabWidget).
+// filter, index and file name between uses; push buttons that are never a
+// dialog's default. Progress bars and tab controls are Qt's.
 #include <QLineEdit>
+#include <QMap>
 #include <QString>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QBoxLayout;
+class QPushButton;
 
 namespace platform {
 
@@ -14,6 +21,15 @@ W *named(W *w, const char *name) {
     w->setObjectName(QString::fromLatin1(name));
     return w;
 }
+
+// A push button that never becomes its dialog's default button, so Enter in
+// an edit box does not press it.
+QPushButton *plainButton(QWidget *parent, const QString &name, const QString &caption);
+// Plain buttons "<prefix>_<index>" added to row in the order given; a click
+// calls click(index).
+QMap<int, QPushButton *> plainButtonRow(QWidget *parent, QBoxLayout *row, const QString &prefix,
+                                        std::initializer_list<std::pair<int, const char *>> captions,
+                                        const std::function<void(int)> &click);
 
 // An edit box whose double click and key presses the window handles
 // (Enter arrives as character 13).
