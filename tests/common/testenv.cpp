@@ -82,3 +82,10 @@ void HomeTest::TearDown() {
     platform::releaseProgramFolder();
     home.reset();
 }
+
+void signInWithout(const char *module, const char *right) {
+    MainModule::db().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号) select 2, 模块编号 from 软件功能表 "
+                                         "where 功能模块 = ? and 权限名称 = ?"),
+                          {QString::fromUtf8(module), QString::fromUtf8(right)});
+    MainModule::CaoZuoYuan_ID = QStringLiteral("2");
+}

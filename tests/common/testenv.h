@@ -43,6 +43,9 @@ struct BeepCounter {
 
 } // namespace testenv
 
+// Signs in operator 2 with one right of a module (功能模块) denied.
+void signInWithout(const char *module, const char *right);
+
 // Failed comparisons show texts as texts.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -189,10 +189,7 @@ TEST_F(ListTest, RefusedRightsShowTheRefusalAndDoNothing) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.right);
         db().exec(QStringLiteral("delete from 权限表"));
-        db().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号) select 2, 模块编号 from 软件功能表 "
-                                 "where 功能模块 = '送货单列表' and 权限名称 = ?"),
-                  {QString::fromUtf8(c.right)});
-        MainModule::CaoZuoYuan_ID = QStringLiteral("2");
+        signInWithout("送货单列表", c.right);
         boxes->calls.clear();
         w.Command1_Click(c.button);
         EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("对不起，您的账号没有此权限。\r\n\r\n请联络系统管理员。")});

@@ -60,12 +60,7 @@ void setParam(const QString &name, const QString &value) {
 }
 
 // Denies one right of 产品档案 to operator 2 and signs him in.
-void signInWithout(const char *right) {
-    sdb().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号) select 2, 模块编号 from 软件功能表 "
-                              "where 功能模块 = '产品档案' and 权限名称 = ?"),
-               {QString::fromUtf8(right)});
-    MainModule::CaoZuoYuan_ID = QStringLiteral("2");
-}
+void signInWithout(const char *right) { ::signInWithout("产品档案", right); }
 
 class ChanPinTest : public HomeTest {
 protected:

@@ -44,12 +44,7 @@ QStringList listedNames(const KeHu &w) {
 }
 
 // Denies one right of 客户档案 to operator 2 and signs him in.
-void signInWithout(const char *right) {
-    db().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号) select 2, 模块编号 from 软件功能表 "
-                             "where 功能模块 = '客户档案' and 权限名称 = ?"),
-              {QString::fromUtf8(right)});
-    MainModule::CaoZuoYuan_ID = QStringLiteral("2");
-}
+void signInWithout(const char *right) { ::signInWithout("客户档案", right); }
 
 class KeHuTest : public HomeTest {
 protected:
