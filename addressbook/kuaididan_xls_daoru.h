@@ -2,7 +2,7 @@
 // The recipient import of the batch list: rows of a spreadsheet or CSV file
 // become rows of KD_批量_收件人 in the state "未打印", with their routing
 // mark taken from the address. It also saves the shipped sample workbook.
-#include "addressbook/sheetimport.h"
+#include "addressbook/bookimport.h"
 
 class KuaiDiDan_xls_DaoRu : public SheetImportWindow {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "addressbook/kuaididandzsb.h"
 
-#include "addressbook/recognition.h"
+#include "addressbook/dizhishibie.h"
 #include "core/sqltext.h"
 #include "core/waybillfields.h"
 

@@ -1,6 +1,6 @@
 #include "addressbook/kuaididanplsbdz.h"
 
-#include "addressbook/recognition.h"
+#include "addressbook/dizhishibie.h"
 #include "core/errorbox.h"
 #include "platform/seams.h"
 

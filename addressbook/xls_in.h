@@ -2,7 +2,7 @@
 // The address-book imports: rows of a spreadsheet or CSV file become new
 // entries of the recipient book (ShouJianRen_xls_in) or of the sender book
 // (FaJianRen_xls_in), keys after the largest one, 拼音码 from the name.
-#include "addressbook/sheetimport.h"
+#include "addressbook/bookimport.h"
 
 class AddressBookImport : public SheetImportWindow {
     Q_OBJECT

@@ -20,7 +20,7 @@
 #include "delivery/geshilist.h"
 #include "delivery/songhuodan2.h"
 #include "delivery/songhuodanentry.h"
-#include "delivery/piliang.h"
+#include "delivery/piliangcl.h"
 #include "delivery/songhuodanlist.h"
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"

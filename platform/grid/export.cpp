@@ -1,7 +1,7 @@
 #include "platform/grid/export.h"
 
 #include "platform/grid/grid.h"
-#include "platform/xlsx.h"
+#include "platform/xlsxexport.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The older token recognisers: classification of comma-separated pieces.
-#include "addressbook/recognition.h"
+#include "addressbook/dizhishibie.h"
 #include "core/dates.h"
 #include "core/mainmodule.h"
 #include "tests/addressbook/batchrows.h"

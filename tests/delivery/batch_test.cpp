@@ -2,7 +2,7 @@
 // the default printer.
 #include "core/dates.h"
 #include "core/mainmodule.h"
-#include "delivery/piliang.h"
+#include "delivery/piliangcl.h"
 #include "platform/grid/grid.h"
 #include "platform/printerlist.h"
 #include "platform/report/printers.h"

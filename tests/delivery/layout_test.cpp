@@ -3,7 +3,7 @@
 #include "app/registry.h"
 #include "core/dates.h"
 #include "core/mainmodule.h"
-#include "delivery/piliang.h"
+#include "delivery/piliangcl.h"
 #include "delivery/songhuodan2.h"
 #include "platform/grid/grid.h"
 #include "tests/common/cuttexts.h"

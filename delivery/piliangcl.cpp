@@ -1,4 +1,4 @@
-#include "delivery/piliang.h"
+#include "delivery/piliangcl.h"
 
 #include "core/dates.h"
 #include "core/errorbox.h"

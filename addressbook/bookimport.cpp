@@ -1,4 +1,4 @@
-#include "addressbook/sheetimport.h"
+#include "addressbook/bookimport.h"
 
 #include "addressbook/shoujianrenlist.h"
 #include "core/errorbox.h"

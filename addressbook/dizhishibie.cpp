@@ -1,4 +1,4 @@
-#include "addressbook/recognition.h"
+#include "addressbook/dizhishibie.h"
 
 #include "core/addresstext.h"
 #include "core/dates.h"

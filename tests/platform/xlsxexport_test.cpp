@@ -1,6 +1,6 @@
 #include "platform/grid/export.h"
 #include "platform/grid/grid.h"
-#include "platform/xlsx.h"
+#include "platform/xlsxexport.h"
 #include "tests/common/xlsxread.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/xlsx.h"
+#include "platform/xlsxexport.h"
 
 #include <QDir>
 #include <QFile>
