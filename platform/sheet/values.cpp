@@ -140,12 +140,23 @@ QString serialText(double serial, DateKind kind, bool date1904) {
     return kind == DateKind::Date ? date : date + QLatin1Char(' ') + time;
 }
 
+QString cellText(QString text) {
+    if (text.size() <= kMaxCellText)
+        return text;
+    text.truncate(text.at(kMaxCellText - 1).isHighSurrogate() ? kMaxCellText - 1 : kMaxCellText);
+    return text;
+}
+
+void NumberFormats::setCode(int id, const QString &code) {
+    m_codeKinds.insert(id, dateKindOfCode(code.left(kMaxFormatCode)));
+}
+
 DateKind NumberFormats::kindOfXf(int xf) const {
-    if (xf < 0 || xf >= int(xfFormat.size()))
+    if (xf < 0 || xf >= int(m_xfFormat.size()))
         return DateKind::None;
-    const int id = xfFormat[size_t(xf)];
-    auto it = codes.constFind(id);
-    return it != codes.constEnd() ? dateKindOfCode(*it) : dateKindOfBuiltin(id);
+    const int id = m_xfFormat[size_t(xf)];
+    auto it = m_codeKinds.constFind(id);
+    return it != m_codeKinds.constEnd() ? *it : dateKindOfBuiltin(id);
 }
 
 QString NumberFormats::numberText(double v, int xf) const {
@@ -157,12 +168,14 @@ QString tooLargeText() {
     return QStringLiteral("工作表的单元格超过 %1 个，无法读取").arg(kMaxCells);
 }
 
+QString tooManyMergesText() { return QStringLiteral("工作表的合并单元格太多，无法读取"); }
+
 bool CellGrid::put(int row, int col, const QString &text) {
     if (text.isEmpty()) {
         m_cells.remove(key(row, col));
         return true;
     }
-    m_cells.insert(key(row, col), text);
+    m_cells.insert(key(row, col), cellText(text));
     return m_cells.size() <= kMaxCells;
 }
 
@@ -171,16 +184,20 @@ qint64 CellGrid::mergeCost(int firstRow, int lastRow, int firstCol, int lastCol)
     return qMin(area, qint64(m_cells.size()));
 }
 
-void CellGrid::merge(int firstRow, int lastRow, int firstCol, int lastCol) {
+bool CellGrid::merge(int firstRow, int lastRow, int firstCol, int lastCol) {
     if (lastRow < firstRow || lastCol < firstCol)
-        return;
+        return true;
+    const qint64 cost = mergeCost(firstRow, lastRow, firstCol, lastCol);
+    m_mergeWork += cost;
+    if (m_mergeWork > kMaxMergeWork)
+        return false;
     // Walks the range or the held cells, whichever is smaller.
-    if (mergeCost(firstRow, lastRow, firstCol, lastCol) < qint64(m_cells.size())) {
+    if (cost < qint64(m_cells.size())) {
         for (int r = firstRow; r <= lastRow; ++r)
             for (int c = firstCol; c <= lastCol; ++c)
                 if (r != firstRow || c != firstCol)
                     m_cells.remove(key(r, c));
-        return;
+        return true;
     }
     for (auto it = m_cells.begin(); it != m_cells.end();) {
         const int r = int(it.key() >> 32), c = int(quint32(it.key()));
@@ -188,6 +205,7 @@ void CellGrid::merge(int firstRow, int lastRow, int firstCol, int lastCol) {
                              && !(r == firstRow && c == firstCol);
         it = covered ? m_cells.erase(it) : std::next(it);
     }
+    return true;
 }
 
 Result CellGrid::toTable(Layout layout) const {

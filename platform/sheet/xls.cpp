@@ -35,7 +35,6 @@ quint32 u32(const QByteArray &b, qint64 at) { return quint32(little(b, at, 4)); 
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kFreeSect = 0xFFFFFFFF;
-constexpr qint64 kMaxMergeWork = 50'000'000;
 
 class CompoundFile {
 public:
@@ -287,15 +286,18 @@ public:
 
 private:
     // The end of the part holding m_at; a part that starts right at m_at
-    // ends there, so its option byte is read first.
-    qint64 nextBreak() const {
-        for (qint64 b : m_r.breaks)
-            if (b >= m_at)
-                return b;
-        return m_r.data.size();
+    // ends there, so its option byte is read first. m_at only moves forward,
+    // so the search goes on from where it stopped: a string of many parts
+    // (or a record of thousands of empty CONTINUE parts) is read in one pass.
+    qint64 nextBreak() {
+        const std::vector<qint64> &breaks = m_r.breaks;
+        while (m_break < breaks.size() && breaks[m_break] < m_at)
+            ++m_break;
+        return m_break < breaks.size() ? breaks[m_break] : m_r.data.size();
     }
     const Record &m_r;
     qint64 m_at;
+    size_t m_break = 0;
 };
 
 double rkValue(quint32 rk) {
@@ -373,11 +375,11 @@ Globals readGlobals(const QByteArray &s) {
         case rFormat: {
             StringReader in(r);
             const int id = in.word();
-            g.formats.codes.insert(id, in.string());
+            g.formats.setCode(id, in.string());
             break;
         }
         case rXf:
-            g.formats.xfFormat.push_back(u16(r.data, 2));
+            g.formats.addXf(u16(r.data, 2));
             break;
         case rDateMode:
             g.formats.date1904 = u16(r.data, 0) == 1;
@@ -410,7 +412,6 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
             refuse(tooLargeText());
     };
     int pendingRow = -1, pendingCol = -1; // a formula whose text follows
-    qint64 mergeWork = 0;
     while (records.next(r) && r.type != rEof) {
         const QByteArray &d = r.data;
         switch (r.type) {
@@ -472,11 +473,8 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
             for (int i = 0; i < n; ++i) {
                 const qint64 at = 2 + qint64(i) * 8;
                 const int r0 = u16(d, at), r1 = u16(d, at + 2), c0 = u16(d, at + 4), c1 = u16(d, at + 6);
-                // Many huge ranges over many cells would take hours.
-                mergeWork += cells.mergeCost(r0, r1, c0, c1);
-                if (mergeWork > kMaxMergeWork)
-                    damaged();
-                cells.merge(r0, r1, c0, c1);
+                if (!cells.merge(r0, r1, c0, c1))
+                    refuse(tooManyMergesText());
             }
             break;
         }

@@ -1,5 +1,5 @@
-// Excel 2007 workbooks: the parts of the package are read with minizip's
-// unzip and parsed with QXmlStreamReader; element names are matched without
+// Excel 2007 workbooks: the parts of the package are inflated by minizip's
+// unzip as QXmlStreamReader parses them; element names are matched without
 // their namespace prefix, as writers differ in prefixes.
 //
 // minizip is called directly: the program links it ahead of everything else
@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QIODevice>
 #include <QXmlStreamReader>
 #include <minizip/unzip.h>
 
@@ -18,12 +19,122 @@ namespace platform::sheet {
 
 namespace {
 
-// A package part larger than this is refused (a zip bomb would otherwise
-// fill the memory).
-constexpr qint64 kMaxPartBytes = qint64(512) * 1024 * 1024;
+// Zip bombs: a part may inflate to at most this, and the parts read from one
+// package together to twice this. A sheet at the cell limit takes 40 to 100
+// MB in the usual writers' XML.
+constexpr qint64 kMaxPartBytes = qint64(128) * 1024 * 1024;
+constexpr qint64 kMaxPackageBytes = 2 * kMaxPartBytes;
+// The XML reader holds a whole text, tag, comment or CDATA section in memory
+// and takes ages over a long one; no real workbook's is near this (a cell
+// holds at most 32,767 characters).
+constexpr qint64 kMaxRunBytes = qint64(1024) * 1024;
+// It compares each attribute of an element with all the others, and keeps
+// some hundred bytes for every element still open; workbook parts use a few
+// dozen attributes at most and nest a dozen deep.
+constexpr int kMaxAttributes = 100;
+constexpr int kMaxDepth = 256;
 
 struct Failure {
     QString reason;
+};
+
+// Watches a part's bytes on their way to the XML reader, so that no single
+// text, tag, comment, CDATA section or processing instruction grows beyond
+// kMaxRunBytes, no element has more than kMaxAttributes attributes and none
+// lies deeper than kMaxDepth. A document type declaration is refused: its
+// entities would let a few bytes expand to gigabytes. So is a NUL byte:
+// workbook parts are UTF-8, and in UTF-16 or UTF-32 the bytes could not be
+// watched this way.
+class MarkupGuard {
+public:
+    // Empty while the bytes keep the rules, else why not.
+    QString feed(const char *p, qint64 n) {
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\0')
+                return unsupported();
+            if (++m_run > kMaxRunBytes)
+                return QStringLiteral("工作簿中有超长的内容，无法读取");
+            switch (m_state) {
+            case Text:
+                if (c == '<')
+                    enter(Open);
+                break;
+            case Open:
+                if (c == '!') {
+                    m_bang.clear();
+                    enter(Bang);
+                } else if (c == '?') {
+                    enter(Pi);
+                } else {
+                    enter(Tag);
+                    m_closing = c == '/';
+                    m_attributes = 0;
+                    m_last[1] = c;
+                }
+                break;
+            case Bang:
+                m_bang += c;
+                if (m_bang == "--")
+                    enter(Comment);
+                else if (m_bang == "[CDATA[")
+                    enter(CData);
+                else if (!QByteArrayView("--").startsWith(m_bang) && !QByteArrayView("[CDATA[").startsWith(m_bang))
+                    return unsupported(); // <!DOCTYPE and the like
+                break;
+            case Tag:
+                if (m_quote) {
+                    if (c == m_quote)
+                        m_quote = 0;
+                    break;
+                }
+                if (c == '"' || c == '\'') {
+                    m_quote = c;
+                } else if (c == '=') {
+                    if (++m_attributes > kMaxAttributes)
+                        return unsupported();
+                } else if (c == '>') {
+                    if (m_closing)
+                        m_depth = qMax(0, m_depth - 1);
+                    else if (m_last[1] != '/' && ++m_depth > kMaxDepth)
+                        return unsupported();
+                    enter(Text);
+                    break;
+                }
+                m_last[1] = c;
+                break;
+            case Comment:
+            case CData:
+            case Pi: {
+                const char *end = m_state == Comment ? "--" : m_state == CData ? "]]" : "?";
+                if (c == '>' && (m_state == Pi ? m_last[1] == '?' : m_last[0] == end[0] && m_last[1] == end[1]))
+                    enter(Text);
+                else
+                    m_last[0] = m_last[1], m_last[1] = c;
+                break;
+            }
+            }
+        }
+        return QString();
+    }
+
+private:
+    enum State { Text, Open, Bang, Tag, Comment, CData, Pi };
+    static QString unsupported() { return QStringLiteral("工作簿中有不支持的内容，无法读取"); }
+    void enter(State s) {
+        m_state = s;
+        m_run = 0;
+        m_quote = 0;
+        m_last[0] = m_last[1] = 0;
+    }
+    State m_state = Text;
+    qint64 m_run = 0;
+    int m_depth = 0;        // elements open
+    bool m_closing = false; // the tag is an end tag
+    int m_attributes = 0;   // of the tag
+    char m_quote = 0;
+    char m_last[2] = {0, 0};
+    QByteArray m_bang; // what follows "<!" so far
 };
 
 class Package {
@@ -39,29 +150,96 @@ public:
     bool has(const QString &name) {
         return !name.isEmpty() && unzLocateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK;
     }
-    QByteArray read(const QString &name) {
-        if (!has(name))
+
+private:
+    friend class PartStream;
+    unzFile m_zip;
+    qint64 m_claimed = 0; // the sizes of the parts opened so far
+};
+
+// One part of the package, inflated as the XML reader asks for more, never
+// held whole. Only one part of a package is open at a time.
+class PartStream : public QIODevice {
+public:
+    PartStream(Package &pkg, const QString &name) : m_pkg(pkg), m_name(name) {
+        if (!pkg.has(name))
             throw Failure{QStringLiteral("工作簿缺少 %1").arg(name)};
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+        // unzip inflates no more than the size the zip's directory gives, so
+        // the caps hold when checked against that size.
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(pkg.m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw Failure{QStringLiteral("无法读取 %1").arg(name)};
-        QByteArray out;
-        char buf[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
-            if (out.size() + n > kMaxPartBytes) {
-                unzCloseCurrentFile(m_zip);
-                throw Failure{tooLargeText()};
-            }
-            out.append(buf, n);
+        if (info.uncompressed_size > quint64(kMaxPartBytes))
+            throw Failure{QStringLiteral("工作簿太大，无法读取")};
+        pkg.m_claimed += qint64(info.uncompressed_size);
+        if (pkg.m_claimed > kMaxPackageBytes)
+            throw Failure{QStringLiteral("工作簿太大，无法读取")};
+        if (unzOpenCurrentFile(pkg.m_zip) != UNZ_OK)
+            throw Failure{QStringLiteral("无法读取 %1").arg(name)};
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~PartStream() override {
+        if (!m_ended)
+            unzCloseCurrentFile(m_pkg.m_zip);
+    }
+    bool isSequential() const override { return true; }
+    // Why the part was refused, if it was.
+    const QString &refusal() const { return m_refusal; }
+
+protected:
+    qint64 readData(char *data, qint64 max) override {
+        if (!m_refusal.isEmpty())
+            return -1;
+        if (m_ended)
+            return 0;
+        const int n = unzReadCurrentFile(m_pkg.m_zip, data, unsigned(qMin<qint64>(max, 1 << 20)));
+        if (n <= 0) {
+            // Closing checks the CRC of what was read.
+            m_ended = true;
+            if (unzCloseCurrentFile(m_pkg.m_zip) != UNZ_OK || n < 0)
+                return refuse(QStringLiteral("%1 已损坏").arg(m_name));
+            return 0;
         }
-        // Closing checks the CRC of what was read.
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK || n < 0)
-            throw Failure{QStringLiteral("%1 已损坏").arg(name)};
-        return out;
+        const QString why = m_guard.feed(data, n);
+        if (!why.isEmpty())
+            return refuse(why);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 refuse(const QString &why) {
+        m_refusal = why;
+        return -1;
+    }
+    Package &m_pkg;
+    QString m_name;
+    MarkupGuard m_guard;
+    bool m_ended = false;
+    QString m_refusal;
+};
+
+// A part read by the XML reader straight from the package.
+class XmlPart {
+public:
+    XmlPart(Package &pkg, const QString &name) : m_stream(pkg, name), m_xml(&m_stream) {
+        // Names are matched without their prefix; resolving prefixes would
+        // only cost time (it grows with the declarations in scope).
+        m_xml.setNamespaceProcessing(false);
+    }
+    QXmlStreamReader &xml() { return m_xml; }
+    // After reading: throws the stream's refusal, else the XML reader's
+    // error put into `xmlError` ("%1"), when one is given.
+    void finish(const QString &xmlError = QString()) const {
+        if (!m_stream.refusal().isEmpty())
+            throw Failure{m_stream.refusal()};
+        if (m_xml.hasError() && !xmlError.isEmpty())
+            throw Failure{xmlError.arg(m_xml.errorString())};
     }
 
 private:
-    unzFile m_zip;
+    PartStream m_stream;
+    QXmlStreamReader m_xml;
 };
 
 // "_x000D_" and the like stand for characters XML cannot carry.
@@ -115,7 +293,8 @@ QHash<QString, Relationship> readRels(Package &pkg, const QString &part) {
     const QString rels = relsOf(part);
     if (!pkg.has(rels))
         return out;
-    QXmlStreamReader x(pkg.read(rels));
+    XmlPart in(pkg, rels);
+    QXmlStreamReader &x = in.xml();
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
@@ -125,6 +304,7 @@ QHash<QString, Relationship> readRels(Package &pkg, const QString &part) {
                         resolve(part, a.value(QLatin1String("Target")).toString())});
         }
     }
+    in.finish();
     return out;
 }
 
@@ -144,7 +324,10 @@ QString readStringItem(QXmlStreamReader &x) {
         x.readNext();
         if (x.isStartElement()) {
             if (x.name() == QLatin1String("t")) {
-                out += x.readElementText();
+                if (out.size() <= kMaxCellText) // the rest is cut anyway
+                    out += x.readElementText();
+                else
+                    x.skipCurrentElement();
             } else if (x.name() == QLatin1String("rPh") || x.name() == QLatin1String("phoneticPr")) {
                 x.skipCurrentElement();
             } else {
@@ -154,14 +337,15 @@ QString readStringItem(QXmlStreamReader &x) {
             --depth;
         }
     }
-    return unescapeText(out);
+    return cellText(unescapeText(out));
 }
 
 QStringList readSharedStrings(Package &pkg, const QString &part) {
     QStringList out;
     if (part.isEmpty() || !pkg.has(part))
         return out;
-    QXmlStreamReader x(pkg.read(part));
+    XmlPart in(pkg, part);
+    QXmlStreamReader &x = in.xml();
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("si")) {
@@ -170,31 +354,32 @@ QStringList readSharedStrings(Package &pkg, const QString &part) {
                 throw Failure{tooLargeText()};
         }
     }
-    if (x.hasError())
-        throw Failure{QStringLiteral("共享字符串已损坏：%1").arg(x.errorString())};
+    in.finish(QStringLiteral("共享字符串已损坏：%1"));
     return out;
 }
 
 void readStyles(Package &pkg, const QString &part, NumberFormats &formats) {
     if (part.isEmpty() || !pkg.has(part))
         return;
-    QXmlStreamReader x(pkg.read(part));
+    XmlPart in(pkg, part);
+    QXmlStreamReader &x = in.xml();
     bool inCellXfs = false;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
             const auto a = x.attributes();
             if (x.name() == QLatin1String("numFmt"))
-                formats.codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
-                                     a.value(QLatin1String("formatCode")).toString());
+                formats.setCode(a.value(QLatin1String("numFmtId")).toInt(),
+                                a.value(QLatin1String("formatCode")).toString());
             else if (x.name() == QLatin1String("cellXfs"))
                 inCellXfs = true;
             else if (inCellXfs && x.name() == QLatin1String("xf"))
-                formats.xfFormat.push_back(a.value(QLatin1String("numFmtId")).toInt());
+                formats.addXf(a.value(QLatin1String("numFmtId")).toInt());
         } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
+    in.finish();
 }
 
 // "B12" → row 11, column 1; false for a reference outside a sheet.
@@ -235,7 +420,8 @@ QString isoDateText(const QString &v, DateKind kind) {
 
 void readSheet(Package &pkg, const QString &part, const QStringList &strings, const NumberFormats &formats,
                CellGrid &cells) {
-    QXmlStreamReader x(pkg.read(part));
+    XmlPart in(pkg, part);
+    QXmlStreamReader &x = in.xml();
     int row = -1, col = -1;
     auto fail = [] { throw Failure{tooLargeText()}; };
     while (!x.atEnd()) {
@@ -303,12 +489,12 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
         } else if (name == QLatin1String("mergeCell")) {
             const QStringList ends = x.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
             int r0, c0, r1, c1;
-            if (ends.size() == 2 && parseRef(ends[0], r0, c0) && parseRef(ends[1], r1, c1))
-                cells.merge(std::min(r0, r1), std::max(r0, r1), std::min(c0, c1), std::max(c0, c1));
+            if (ends.size() == 2 && parseRef(ends[0], r0, c0) && parseRef(ends[1], r1, c1)
+                && !cells.merge(std::min(r0, r1), std::max(r0, r1), std::min(c0, c1), std::max(c0, c1)))
+                throw Failure{tooManyMergesText()};
         }
     }
-    if (x.hasError())
-        throw Failure{QStringLiteral("工作表已损坏：%1").arg(x.errorString())};
+    in.finish(QStringLiteral("工作表已损坏：%1"));
 }
 
 } // namespace
@@ -327,7 +513,8 @@ Result readXlsx(const QString &path, Layout layout) {
         };
         std::vector<SheetEntry> sheets;
         {
-            QXmlStreamReader x(pkg.read(workbook));
+            XmlPart in(pkg, workbook);
+            QXmlStreamReader &x = in.xml();
             while (!x.atEnd()) {
                 x.readNext();
                 if (!x.isStartElement())
@@ -346,8 +533,7 @@ Result readXlsx(const QString &path, Layout layout) {
                     sheets.push_back(e);
                 }
             }
-            if (x.hasError())
-                throw Failure{QStringLiteral("工作簿已损坏：%1").arg(x.errorString())};
+            in.finish(QStringLiteral("工作簿已损坏：%1"));
         }
         const SheetEntry *chosen = nullptr;
         for (const auto &s : sheets) {

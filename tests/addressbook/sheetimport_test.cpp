@@ -211,6 +211,23 @@ TEST_F(ImportTest, XlsxWithoutDataUnderSheet1FailsWithTheAceMessage) {
     EXPECT_EQ(people.Grid1->maxRows(), 0);
 }
 
+// A workbook made to hang or swell the reader is refused with the reader's
+// reason in the usual message, and nothing of it reaches the preview.
+TEST_F(ImportTest, AHostileWorkbookIsRefusedWithTheUsualMessage) {
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(csv(QStringLiteral("a.csv"), "甲,乙\r\n"));
+    for (const char *name : {"xlsx-merge-10k-100k.xlsx", "xlsx-sharedstrings-100mb.xlsx"}) {
+        SCOPED_TRACE(name);
+        boxes->calls.clear();
+        w.readFile(QStringLiteral(MOLU_TESTS_DIR "/platform/data/hostile/") + QString::fromUtf8(name));
+        ASSERT_EQ(boxes->calls.size(), 1u);
+        EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:KuaiDiDan_xls_DaoRu，过程：fun_read_EXCEL2013,")))
+            << boxes->calls[0].text.toStdString();
+        EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("无法读取"))) << boxes->calls[0].text.toStdString();
+        EXPECT_EQ(w.Grid1->maxRows(), 0);
+    }
+}
+
 TEST_F(ImportTest, HighlightsPaintOneColumnOrRowAndTheFieldLabel) {
     KuaiDiDan_xls_DaoRu w;
     w.readFile(csv(QStringLiteral("a.csv"), "a,b,c\r\nd,e,f\r\n"));

@@ -83,8 +83,9 @@ inline QByteArray mulrk(int row, int firstCol, int count, int value) {
 }
 
 // The Workbook stream: globals with 16 plain XFs and XF 16 showing a date,
-// one sheet "Sheet1" holding `cells` (records).
-inline QByteArray workbookStream(const QByteArray &cells) {
+// then `globals` (records: formats, more XFs from index 17 on, a string
+// table), one sheet "Sheet1" holding `cells` (records).
+inline QByteArray workbookStream(const QByteArray &cells, const QByteArray &globals = {}) {
     auto bof = [](quint16 kind) {
         QByteArray d;
         put16(d, 0x0600);
@@ -92,20 +93,21 @@ inline QByteArray workbookStream(const QByteArray &cells) {
         d.append(QByteArray(12, '\0'));
         return record(0x0809, d);
     };
-    QByteArray globals = bof(0x0005);
+    QByteArray head = bof(0x0005);
     for (int i = 0; i < 17; ++i) {
         QByteArray xf(20, '\0');
         xf[2] = char(i == 16 ? 14 : 0);
-        globals += record(0x00E0, xf);
+        head += record(0x00E0, xf);
     }
+    head += globals;
     QByteArray sheetName;
     sheetName.append(char(6)).append(char(0)).append("Sheet1");
-    const qsizetype boundAt = globals.size();
-    globals += record(0x0085, QByteArray(6, '\0') + sheetName);
-    globals += record(0x000A, {});
-    const quint32 sheetAt = quint32(globals.size());
-    qToLittleEndian<quint32>(sheetAt, globals.data() + boundAt + 4);
-    QByteArray s = globals + bof(0x0010) + cells + record(0x000A, {});
+    const qsizetype boundAt = head.size();
+    head += record(0x0085, QByteArray(6, '\0') + sheetName);
+    head += record(0x000A, {});
+    const quint32 sheetAt = quint32(head.size());
+    qToLittleEndian<quint32>(sheetAt, head.data() + boundAt + 4);
+    QByteArray s = head + bof(0x0010) + cells + record(0x000A, {});
     if (s.size() < 4096)
         s.append(QByteArray(4096 - s.size(), '\0')); // past the mini-stream limit
     return s;
@@ -160,7 +162,9 @@ inline QByteArray compoundFile(const QByteArray &stream) {
     return h + fat + dir + body;
 }
 
-inline QByteArray workbook(const QByteArray &cells) { return compoundFile(workbookStream(cells)); }
+inline QByteArray workbook(const QByteArray &cells, const QByteArray &globals = {}) {
+    return compoundFile(workbookStream(cells, globals));
+}
 
 // Where the FAT entry of sector n lies in a file made by compoundFile.
 inline int fatEntryOffset(int n) { return 512 + n * 4; }

@@ -1,0 +1,480 @@
+// Workbooks made to hang a reader or fill the memory are read or refused at
+// once; the limits behind that cut what Excel itself cuts and leave real
+// workbooks of the largest sizes whole.
+#include "platform/sheet/reader.h"
+#include "platform/xlsxexport.h"
+#include "tests/common/biffwrite.h"
+#include "tests/common/sheetwrite.h"
+#include "tests/common/testenv.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <functional>
+#include <minizip/zip.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+using platform::sheet::Layout;
+using platform::sheet::Result;
+namespace biff = testenv::biff;
+
+const QString kHostile = QStringLiteral(MOLU_TESTS_DIR "/platform/data/hostile/");
+
+Result readBook(const QString &path) {
+    return path.endsWith(QLatin1String(".xlsx")) ? platform::sheet::readXlsx(path, Layout::FirstSheet)
+                                                 : platform::sheet::readXls(path, Layout::FirstSheet);
+}
+
+// ------------------------------------------------------------ crafted xlsx
+
+// A part of a zip: its name, its bytes, and the size the zip's directory
+// claims for it once inflated (its true size when 0).
+struct ZipPart {
+    QString name;
+    QByteArray bytes;
+    quint32 claimed = 0;
+};
+
+void writeZip(const QString &path, const std::vector<ZipPart> &parts) {
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(zf);
+    for (const ZipPart &p : parts) {
+        // Deflated here and stored raw, so the directory can claim any size.
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        QByteArray packed(qsizetype(deflateBound(&z, uLong(p.bytes.size()))), '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(p.bytes.constData()));
+        z.avail_in = uInt(p.bytes.size());
+        z.next_out = reinterpret_cast<Bytef *>(packed.data());
+        z.avail_out = uInt(packed.size());
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        packed.resize(qsizetype(z.total_out));
+        deflateEnd(&z);
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip2(zf, p.name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       Z_DEFLATED, Z_BEST_SPEED, 1),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zf, packed.constData(), unsigned(packed.size())), ZIP_OK);
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(p.bytes.constData()), uInt(p.bytes.size()));
+        ASSERT_EQ(zipCloseFileInZipRaw(zf, p.claimed ? p.claimed : uLong(p.bytes.size()), crc), ZIP_OK);
+    }
+    zipClose(zf, nullptr);
+}
+
+// The parts of a one-sheet workbook: the sheet's XML (rows and cells, or a
+// whole document when it starts with "<?" or "<!DOCTYPE"), shared strings
+// and styles when given.
+std::vector<ZipPart> xlsxParts(const QByteArray &sheet, const QByteArray &strings = {},
+                               const QByteArray &styles = {}) {
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    std::vector<ZipPart> parts{
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook " + ns + " xmlns:r=\"" + rel.chopped(1)
+             + "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/></Relationships>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         sheet.startsWith("<?") || sheet.startsWith("<!DOCTYPE")
+             ? sheet
+             : "<worksheet " + ns + "><sheetData>" + sheet + "</sheetData></worksheet>"},
+    };
+    if (!strings.isEmpty())
+        parts.push_back({QStringLiteral("xl/sharedStrings.xml"), "<sst " + ns + ">" + strings + "</sst>"});
+    if (!styles.isEmpty())
+        parts.push_back({QStringLiteral("xl/styles.xml"), "<styleSheet " + ns + ">" + styles + "</styleSheet>"});
+    return parts;
+}
+
+// ------------------------------------------------------------ measured reads
+
+// What reading a file gave and took. The read runs in a child process, so
+// that the growth of that process's resident set is the read's peak memory
+// and its processor time is the read's alone (the machine may be busy).
+struct Probe {
+    bool reported = false; // false: the child crashed or ran past the deadline
+    bool ok = false;
+    QString error;
+    int cells = 0;     // non-empty cells
+    QStringList texts; // their distinct texts, sorted (at most five)
+    double seconds = 0;
+    double peakMB = 0;
+};
+
+Probe probe(const QString &path) {
+    Probe p;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return p;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        const Result r = readBook(path);
+        getrusage(RUSAGE_SELF, &after);
+        QStringList texts;
+        int cells = 0;
+        for (const QStringList &row : r.table.rows)
+            for (const QString &c : row)
+                if (!c.isEmpty()) {
+                    ++cells;
+                    if (texts.size() < 5 && !texts.contains(c))
+                        texts << c;
+                }
+        texts.sort();
+        auto seconds = [](const rusage &u) {
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        const QByteArray out = QJsonDocument(QJsonObject{{"ok", r.ok},
+                                                         {"error", r.error},
+                                                         {"cells", cells},
+                                                         {"texts", QJsonArray::fromStringList(texts)},
+                                                         {"seconds", seconds(after) - seconds(before)},
+                                                         {"peakMB", double(after.ru_maxrss - before.ru_maxrss) / 1024}})
+                                   .toJson(QJsonDocument::Compact);
+        for (qsizetype done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.constData() + done, size_t(out.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return p;
+    }
+    QByteArray out;
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        pollfd pf{fds[0], POLLIN, 0};
+        if (poll(&pf, 1, int(qMax<qint64>(0, deadline.remainingTime()))) <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        char buf[65536];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        out.append(buf, n);
+    }
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    const QJsonObject o = QJsonDocument::fromJson(out).object();
+    if (o.isEmpty())
+        return p;
+    p.reported = true;
+    p.ok = o[QStringLiteral("ok")].toBool();
+    p.error = o[QStringLiteral("error")].toString();
+    p.cells = o[QStringLiteral("cells")].toInt();
+    for (const QJsonValue &t : o[QStringLiteral("texts")].toArray())
+        p.texts << t.toString();
+    p.seconds = o[QStringLiteral("seconds")].toDouble();
+    p.peakMB = o[QStringLiteral("peakMB")].toDouble();
+    return p;
+}
+
+// A hostile file (a copy of a reproducer, or one written by `make`) and what
+// reading it must give: refused with a reason containing `refusal`, or read
+// with `cells` non-empty cells showing `texts`.
+struct Hostile {
+    const char *name;
+    std::function<QString(const QString &dir)> make;
+    const char *refusal;
+    int cells = 0;
+    QStringList texts = {};
+};
+
+std::function<QString(const QString &)> copy(const char *file) {
+    return [file](const QString &) { return kHostile + QString::fromUtf8(file); };
+}
+
+std::function<QString(const QString &)> sheet(const QByteArray &xml) {
+    return [xml](const QString &dir) {
+        const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
+        writeZip(path, xlsxParts(xml));
+        return path;
+    };
+}
+
+QByteArray times(const QByteArray &piece, int n) { return piece.repeated(n); }
+
+class HostileWorkbooks : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileWorkbooks, AreReadOrRefusedWithinASecondAnd200MB) {
+    const Hostile &h = GetParam();
+    QTemporaryDir dir;
+    const Probe p = probe(h.make(dir.path()));
+    ASSERT_TRUE(p.reported) << "the read crashed or did not end within a minute";
+    EXPECT_LT(p.seconds, 1.0);
+    EXPECT_LT(p.peakMB, 200.0);
+    if (h.refusal) {
+        EXPECT_FALSE(p.ok);
+        EXPECT_TRUE(p.error.contains(QString::fromUtf8(h.refusal))) << p.error.toStdString();
+        EXPECT_EQ(p.cells, 0);
+    } else {
+        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        EXPECT_EQ(p.cells, h.cells);
+        EXPECT_EQ(p.texts, h.texts);
+    }
+}
+
+const QByteArray kCell = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>";
+const QByteArray kCellEnd = "</t></is></c></row>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, HostileWorkbooks,
+    ::testing::Values(
+        // Strings whose parts are split by thousands of empty CONTINUE records.
+        Hostile{"XlsStringTableOfEmptyContinues", copy("xls-sst-empty-continues.xls"), nullptr, 1,
+                {QString(32767, QLatin1Char('a'))}},
+        Hostile{"XlsFormatCodeOf60kCharacters", copy("xls-format-code-60k.xls"), nullptr, 1000, {"1900-01-01"}},
+        Hostile{"XlsxFormatCodeOf100kCharacters", copy("xlsx-format-code-100k.xlsx"), nullptr, 1000,
+                {"1900-01-01"}},
+        Hostile{"XlsxHundredThousandHugeMerges", copy("xlsx-merge-10k-100k.xlsx"), "合并单元格太多"},
+        Hostile{"XlsSixThousandHugeMerges",
+                [](const QString &dir) {
+                    QByteArray cells;
+                    for (int row = 0; row < 10000; ++row)
+                        cells += biff::number(row, 0, row);
+                    QByteArray merges;
+                    biff::put16(merges, 1000);
+                    for (int i = 0; i < 1000; ++i)
+                        for (const quint16 v : {0, 65535, 1, 255})
+                            biff::put16(merges, v);
+                    const QString path = QDir(dir).filePath(QStringLiteral("merges.xls"));
+                    testenv::writeFile(path, biff::workbook(cells + biff::record(0x00E5, merges).repeated(6)));
+                    return path;
+                },
+                "合并单元格太多"},
+        Hostile{"XlsxSharedStringOf100MB", copy("xlsx-sharedstrings-100mb.xlsx"), "超长"},
+        // A few bytes of entities would expand to gigabytes.
+        Hostile{"XlsxDocumentTypeWithEntities",
+                sheet("<!DOCTYPE worksheet [<!ENTITY e \"" + QByteArray(4000, 'a')
+                      + "\">]><worksheet><sheetData>" + kCell + times("&e;", 20000) + kCellEnd
+                      + "</sheetData></worksheet>"),
+                "不支持"},
+        Hostile{"XlsxTextOf2MB", sheet(kCell + QByteArray(2 << 20, 'a') + kCellEnd), "超长"},
+        Hostile{"XlsxCommentOf2MBFullOfMarkup",
+                sheet("<!--" + times("<a>", 700000) + "-->" + kCell + "x" + kCellEnd), "超长"},
+        Hostile{"XlsxCdataOf2MBFullOfMarkup",
+                sheet(kCell + "<![CDATA[" + times("<a>", 700000) + "]]>" + kCellEnd), "超长"},
+        Hostile{"XlsxAttributeOf2MB",
+                sheet("<row r=\"1\"><c r=\"A1\" t=\"s\" x=\"" + times(">", 2 << 20) + "\"><v>0</v></c></row>"),
+                "超长"},
+        Hostile{"XlsxTagWith20000Attributes",
+                [](const QString &dir) {
+                    QByteArray row = "<row r=\"1\"";
+                    for (int i = 0; i < 20000; ++i)
+                        row += " a" + QByteArray::number(i) + "=\"\"";
+                    return sheet(row + "/>")(dir);
+                },
+                "不支持"},
+        Hostile{"XlsxElementsTwoMillionDeep", sheet(times("<a>", 2000000) + times("</a>", 2000000)), "不支持"},
+        Hostile{"XlsxUtf16Text",
+                [](const QString &dir) {
+                    const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
+                    // U+3C00 is the bytes of "<" in UTF-16: a byte watcher would be fooled.
+                    QString xml = QStringLiteral("<worksheet><sheetData>") + QString::fromLatin1(kCell)
+                                  + QString(2 << 20, QChar(0x3C00)) + QString::fromLatin1(kCellEnd)
+                                  + QStringLiteral("</sheetData></worksheet>");
+                    QByteArray bytes("\xFF\xFE", 2);
+                    bytes.append(reinterpret_cast<const char *>(xml.utf16()), xml.size() * 2);
+                    auto parts = xlsxParts("");
+                    parts[2].bytes = bytes;
+                    writeZip(path, parts);
+                    return path;
+                },
+                "不支持"},
+        // Comments, CDATA, instructions and a ">" inside an attribute value
+        // are markup the watcher follows, not text that runs on.
+        Hostile{"XlsxOrdinaryMarkup",
+                sheet("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- a <b> c --><worksheet "
+                      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><?mso x > y ?><sheetData>"
+                      "<row r=\"1\" note=\"a > b\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<甲>]]>乙</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\" note='>'><is><t>丙&amp;丁</t></is></c></row>"
+                      "</sheetData></worksheet>"),
+                nullptr, 2, {"<甲>乙", "丙&丁"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ limits
+
+// A string table whose one text changes from one byte a character to two
+// across a CONTINUE, with empty CONTINUE records between its parts.
+TEST(SheetLimits, XlsTextsAcrossContinueRecordsArriveWhole) {
+    QByteArray sst;
+    biff::put32(sst, 1);
+    biff::put32(sst, 1);
+    biff::put16(sst, 7);
+    sst.append(char(0)).append("abc");
+    QByteArray wide(1, char(1));
+    for (const QChar c : QStringLiteral("上海市浦"))
+        biff::put16(wide, c.unicode());
+    const QByteArray strings = biff::record(0x00FC, sst) + biff::record(0x003C, {}) + biff::record(0x003C, {})
+                               + biff::record(0x003C, wide);
+    QByteArray labelSst = biff::cellHead(0, 0, 15);
+    biff::put32(labelSst, 0);
+    // A one-byte label longer than a cell holds.
+    QByteArray label = biff::cellHead(0, 1, 15);
+    biff::put16(label, 33000);
+    label.append(char(0)).append(QByteArray(32766, 'x')).append(QByteArray(234, 'y'));
+    const Result r = platform::sheet::readXlsBytes(
+        biff::workbook(biff::record(0x00FD, labelSst) + biff::record(0x0204, label), strings), Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.table.cell(0, 0), QStringLiteral("abc上海市浦"));
+    EXPECT_EQ(r.table.cell(0, 1), QString(32766, QLatin1Char('x')) + QLatin1Char('y'));
+}
+
+// Shared, inline and formula texts alike; a character outside the basic
+// plane is not split at the cut.
+TEST(SheetLimits, XlsxTextsAreCutAtTheCellLimit) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("long.xlsx"));
+    const QByteArray a(40000, 'a'), b(40000, 'b'), c(40000, 'c');
+    const QByteArray emoji = "\xF0\x9F\x98\x80"; // U+1F600: two UTF-16 units
+    writeZip(path,
+             xlsxParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><r><t>" + b.left(20000) + "</t></r><r><t>" + b.mid(20000)
+                           + "</t></r></is></c>"
+                       "<c r=\"C1\" t=\"str\"><f>A1</f><v>" + c + "</v></c>"
+                       "<c r=\"D1\" t=\"inlineStr\"><is><t>" + QByteArray(32766, 'd') + emoji + "</t></is></c></row>",
+                       "<si><t>" + a + "</t></si>"));
+    const Result r = platform::sheet::readXlsx(path, Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.table.cell(0, 0), QString(32767, QLatin1Char('a')));
+    EXPECT_EQ(r.table.cell(0, 1), QString(32767, QLatin1Char('b')));
+    EXPECT_EQ(r.table.cell(0, 2), QString(32767, QLatin1Char('c')));
+    EXPECT_EQ(r.table.cell(0, 3), QString(32766, QLatin1Char('d')));
+}
+
+// A format code is read as far as Excel lets one run: what it shows past
+// 255 characters does not count.
+class LongFormatCodes : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(LongFormatCodes, CountTheirFirst255Characters) {
+    const QString longDate = QStringLiteral("yyyy-mm-dd") + QString(300, QLatin1Char('0'));
+    const QString lateDate = QString(255, QLatin1Char('0')) + QStringLiteral("yyyy-mm-dd");
+    Result r;
+    QTemporaryDir dir;
+    if (QByteArray(GetParam()) == "xls") {
+        auto format = [](int id, const QString &code) {
+            QByteArray d;
+            biff::put16(d, quint16(id));
+            d += biff::unicode(code);
+            return biff::record(0x041E, d);
+        };
+        auto xf = [](int id) {
+            QByteArray d(20, '\0');
+            d[2] = char(id & 0xFF);
+            return biff::record(0x00E0, d);
+        };
+        const QByteArray globals = format(164, longDate) + format(165, lateDate) + xf(164) + xf(165);
+        r = platform::sheet::readXlsBytes(
+            biff::workbook(biff::number(0, 0, 45352, 17) + biff::number(0, 1, 45352, 18), globals),
+            Layout::FirstSheet);
+    } else {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("codes.xlsx"));
+        writeZip(path, xlsxParts("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45352</v></c><c r=\"B1\" s=\"2\"><v>45352</v></c></row>",
+                                 {},
+                                 "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"" + longDate.toUtf8()
+                                     + "\"/><numFmt numFmtId=\"165\" formatCode=\"" + lateDate.toUtf8()
+                                     + "\"/></numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+                                       "<xf numFmtId=\"165\"/></cellXfs>"));
+        r = platform::sheet::readXlsx(path, Layout::FirstSheet);
+    }
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.table.rows, (std::vector<QStringList>{{"2024-03-01", "45352"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, LongFormatCodes, ::testing::Values("xls", "xlsx"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// A zip bomb is refused by the sizes its directory claims, before anything
+// is inflated: one part beyond the cap, or parts that together are.
+TEST(SheetLimits, XlsxPartsClaimingTooMuchAreRefusedUnread) {
+    QTemporaryDir dir;
+    const QString one = QDir(dir.path()).filePath(QStringLiteral("one.xlsx"));
+    auto parts = xlsxParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    parts[2].claimed = 129u << 20;
+    writeZip(one, parts);
+    const QString all = QDir(dir.path()).filePath(QStringLiteral("all.xlsx"));
+    parts = xlsxParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>甲</t></si>",
+                      "<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>");
+    for (ZipPart &p : parts)
+        if (p.name != QLatin1String("xl/_rels/workbook.xml.rels"))
+            p.claimed = 100u << 20;
+    writeZip(all, parts);
+    for (const QString &path : {one, all}) {
+        const Result r = platform::sheet::readXlsx(path, Layout::FirstSheet);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QStringLiteral("工作簿太大，无法读取"));
+    }
+    // The same parts under their true sizes read.
+    parts = xlsxParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", "<si><t>甲</t></si>");
+    writeZip(all, parts);
+    const Result r = platform::sheet::readXlsx(all, Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.table.cell(0, 0), QStringLiteral("甲"));
+}
+
+// ------------------------------------------------------------ the largest real workbooks
+
+// An Excel 97-2003 sheet holds 65,536 rows: every one arrives, its texts in
+// a string table of hundreds of CONTINUE records, one and two bytes a
+// character mixed.
+TEST(SheetLimits, A65536RowXlsReadsWhole) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("full.xls"));
+    auto text = [](int i) { return i % 2 ? QStringLiteral("收件人%1").arg(i) : QStringLiteral("order-%1").arg(i); };
+    testenv::SheetRows rows;
+    for (int i = 0; i < 65536; ++i)
+        rows.push_back({text(i)});
+    const QString problem = testenv::writeWorkbook(path, QStringLiteral("xls"), {{QStringLiteral("Sheet1"), rows}});
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const Result r = platform::sheet::readXls(path, Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.table.rows.size(), 65536u);
+    int wrong = 0;
+    for (int i = 0; i < 65536; ++i)
+        wrong += r.table.rows[size_t(i)] != QStringList{text(i)};
+    EXPECT_EQ(wrong, 0);
+}
+
+// 100,000 rows written by the program's own xlsx export (libxlsxwriter),
+// texts and numbers.
+TEST(SheetLimits, A100000RowXlsxReadsWhole) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("full.xlsx"));
+    auto text = [](int row, int col) {
+        return col == 0 ? QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(row) : QString::number(row * 10 + col);
+    };
+    QString error;
+    ASSERT_TRUE(platform::xlsx::writeSheet(path, QStringLiteral("Sheet1"), 100000, 3, text,
+                                           [](int, int col) { return col > 0; }, &error))
+        << error.toStdString();
+    const Result r = platform::sheet::readXlsx(path, Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.table.rows.size(), 100000u);
+    int wrong = 0;
+    for (int i = 0; i < 100000; ++i)
+        wrong += r.table.rows[size_t(i)] != QStringList{text(i, 0), text(i, 1), text(i, 2)};
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
