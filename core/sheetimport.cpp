@@ -35,7 +35,7 @@ void numberColumns(platform::Grid *grid, const QString &format) {
         grid->setHeaderText(c, format.arg(c));
 }
 
-void writeRows(const std::function<void(platform::Database &)> &rows) {
+void writeRows(const std::function<void(platform::Database &)> &rows, bool *keptBefore) {
     platform::Database *db = nullptr;
     try {
         db = &MainModule::db();
@@ -44,16 +44,20 @@ void writeRows(const std::function<void(platform::Database &)> &rows) {
         db->commit();
     } catch (...) {
         // The rows before the failing one stay.
+        bool kept = true;
         if (db && db->inTransaction()) {
             try {
                 db->commit();
             } catch (...) {
+                kept = false;
                 try {
                     db->rollback();
                 } catch (...) {
                 }
             }
         }
+        if (keptBefore)
+            *keptBefore = kept;
         throw;
     }
 }

@@ -33,7 +33,8 @@ void numberColumns(platform::Grid *grid, const QString &format);
 
 // Runs `rows` inside one transaction on the shared connection; `rows` may
 // commit and begin again between rows. A failure keeps the rows written
-// before it (rolled back only when even that commit fails) and is thrown on.
-void writeRows(const std::function<void(platform::Database &)> &rows);
+// before it (rolled back only when even that commit fails; *keptBefore tells
+// which) and is thrown on.
+void writeRows(const std::function<void(platform::Database &)> &rows, bool *keptBefore = nullptr);
 
 } // namespace core::sheetimport

@@ -249,9 +249,13 @@ bool ExcelImportWindow::DaoRuDB() {
     ProgressBar1->setRange(0, std::max(lastRow, 1));
     ProgressBar1->setValue(1);
     ProgressBar1->show();
+    // Where a failure stops the import and how many rows went in before it.
+    int at = 0, imported = 0;
+    bool kept = true;
     try {
         core::sheetimport::writeRows([&](platform::Database &db) {
             for (int r = first <= lastRow ? int(first) : lastRow + 1; r <= lastRow; ++r) {
+                at = r;
                 ProgressBar1->setValue(r);
                 bool any = false;
                 for (int c = 1; c <= lastCol && !any; ++c)
@@ -283,10 +287,14 @@ bool ExcelImportWindow::DaoRuDB() {
                 for (const QString &c : m_kind.insertOrder)
                     params << values.value(c);
                 db.exec(sql, params);
+                ++imported;
             }
-        });
+        }, &kept);
     } catch (const std::exception &e) {
-        core::showError(m_kind.window, QStringLiteral("DaoRuDB"), core::describe(e));
+        QString why = core::describe(e);
+        if (at > 0)
+            why += QStringLiteral("\r\n\r\n导入在表格第%1行停止，此前已导入%2行。").arg(at).arg(kept ? imported : 0);
+        core::showError(m_kind.window, QStringLiteral("DaoRuDB"), why);
         return false;
     }
     ProgressBar1->hide();

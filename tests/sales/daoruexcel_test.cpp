@@ -190,7 +190,8 @@ TEST_F(DaoRuExcelTest, PricesConvertAndAnEmptyPriceStopsTheImportKeepingEarlierR
                                                        {"C", "桃", "", 1.0}, {"D", "李", 4.0, 2.0}}}}));
     map(w, {{0, "1"}, {1, "2"}, {4, "3"}, {5, "4"}}, "1");
     w.Command1_Click(1);
-    EXPECT_EQ(boxes->texts(), QStringList{"出错:DaoRuExcel，过程：DaoRuDB,类型不匹配"});
+    EXPECT_EQ(boxes->texts(),
+              QStringList{"出错:DaoRuExcel，过程：DaoRuDB,类型不匹配\r\n\r\n导入在表格第3行停止，此前已导入2行。"});
     EXPECT_EQ(boxes->calls[0].icon, platform::MsgIcon::Critical);
     EXPECT_EQ(products(), (QStringList{"A|PG|苹果|||1.5|0.8|||有效", "B|L|梨|||2|1|||有效"}));
     EXPECT_TRUE(w.ProgressBar1->isVisibleTo(&w));
@@ -203,6 +204,21 @@ TEST_F(DaoRuExcelTest, PricesConvertAndAnEmptyPriceStopsTheImportKeepingEarlierR
     EXPECT_EQ(boxes->texts(), QStringList{"导入成功！"});
     EXPECT_EQ(products().size(), 2);
     EXPECT_FALSE(w.ProgressBar1->isVisibleTo(&w));
+}
+
+// A sheet with headings in row 1: the bad price in sheet row 7 stops the
+// import there, and the message says so and how many rows went in.
+TEST_F(DaoRuExcelTest, TheErrorNamesTheSheetRowAndTheRowsImportedBeforeIt) {
+    DaoRuExcel w;
+    choose(w, book("rows.xlsx", "xlsx",
+                   {{"Sheet1", {{"编号", "名称", "单价"}, {"A", "苹果", 1.5}, {"B", "梨", 2.0}, {"C", "桃", 3.0},
+                                {"D", "李", 4.0}, {"E", "杏", 5.0}, {"F", "枣", "六元"}, {"G", "柿", 7.0}}}}));
+    map(w, {{0, "1"}, {1, "2"}, {4, "3"}}, "2");
+    w.Command1_Click(1);
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("第7行"))) << boxes->calls[0].text.toStdString();
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("已导入5行"))) << boxes->calls[0].text.toStdString();
+    EXPECT_EQ(products().size(), 5);
 }
 
 TEST_F(DaoRuExcelTest, StartingTwiceImportsTwice) {
@@ -253,6 +269,7 @@ TEST_F(DaoRuExcelTest, CustomerErrorsNameTheirWindowAndKeepEarlierRows) {
     ASSERT_EQ(boxes->calls.size(), 1u);
     EXPECT_TRUE(boxes->calls[0].text.startsWith(QStringLiteral("出错:DaoRuKeHuExcel，过程：DaoRuDB,")));
     EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("拒绝这一行")));
+    EXPECT_TRUE(boxes->calls[0].text.endsWith(QStringLiteral("导入在表格第2行停止，此前已导入1行。")));
     EXPECT_EQ(rows(QStringLiteral("select 客户名称 from DT_客户档案")), QStringList{"好"});
 }
 
