@@ -34,6 +34,26 @@ int twips(const QString &text) {
     return int(std::lround(d));
 }
 
+// A number typed into 数量, 单价 or 金额 shows in its format once the cell is
+// left, as a loaded note shows it. The cell's text is what the line stores
+// and computes with, so a format that would change the value (fewer decimals,
+// thousands separators the entry does not read) leaves the text as typed, as
+// it does any text that is no number.
+void formatLeftCell(LineGrid &grid, int row, int col) {
+    const char *parameter = col == LineGrid::ShuLiang ? "数量格式"
+                            : col == LineGrid::DanJia ? "单价格式"
+                            : col == LineGrid::JinE   ? "金额格式"
+                                                      : nullptr;
+    if (!parameter || row < 1 || row >= grid.rows())
+        return;
+    const QString typed = trim(grid.text(row, col));
+    if (typed.isEmpty() || !MainModule::isShuZi(typed))
+        return;
+    const QString shown = MainModule::FormatShu(typed, my_mod::get_GeShi(QString::fromUtf8(parameter)));
+    if (MainModule::isShuZi(shown) && MainModule::Val(shown) == MainModule::Val(typed))
+        grid.setText(row, col, shown);
+}
+
 } // namespace
 
 void SongHuoDanModel::init_Grid() {
@@ -250,6 +270,8 @@ void SongHuoDanModel::Command2_Click(int index) {
 }
 
 void SongHuoDanModel::MS1_EnterCell(int row, int col) {
+    if (row != MS1.row || col != MS1.col)
+        formatLeftCell(MS1, MS1.row, MS1.col);
     MS1.row = row;
     MS1.col = col;
     newXuHao();

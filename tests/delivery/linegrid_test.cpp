@@ -138,6 +138,43 @@ TEST_F(Grid, AmountsAndTotals) {
     EXPECT_TRUE(note.Label[2].endsWith(QStringLiteral("贰元 叁角贰分"))) << note.Label[2].toStdString();
 }
 
+// A number typed over shows in its format once the cell is left, beside the
+// formatted ones; a format that would change the value leaves it as typed.
+TEST_F(Grid, TypedNumbersShowInTheirFormatOnceTheCellIsLeft) {
+    setParam(QStringLiteral("单价格式"), QStringLiteral("#0.00"));
+    setParam(QStringLiteral("金额格式"), QStringLiteral("#,##0.00"));
+    setParam(QStringLiteral("数量格式"), QStringLiteral("#0"));
+    const struct {
+        int col;
+        const char *typed, *left;
+    } cases[] = {
+        {LineGrid::DanJia, "275.5", "275.50"},
+        {LineGrid::DanJia, "28", "28.00"},
+        {LineGrid::DanJia, "12.345", "12.345"}, // rounding would change the price the line computes with
+        {LineGrid::DanJia, "12元", "12元"},     // no number: stays for the check to refuse
+        {LineGrid::JinE, "75.5", "75.50"},
+        {LineGrid::JinE, "1275.5", "1275.5"}, // "1,275.50" would not read back as the amount
+        {LineGrid::ShuLiang, "3", "3"},
+        {LineGrid::ShuLiang, "2.5", "2.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        note.init_Grid();
+        type(1, LineGrid::ChanPinMingCheng, QStringLiteral("螺丝"));
+        type(1, c.col, QString::fromUtf8(c.typed));
+        EXPECT_EQ(note.MS1.text(1, c.col), QString::fromUtf8(c.typed)) << "still in the cell";
+        note.MS1_EnterCell(1, LineGrid::BeiZhu);
+        EXPECT_EQ(note.MS1.text(1, c.col), QString::fromUtf8(c.left));
+    }
+    // The formatted price computes the same amount as the typed one.
+    note.init_Grid();
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("螺丝"));
+    type(1, LineGrid::DanJia, QStringLiteral("275.5"));
+    type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+    EXPECT_EQ(note.MS1.text(1, LineGrid::DanJia), QStringLiteral("275.50"));
+    EXPECT_EQ(note.MS1.text(1, LineGrid::JinE), QStringLiteral("551.00"));
+}
+
 TEST_F(Grid, AddingRowsNumbersThem) {
     note.Command2_Click(0);
     EXPECT_EQ(note.MS1.rows(), 34);
