@@ -92,7 +92,7 @@ bool writeSheet(const QString &path, const QString &sheetName, int rows, int col
             bool number = false;
             double value = 0;
             if (isNumber && isNumber(r, c))
-                value = t.trimmed().toDouble(&number);
+                value = QString(t).remove(QLatin1Char(',')).trimmed().toDouble(&number);
             const QByteArray utf8 = t.toUtf8();
             const lxw_error e = number ? worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), value, nullptr)
                                        : worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(), asText);

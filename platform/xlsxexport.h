@@ -19,7 +19,8 @@ bool writeTextSheet(const QString &path, const QString &sheetName, int rows, int
                     QString *error = nullptr);
 
 // The same with some cells as numbers: where `isNumber` says so and the text
-// reads as a number, the cell holds that number; every other cell is text.
+// reads as a number (thousands separators "," left out), the cell holds that
+// number; every other cell is text.
 using CellIsNumber = std::function<bool(int row, int col)>;
 bool writeSheet(const QString &path, const QString &sheetName, int rows, int cols, const CellText &text,
                 const CellIsNumber &isNumber, QString *error = nullptr);

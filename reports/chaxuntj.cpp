@@ -47,9 +47,11 @@ struct Statistic {
     const char *group;
     const char *caption;
 };
-// CCur(sum(…)) of the original is the sum kept to four decimals.
-#define MOLU_SUMS ",sum(数量) as 总数量,sum(金额) as 销售额"
-#define MOLU_COSTS ",round(sum(成本), 4) as 成本额 ,round(sum(利润), 4) as 利润额"
+// Money is summed exactly, as currency does it: in whole ten-thousandths, so
+// 0.1 + 0.2 + 1012.72 is 1013.02 and not the REAL sum's 1013.0200000000001.
+#define MOLU_MONEY(x) "sum(cast(round(" x " * 10000) as integer)) / 10000.0"
+#define MOLU_SUMS ",sum(数量) as 总数量," MOLU_MONEY("金额") " as 销售额"
+#define MOLU_COSTS "," MOLU_MONEY("成本") " as 成本额 ," MOLU_MONEY("利润") " as 利润额"
 const Statistic kStatistics[10] = {
     {"统计(按客户及月份)", "select 客户编号,客户名称,送货年月" MOLU_SUMS MOLU_COSTS, " GROUP BY 客户编号,客户名称,送货年月",
      "按客户及月份(统计)"},
@@ -70,6 +72,7 @@ const Statistic kStatistics[10] = {
 };
 #undef MOLU_SUMS
 #undef MOLU_COSTS
+#undef MOLU_MONEY
 
 int twips(int t) { return t / kTwipsPerPixel; }
 

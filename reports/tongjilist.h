@@ -22,9 +22,13 @@ public:
     // Lays the window out and runs the statement (jiazai).
     void load();
     void jiazai() override;
-    // Runs the statement and shows its rows; a failing statement shows
-    // "出错:TongJiList，过程：chaxun," and the reason and leaves the grid empty.
+    // Runs the statement and shows its rows, 销售额, 成本额 and 利润额 in the
+    // 金额格式, 销售单价 and 成本价 in the 单价格式 and 总数量 in the 数量格式;
+    // a failing statement shows "出错:TongJiList，过程：chaxun," and the
+    // reason and leaves the grid empty.
     void chaxun(const QString &statement, const QVariantList &values);
+    // The result columns that hold amounts, prices or quantities.
+    static QStringList numberColumns(const QStringList &columns);
     void Command1_Click(int index) override;
 
 protected:

@@ -13,10 +13,12 @@ bool exportGridXlsx(const Grid &grid, const QString &path, const QString &sheetN
 }
 
 bool exportGridXlsx(const Grid &grid, const QString &path, const ExportTotals &extras, QString *error) {
-    const int rows = grid.maxRows() + 2; // headings, the grid's rows, the totals
+    // Headings, the grid's rows, and the totals row when there is one.
+    const bool totalsRow = !extras.totalsCaption.isEmpty() || !extras.totals.isEmpty();
+    const int rows = grid.maxRows() + (totalsRow ? 2 : 1);
     const int cols = grid.maxCols();
     auto text = [&](int row, int col) -> QString {
-        if (row < rows - 1)
+        if (!totalsRow || row < rows - 1)
             return grid.text(col + 1, row);
         if (col == 0)
             return extras.totalsCaption;

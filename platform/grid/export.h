@@ -18,9 +18,10 @@ bool exportGridXlsx(const Grid &grid, const QString &path, const QString &sheetN
                     QString *error = nullptr);
 
 // What a statement adds to the export: the columns headed exactly by one of
-// numberHeadings hold numbers under their text heading, and one more row
-// under the last holds totalsCaption in the first column and, under each
-// column headed by a key of totals, that total.
+// numberHeadings hold numbers under their text heading (a format's thousands
+// separators read as nothing), and, when there is a caption or a total, one
+// more row under the last holds totalsCaption in the first column and, under
+// each column headed by a key of totals, that total.
 struct ExportTotals {
     QStringList numberHeadings;
     QString totalsCaption;

@@ -8,6 +8,7 @@
 #include "reports/tongjilist.h"
 #include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
+#include "tests/common/xlsxread.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -360,6 +361,7 @@ TEST_P(Statistics, GroupTheChosenLinesAndSumThem) {
     EXPECT_EQ(rows, expected);
 }
 
+// Every figure in its format: quantities in "#0", prices and money in "#0.00" (the defaults).
 const QStringList kTail = {"总数量", "销售额", "成本额", "利润额"};
 QStringList cols(QStringList head) { return head + kTail; }
 const QStringList kProductTail = {"总数量", "销售额", "成本价", "成本额", "利润额"};
@@ -368,24 +370,28 @@ INSTANTIATE_TEST_SUITE_P(
     Ten, Statistics,
     ::testing::Values(
         StatisticCase{0, "按客户及月份(统计)", cols({"客户编号", "客户名称", "送货年月"}),
-                      {"K1|张三|2024-02|15|25|17.5|7.5", "K2|张|2024-03|4|10|6|4"}},
-        StatisticCase{1, "按客户(统计)", cols({"客户编号", "客户名称"}), {"K1|张三|15|25|17.5|7.5", "K2|张|4|10|6|4"}},
+                      {"K1|张三|2024-02|15|25.00|17.50|7.50", "K2|张|2024-03|4|10.00|6.00|4.00"}},
+        StatisticCase{1, "按客户(统计)", cols({"客户编号", "客户名称"}),
+                      {"K1|张三|15|25.00|17.50|7.50", "K2|张|4|10.00|6.00|4.00"}},
         StatisticCase{2, "按送货车号及月份(统计)", cols({"送货车号", "送货年月"}),
-                      {"沪A1|2024-02|15|25|17.5|7.5", "沪B2|2024-03|4|10|6|4"}},
-        StatisticCase{3, "按送货车号(统计)", cols({"送货车号"}), {"沪A1|15|25|17.5|7.5", "沪B2|4|10|6|4"}},
+                      {"沪A1|2024-02|15|25.00|17.50|7.50", "沪B2|2024-03|4|10.00|6.00|4.00"}},
+        StatisticCase{3, "按送货车号(统计)", cols({"送货车号"}),
+                      {"沪A1|15|25.00|17.50|7.50", "沪B2|4|10.00|6.00|4.00"}},
         StatisticCase{4, "按业务员及月份(统计)", cols({"业务员", "送货年月"}),
-                      {"老李|2024-02|15|25|17.5|7.5", "小王|2024-03|4|10|6|4"}},
-        StatisticCase{5, "按业务员(统计)", cols({"业务员"}), {"老李|15|25|17.5|7.5", "小王|4|10|6|4"}},
+                      {"老李|2024-02|15|25.00|17.50|7.50", "小王|2024-03|4|10.00|6.00|4.00"}},
+        StatisticCase{5, "按业务员(统计)", cols({"业务员"}), {"老李|15|25.00|17.50|7.50", "小王|4|10.00|6.00|4.00"}},
         // One product sold at two prices: two rows.
         StatisticCase{6, "按产品(统计)", QStringList{"产品编号", "产品名称", "规格", "销售单价"} + kProductTail,
-                      {"P1|螺丝|M6|2|10|20|1.5|15|5", "P1|螺丝|M6|2.5|4|10|1.5|6|4", "P2|螺母|M6|1|5|5|0.5|2.5|2.5"}},
+                      {"P1|螺丝|M6|2.00|10|20.00|1.50|15.00|5.00", "P1|螺丝|M6|2.50|4|10.00|1.50|6.00|4.00",
+                       "P2|螺母|M6|1.00|5|5.00|0.50|2.50|2.50"}},
         StatisticCase{7, "按产品及月份(统计)",
                       QStringList{"产品编号", "产品名称", "规格", "送货年月", "销售单价"} + kProductTail,
-                      {"P1|螺丝|M6|2024-02|2|10|20|1.5|15|5", "P1|螺丝|M6|2024-03|2.5|4|10|1.5|6|4",
-                       "P2|螺母|M6|2024-02|1|5|5|0.5|2.5|2.5"}},
-        StatisticCase{8, "按产品类别(统计)", cols({"产品类别"}), {"五金|19|35|23.5|11.5"}},
+                      {"P1|螺丝|M6|2024-02|2.00|10|20.00|1.50|15.00|5.00",
+                       "P1|螺丝|M6|2024-03|2.50|4|10.00|1.50|6.00|4.00",
+                       "P2|螺母|M6|2024-02|1.00|5|5.00|0.50|2.50|2.50"}},
+        StatisticCase{8, "按产品类别(统计)", cols({"产品类别"}), {"五金|19|35.00|23.50|11.50"}},
         StatisticCase{9, "按产品类别及月份(统计)", cols({"产品类别", "送货年月"}),
-                      {"五金|2024-02|15|25|17.5|7.5", "五金|2024-03|4|10|6|4"}}),
+                      {"五金|2024-02|15|25.00|17.50|7.50", "五金|2024-03|4|10.00|6.00|4.00"}}),
     [](const auto &info) { return "Statistic" + std::to_string(info.param.index); });
 
 TEST_F(QueryTest, StatisticsNeedTheRightAndReadDatesOnlyWhenTheyAreDates) {
@@ -435,6 +441,51 @@ TEST_F(QueryTest, StatisticsExportProposesTheCaptionAndNeedsItsRight) {
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/按客户(统计).xlsx"))) << proposed.toStdString();
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("操作成功！"), kRefusal}));
+}
+
+// Amounts whose REAL sum is inexact (0.1 + 0.2 + 1012.72) sum exactly; money,
+// prices and quantities show in their formats; the export holds numbers.
+TEST_F(QueryTest, StatisticsSumMoneyExactlyAndShowEveryFigureInItsFormat) {
+    addNote(QStringLiteral("30"), QStringLiteral("钱七"), QStringLiteral("K9"), QStringLiteral("2024-02-11"),
+            QStringLiteral("未打印"));
+    addLine(QStringLiteral("30"), QStringLiteral("P7"), QStringLiteral("铆钉"), 1, QStringLiteral("0.1"),
+            QStringLiteral("0.1"), QStringLiteral("0.05"));
+    addLine(QStringLiteral("30"), QStringLiteral("P7"), QStringLiteral("铆钉"), 1, QStringLiteral("0.2"),
+            QStringLiteral("0.2"), QStringLiteral("0.1"));
+    addLine(QStringLiteral("30"), QStringLiteral("P8"), QStringLiteral("角钢"), 1, QStringLiteral("1012.72"),
+            QStringLiteral("1012.72"), QStringLiteral("1000"));
+    db().exec(QStringLiteral("update DT_单据参数 set 参数值 = '#,##0.00' where 参数名称 = '金额格式'"));
+    db().exec(QStringLiteral("update DT_单据参数 set 参数值 = '#0.000' where 参数名称 = '单价格式'"));
+    db().exec(QStringLiteral("update DT_单据参数 set 参数值 = '#0' where 参数名称 = '数量格式'"));
+    w->text[3]->setText(QStringLiteral("钱七"));
+    const QString file = home->path(QStringLiteral("统计.xlsx"));
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return file; });
+    QStringList shownRows;
+    modal.actions[TongJiList::kName] = [&](QWidget *shownWindow) {
+        auto *t = static_cast<TongJiList *>(shownWindow);
+        for (int r = 1; r <= t->Grid1->maxRows(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= t->Grid1->maxCols(); ++c)
+                cells << t->Grid1->text(c, r);
+            shownRows << cells.join(QLatin1Char('|'));
+        }
+        t->Command1[2]->click();
+    };
+    w->SSCommand2[1]->click();
+    EXPECT_EQ(shownRows, QStringList{QStringLiteral("K9|钱七|3|1,013.02|1,000.15|12.87")});
+    testenv::XlsxBook book = testenv::readXlsx(file);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    ASSERT_EQ(book.rows.size(), 2); // the headings and the one row, no totals row
+    EXPECT_EQ(book.row(1), (QStringList{"K9", "钱七", "3", "1013.02", "1000.15", "12.87"}));
+    for (int c = 2; c < 6; ++c)
+        EXPECT_EQ(book.rows[1][c].type, QStringLiteral("n")) << c;
+
+    shownRows.clear();
+    w->SSCommand2[6]->click();
+    shownRows.sort();
+    EXPECT_EQ(shownRows, (QStringList{QStringLiteral("P7|铆钉|M6|0.100|1|0.10|0.050|0.05|0.05"),
+                                      QStringLiteral("P7|铆钉|M6|0.200|1|0.20|0.100|0.10|0.10"),
+                                      QStringLiteral("P8|角钢|M6|1012.720|1|1,012.72|1000.000|1,000.00|12.72")}));
 }
 
 TEST_F(QueryTest, AFailingStatementShowsItsErrorAndAnEmptyList) {
