@@ -348,17 +348,34 @@ void PiLiangDaYin::pl_print() {
     if (platform::msgbox(QStringLiteral("已选中了 %1 条单据\r\n\r\n确定要批量打印吗？").arg(ticked.size()), MsgIcon::Question,
                          MsgButtons::OkCancel, QStringLiteral("询问")) != MsgResult::Ok)
         return;
+    // The run prints on the default printer; with none installed it goes
+    // into one PDF file, asked for once, a page per note in print order.
+    std::shared_ptr<platform::report::PdfBatch> pdf;
+    if (!ticked.isEmpty() && platform::report::installedPrinters().isEmpty()) {
+        const QString file = platform::report::askPdfFile(QStringLiteral("送货单"));
+        if (file.isEmpty())
+            return;
+        pdf = std::make_shared<platform::report::PdfBatch>(file);
+    }
     // Printing is synchronous: a note's print and its end handling are over
     // before the next note's report replaces this one.
+    QString failure;
     for (int r : ticked) {
         currentNumber = Grid1->text(3, r);
         Report.reset(DaYin(nullptr, currentNumber, strGeShi, XSDanJia));
         connect(Report.get(), &platform::report::Report::printEnd, this, &PiLiangDaYin::Report_PrintEnd);
+        Report->printer().pdfBatch = pdf;
         if (!Report->print()) {
-            core::showError(kName, QStringLiteral("pl_print"), Report->lastError());
-            return;
+            failure = Report->lastError();
+            break;
         }
     }
+    // The file holds the notes printed, also when the run stopped early.
+    QString why;
+    if (pdf && !pdf->finish(&why) && pdf->pageCount() > 0 && failure.isEmpty())
+        failure = why;
+    if (!failure.isEmpty())
+        core::showError(kName, QStringLiteral("pl_print"), failure);
 }
 
 void PiLiangDaYin::Report_PrintEnd() {

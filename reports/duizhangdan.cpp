@@ -336,6 +336,9 @@ void DuiZhangDan::Report_Initialize() {
     Report->setFieldFormat(QStringLiteral("数量"), m_qtyFormat);
     Report->setFieldFormat(QStringLiteral("单价"), m_priceFormat);
     Report->setFieldFormat(QStringLiteral("金额"), m_amountFormat);
+    // The totals of the shipped layout in the same formats as their columns.
+    Report->setControlFormat(QStringLiteral("合计数量"), m_qtyFormat);
+    Report->setControlFormat(QStringLiteral("合计金额"), m_amountFormat);
 }
 
 // ---------------------------------------------------------------- frame

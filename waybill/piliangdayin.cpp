@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 using core::describe;
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -429,12 +431,13 @@ bool KuaiDiDan_PL::ReportSetAndPrint() {
         if (!daYinTag)
             return false;
         m_kept = Report->printer();
-    } else {
-        Report->printer() = m_kept;
+        // A run into a PDF file: one file, a page per waybill in print order.
+        if (!m_kept.pdfFile.isEmpty()) {
+            m_kept.pdfBatch = std::make_shared<platform::report::PdfBatch>(m_kept.pdfFile);
+            m_kept.pdfFile.clear();
+        }
     }
-    // A run into a PDF file: one file per waybill, numbered in the run's order.
-    if (!m_kept.pdfFile.isEmpty())
-        Report->printer().pdfFile = PublicPrinterSet::numberedPdf(m_kept.pdfFile, m_printedCount + 1);
+    Report->printer() = m_kept;
     if (!Report->print()) {
         core::showError(kName, QStringLiteral("ReportSetAndPrint"), Report->lastError());
         return false;
@@ -523,6 +526,12 @@ void KuaiDiDan_PL::endRun() {
     const bool was = m_running;
     m_running = false;
     setRunControls(false);
+    // The run's PDF file holds the waybills printed so far.
+    if (const auto batch = std::exchange(m_kept.pdfBatch, nullptr)) {
+        QString why;
+        if (!batch->finish(&why) && batch->pageCount() > 0)
+            core::showError(kName, QStringLiteral("ReportSetAndPrint"), why);
+    }
     if (was)
         emit runFinished();
 }

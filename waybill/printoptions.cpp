@@ -6,7 +6,6 @@
 #include "platform/seams.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 
 #include <cmath>
 
@@ -189,15 +187,6 @@ void PublicPrinterSet::buildControls() {
     PushButton[0]->setDefault(true);
 }
 
-const QString PublicPrinterSet::kPdfTarget = QStringLiteral("PDF 文件");
-
-QString PublicPrinterSet::numberedPdf(const QString &path, int k) {
-    QString base = path;
-    if (base.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        base.chop(4);
-    return base + QStringLiteral("-%1.pdf").arg(k);
-}
-
 QString PublicPrinterSet::numberText(double v) {
     if (v == 0)
         return QStringLiteral("0"); // no "-0"
@@ -225,9 +214,8 @@ void PublicPrinterSet::setUp(platform::report::Report *rpt, const QString &MoBan
 
 void PublicPrinterSet::Form_Load() {
     Combo1->clear();
-    Combo1->addItems(platform::report::installedPrinters());
     // Without any printer installed the user can still get the waybill, as a file.
-    Combo1->addItem(kPdfTarget);
+    Combo1->addItems(platform::report::printerChoices());
     Combo1->setCurrentIndex(0);
     for (QLineEdit *box : Text1) {
         box->clear();
@@ -346,16 +334,10 @@ void PublicPrinterSet::PushButton_Click(int index) {
         return;
     }
     QString pdfFile;
-    if (Combo1->currentText() == kPdfTarget) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        pdfFile = platform::saveFileName(QStringLiteral("保存为 PDF 文件"),
-                                         QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                             .filePath(m_section.trimmed() + QStringLiteral(".pdf")),
-                                         QStringLiteral("PDF 文件 (*.pdf)"));
+    if (Combo1->currentText() == platform::report::kPdfTarget) {
+        pdfFile = platform::report::askPdfFile(m_section);
         if (pdfFile.isEmpty())
             return; // no file: back to the dialog
-        if (!pdfFile.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            pdfFile += QStringLiteral(".pdf");
     }
     hide();
 
@@ -363,6 +345,7 @@ void PublicPrinterSet::PushButton_Click(int index) {
         platform::report::PrinterSettings &s = m_report->printer();
         s.printerName = Combo1->currentText();
         s.pdfFile = pdfFile;
+        s.pdfBatch.reset();
         s.copies = int(copies);
         s.offsetX = Length::cm(values[kRight]);
         s.offsetY = Length::cm(values[kDown]);

@@ -37,11 +37,6 @@ public:
     void nudge(const QString &item);
     bool outcome() const { return m_outcome; }
 
-    // The last entry of the printer list: the job becomes a PDF file the user names.
-    static const QString kPdfTarget;
-    // The file of waybill k (from 1) of a run that goes to the PDF file `path`.
-    static QString numberedPdf(const QString &path, int k);
-
     // The system's default printer (mdl_Printer2::get_MoRenDaYinJi).
     static QString get_MoRenDaYinJi();
     // A number as the dialog writes it: at most 15 significant digits, no

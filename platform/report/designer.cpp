@@ -137,6 +137,8 @@ Designer::Designer(QWidget *parent) : QWidget(parent) {
     align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
     wordWrap = new QCheckBox(QStringLiteral("自动换行"), boxGroup);
     wordWrap->setObjectName(QStringLiteral("wordWrap"));
+    shrinkToFit = new QCheckBox(QStringLiteral("缩小字体填充"), boxGroup);
+    shrinkToFit->setObjectName(QStringLiteral("shrinkToFit"));
     lineWidth = spin(boxGroup, "lineWidth", 0.25, 20, 0.25);
     boxForm->addRow(QStringLiteral("左(厘米)"), boxLeft);
     boxForm->addRow(QStringLiteral("上(厘米)"), boxTop);
@@ -149,6 +151,7 @@ Designer::Designer(QWidget *parent) : QWidget(parent) {
     boxForm->addRow(QStringLiteral("对齐"), align);
     boxForm->addRow(bold);
     boxForm->addRow(wordWrap);
+    boxForm->addRow(shrinkToFit);
     boxForm->addRow(QStringLiteral("线宽(磅)"), lineWidth);
 
     auto *right = new QVBoxLayout;
@@ -224,6 +227,8 @@ Designer::Designer(QWidget *parent) : QWidget(parent) {
     connect(fontSize, &QDoubleSpinBox::valueChanged, this, [=, this](double v) { edit([v](Control &c) { c.font.size = v; }); });
     connect(bold, &QCheckBox::toggled, this, [=, this](bool on) { edit([on](Control &c) { c.font.bold = on; }); });
     connect(wordWrap, &QCheckBox::toggled, this, [=, this](bool on) { edit([on](Control &c) { c.wordWrap = on; }); });
+    connect(shrinkToFit, &QCheckBox::toggled, this,
+            [=, this](bool on) { edit([on](Control &c) { c.shrinkToFit = on; }); });
     connect(align, &QComboBox::currentIndexChanged, this, [=, this](int i) {
         const HAlign a = i == 1 ? HAlign::Center : i == 2 ? HAlign::Right : HAlign::Left;
         edit([a](Control &c) { c.align = a; });
@@ -317,8 +322,9 @@ void Designer::showSelection() {
         setIfDifferent(fontSize, c->font.size);
         bold->setChecked(c->font.bold);
         wordWrap->setChecked(c->wordWrap);
+        shrinkToFit->setChecked(c->shrinkToFit);
         align->setCurrentIndex(c->align == HAlign::Center ? 1 : c->align == HAlign::Right ? 2 : 0);
-        for (QWidget *w : std::initializer_list<QWidget *>{fontFamily, fontSize, bold, wordWrap, align})
+        for (QWidget *w : std::initializer_list<QWidget *>{fontFamily, fontSize, bold, wordWrap, shrinkToFit, align})
             w->setEnabled(textual);
         setIfDifferent(lineWidth, c->lineWidth.toPoints());
         lineWidth->setEnabled(c->type == ControlType::Line || c->type == ControlType::Rect);

@@ -46,7 +46,7 @@ public:
     QLineEdit *text;
     QComboBox *fontFamily;
     QDoubleSpinBox *fontSize, *lineWidth;
-    QCheckBox *bold, *wordWrap;
+    QCheckBox *bold, *wordWrap, *shrinkToFit;
     QComboBox *align;
 
 private:

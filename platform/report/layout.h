@@ -55,6 +55,9 @@ struct Control {
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wordWrap = false;
+    // A text that does not fit its box at the font size is set smaller, down
+    // to half the size (not under 4 pt), before it is cut.
+    bool shrinkToFit = false;
     QColor color = Qt::black;
     QColor background; // invalid: transparent
     Length padding;

@@ -160,6 +160,7 @@ public:
         c.align = choice(o, "align", path, kHAligns, HAlign::Left);
         c.valign = choice(o, "valign", path, kVAligns, VAlign::Middle);
         c.wordWrap = flag(o, "wordWrap", path, false);
+        c.shrinkToFit = flag(o, "shrinkToFit", path, false);
         c.color = color(o, "color", path, Qt::black);
         c.background = color(o, "background", path, QColor());
         c.padding = length(o, "padding", path, {});
@@ -233,6 +234,7 @@ QJsonObject writeControl(const Control &c) {
     if (c.align != d.align) o[QStringLiteral("align")] = nameOf(kHAligns, c.align);
     if (c.valign != d.valign) o[QStringLiteral("valign")] = nameOf(kVAligns, c.valign);
     if (c.wordWrap) o[QStringLiteral("wordWrap")] = true;
+    if (c.shrinkToFit) o[QStringLiteral("shrinkToFit")] = true;
     if (c.color != d.color) o[QStringLiteral("color")] = colorName(c.color);
     if (c.background.isValid()) o[QStringLiteral("background")] = colorName(c.background);
     if (c.padding != d.padding) o[QStringLiteral("padding")] = len(c.padding);

@@ -1,12 +1,14 @@
 #include "platform/report/printers.h"
 
 #include "platform/report/renderer.h"
+#include "platform/seams.h"
 
 #include <QDir>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -27,6 +29,25 @@ QPageLayout pageLayout(const PrinterSettings &s) {
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+// Draws every copy of the document's pages on an open painter; *first tells
+// whether the device still stands on its first, empty page.
+bool paintPages(QPainter &p, QPagedPaintDevice &dev, const Document &doc, const PrinterSettings &s, bool *first,
+                QString *error) {
+    const QPointF offset(s.offsetX.toCm(), s.offsetY.toCm());
+    for (int c = 0; c < clampCopies(s.copies); ++c) {
+        for (const Page &page : doc.pages) {
+            if (!*first && !dev.newPage()) {
+                if (error)
+                    *error = QStringLiteral("无法换页");
+                return false;
+            }
+            *first = false;
+            PageRenderer::render(p, page, offset);
+        }
+    }
+    return true;
+}
+
 bool paint(QPagedPaintDevice &dev, const Document &doc, const PrinterSettings &s, QString *error) {
     QPainter p;
     if (!p.begin(&dev)) {
@@ -34,19 +55,10 @@ bool paint(QPagedPaintDevice &dev, const Document &doc, const PrinterSettings &s
             *error = QStringLiteral("无法开始打印");
         return false;
     }
-    const QPointF offset(s.offsetX.toCm(), s.offsetY.toCm());
     bool first = true;
-    for (int c = 0; c < clampCopies(s.copies); ++c) {
-        for (const Page &page : doc.pages) {
-            if (!first && !dev.newPage()) {
-                if (error)
-                    *error = QStringLiteral("无法换页");
-                p.end();
-                return false;
-            }
-            first = false;
-            PageRenderer::render(p, page, offset);
-        }
+    if (!paintPages(p, dev, doc, s, &first, error)) {
+        p.end();
+        return false;
     }
     if (!p.end()) {
         if (error)
@@ -102,9 +114,42 @@ bool writePdf(const Document &doc, const PrinterSettings &settings, const QStrin
     return true;
 }
 
+QStringList printerChoices() { return installedPrinters() << kPdfTarget; }
+
+QString initialChoice(const QString &wanted) {
+    const QStringList choices = printerChoices();
+    if (!wanted.isEmpty() && choices.contains(wanted))
+        return wanted;
+    const QString system = defaultPrinter();
+    if (!system.isEmpty() && choices.contains(system))
+        return system;
+    return choices.first();
+}
+
+QString askPdfFile(const QString &name) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QString proposed = name.trimmed().isEmpty() ? QStringLiteral("打印") : name.trimmed();
+    if (!proposed.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        proposed += QStringLiteral(".pdf");
+    QString file = saveFileName(QStringLiteral("保存为 PDF 文件"), QDir(folder).filePath(proposed),
+                                QStringLiteral("PDF 文件 (*.pdf)"));
+    if (!file.isEmpty() && !file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    return file;
+}
+
 bool printDocument(const Document &doc, const PrinterSettings &settings, QString *error) {
+    if (settings.pdfBatch)
+        return settings.pdfBatch->add(doc, settings, error);
     if (!settings.pdfFile.isEmpty())
         return writePdf(doc, settings, settings.pdfFile, error);
+    if (settings.printerName == kPdfTarget) {
+        if (error)
+            *error = QStringLiteral("没有指定 PDF 文件");
+        return false;
+    }
     const QString name = settings.printerName.isEmpty() ? defaultPrinter() : settings.printerName;
     if (name.isEmpty()) {
         if (error)
@@ -141,6 +186,82 @@ bool printDocument(const Document &doc, const PrinterSettings &settings, QString
         return false;
     }
     return paint(printer, doc, settings, error);
+}
+
+// ---- PdfBatch ----
+struct PdfBatch::Impl {
+    QString path;
+    QSaveFile out;
+    std::unique_ptr<QPdfWriter> pdf;
+    QPainter painter;
+    int pages = 0;
+    bool finished = false;
+    bool result = false;
+    QString error;
+    explicit Impl(const QString &p) : path(p), out(p) {}
+};
+
+PdfBatch::PdfBatch(const QString &path) : d(std::make_unique<Impl>(path)) {}
+
+PdfBatch::~PdfBatch() { finish(); }
+
+QString PdfBatch::path() const { return d->path; }
+
+int PdfBatch::pageCount() const { return d->pages; }
+
+bool PdfBatch::add(const Document &doc, const PrinterSettings &settings, QString *error) {
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (d->finished)
+        return fail(QStringLiteral("PDF 文件已经写完：%1").arg(d->path));
+    const QPageLayout layout = pageLayout(settings);
+    if (!d->pdf) {
+        if (!d->out.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(d->path));
+        d->pdf = std::make_unique<QPdfWriter>(&d->out);
+        d->pdf->setResolution(1200);
+        d->pdf->setTitle(doc.title);
+        d->pdf->setCreator(QStringLiteral("墨鹭快递单"));
+        if (!d->pdf->setPageLayout(layout))
+            return fail(QStringLiteral("纸张大小无效"));
+        if (!d->painter.begin(d->pdf.get()))
+            return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(d->path));
+    } else if (!(d->pdf->pageLayout() == layout) && !d->pdf->setPageLayout(layout)) {
+        // Takes effect from the job's first page on.
+        return fail(QStringLiteral("纸张大小无效"));
+    }
+    bool first = d->pages == 0;
+    const int before = d->pages;
+    const bool ok = paintPages(d->painter, *d->pdf, doc, settings, &first, error);
+    d->pages = before + (ok ? clampCopies(settings.copies) * int(doc.pages.size()) : 0);
+    return ok;
+}
+
+bool PdfBatch::finish(QString *error) {
+    if (!d->finished) {
+        d->finished = true;
+        if (d->pages == 0) {
+            if (d->painter.isActive())
+                d->painter.end();
+            d->pdf.reset();
+            d->out.cancelWriting();
+            d->error = QStringLiteral("没有打印任何页");
+        } else {
+            const bool painted = d->painter.end();
+            d->pdf.reset();
+            d->result = painted && d->out.commit();
+            if (!d->result) {
+                d->out.cancelWriting();
+                d->error = QStringLiteral("无法写入 PDF 文件 %1").arg(d->path);
+            }
+        }
+    }
+    if (!d->result && error)
+        *error = d->error;
+    return d->result;
 }
 
 // ---- PdfPrinters ----

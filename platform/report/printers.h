@@ -13,7 +13,12 @@
 
 namespace platform::report {
 
+class PdfBatch;
 class PrintViewer;
+
+// The last entry of every printer list: the job becomes a PDF file the user
+// names. With no printer installed it is the only entry.
+inline const QString kPdfTarget = QStringLiteral("PDF 文件");
 
 // A report's printer settings. Lengths in centimetres as the user types them.
 struct PrinterSettings {
@@ -27,6 +32,8 @@ struct PrinterSettings {
     // Not empty: the job is written to this PDF file instead of a printer,
     // and ends as a printed job does.
     QString pdfFile;
+    // Set: the job's pages go into this run's one PDF file (before pdfFile).
+    std::shared_ptr<PdfBatch> pdfBatch;
 
     QSizeF pageSizeCm() const { return orientedPageSize(paperWidth, paperLength, orientation); }
 };
@@ -34,11 +41,45 @@ struct PrinterSettings {
 QStringList installedPrinters(); // device names, in the system's order
 QString defaultPrinter();        // "" when there is none
 
+// The list of every printer choice: the installed printers, then "PDF 文件".
+QStringList printerChoices();
+// The entry a choice starts on: `wanted` when it is in the list, else the
+// default printer, else the first entry ("PDF 文件" when nothing is installed).
+QString initialChoice(const QString &wanted = {});
+// The save dialog for a job that goes to "PDF 文件": proposes `name` (".pdf"
+// added) in the user's documents folder; the answer gets ".pdf" when it lacks
+// it. "" when cancelled.
+QString askPdfFile(const QString &name);
+
 // Prints the document on the settings' printer, or into its PDF file (no dialog). On failure returns
 // false with a message in *error; nothing reached the printer.
 bool printDocument(const Document &doc, const PrinterSettings &settings, QString *error);
 // Writes the document as a PDF file with the settings' paper, offsets and copies.
 bool writePdf(const Document &doc, const PrinterSettings &settings, const QString &path, QString *error);
+
+// One PDF file filled by the jobs of a batch run, one after another: every
+// job's pages in the order printed, each page in its job's paper. The file
+// appears whole when finish() succeeds (it is written beside until then); a
+// batch that got no page writes nothing.
+class PdfBatch {
+public:
+    explicit PdfBatch(const QString &path);
+    ~PdfBatch(); // finishes a batch still open
+    PdfBatch(const PdfBatch &) = delete;
+    PdfBatch &operator=(const PdfBatch &) = delete;
+
+    QString path() const;
+    int pageCount() const;
+    // Appends the document's pages (each copy in full) with the settings' paper and offsets.
+    bool add(const Document &doc, const PrinterSettings &settings, QString *error);
+    // Closes the file; false with the reason when it could not be written.
+    // Later calls do nothing and give the first call's result.
+    bool finish(QString *error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // ---- seam ----
 struct PrintJobInfo {

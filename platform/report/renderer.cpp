@@ -1,8 +1,13 @@
 #include "platform/report/renderer.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace platform::report {
 
@@ -16,21 +21,101 @@ struct Scale {
     double pen(Length l) const { return l.toDots((dpiX + dpiY) / 2.0); }
 };
 
-int alignFlags(const Control &c) {
-    int f = 0;
-    switch (c.align) {
-    case HAlign::Left: f |= Qt::AlignLeft; break;
-    case HAlign::Center: f |= Qt::AlignHCenter; break;
-    case HAlign::Right: f |= Qt::AlignRight; break;
+// A text laid out in a box: the lines that fit, each with its text, where it
+// starts and its width. A text that goes on past the last line that fits is
+// cut there and that line ends in "…".
+struct TextLine {
+    QString text;
+    double y = 0;      // top, from the top of the block
+    double ascent = 0; // baseline below the top
+    double width = 0;
+};
+struct TextBlock {
+    std::vector<TextLine> lines;
+    double height = 0;
+    bool cut = false;
+};
+
+const QString kEllipsis = QStringLiteral("…");
+
+// Line ends typed into a text are line breaks of the box.
+QString lineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return text;
+}
+
+// The text of a line as it is drawn: without the blanks and breaks it ends on.
+QString shownLine(const QString &text, int from, int length) {
+    QString t = text.mid(from, length);
+    while (!t.isEmpty() && (t.back() == QChar::LineSeparator || t.back().isSpace()))
+        t.chop(1);
+    return t;
+}
+
+// Cuts `rest` at its end to fit `width`, "…" last.
+QString cutAtEnd(const QFontMetricsF &fm, QString rest, double width) {
+    rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+    if (fm.horizontalAdvance(rest) <= width)
+        return rest + kEllipsis;
+    const double room = width - fm.horizontalAdvance(kEllipsis);
+    // Characters are taken whole (a surrogate pair stays together).
+    int n = 0;
+    for (int next = 0; next < rest.size(); n = next) {
+        next = n + (rest.at(n).isHighSurrogate() && n + 1 < rest.size() ? 2 : 1);
+        if (fm.horizontalAdvance(rest.left(next)) > room)
+            break;
     }
-    switch (c.valign) {
-    case VAlign::Top: f |= Qt::AlignTop; break;
-    case VAlign::Middle: f |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: f |= Qt::AlignBottom; break;
+    return rest.left(n) + kEllipsis;
+}
+
+TextBlock layText(const QString &text, const QFont &font, QPaintDevice *device, const QSizeF &box, bool wrap) {
+    TextBlock block;
+    const QFontMetricsF fm(font, device);
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    // Words first; a word wider than the box (a long number, an address
+    // without blanks) breaks anywhere.
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width()); // lays the line out; NoWrap still breaks nothing
+        line.setPosition(QPointF(0, y));
+        // The first line always shows: a box lower than one line keeps its start.
+        if (!block.lines.empty() && y + line.height() > box.height() + 0.01) {
+            block.cut = true;
+            break;
+        }
+        TextLine shown;
+        shown.text = shownLine(text, line.textStart(), line.textLength());
+        shown.y = y;
+        shown.ascent = line.ascent();
+        shown.width = fm.horizontalAdvance(shown.text);
+        block.lines.push_back(shown);
+        y += line.height();
     }
-    if (c.wordWrap)
-        f |= Qt::TextWordWrap;
-    return f;
+    layout.endLayout();
+    block.height = y;
+    if (block.cut) {
+        // The last line shown takes the rest of the text, cut at its end.
+        TextLine &last = block.lines.back();
+        const int from = layout.lineAt(int(block.lines.size()) - 1).textStart();
+        last.text = cutAtEnd(fm, text.mid(from), box.width());
+        last.width = fm.horizontalAdvance(last.text);
+    }
+    // A line wider than the box (no wrapping) is cut at its end as well.
+    for (TextLine &line : block.lines) {
+        if (line.width > box.width() + 0.01) {
+            line.text = cutAtEnd(fm, line.text, box.width());
+            line.width = fm.horizontalAdvance(line.text);
+            block.cut = true;
+        }
+    }
+    return block;
 }
 
 void drawText(QPainter &p, const Scale &s, const Item &it) {
@@ -49,9 +134,32 @@ void drawText(QPainter &p, const Scale &s, const Item &it) {
     if (it.text.isEmpty())
         return;
     const double pad = s.pen(c.padding);
-    p.setFont(PageRenderer::font(c.font));
+    const QRectF inner = r.adjusted(pad, pad, -pad, -pad);
+    const QString text = lineBreaks(it.text);
+    QFont font = PageRenderer::font(c.font);
+    TextBlock block = layText(text, font, p.device(), inner.size(), c.wordWrap);
+    if (block.cut && c.shrinkToFit) {
+        const double smallest = std::max(4.0, c.font.size / 2);
+        for (double size = c.font.size - 0.5; block.cut && size >= smallest - 1e-9; size -= 0.5) {
+            font.setPointSizeF(size);
+            block = layText(text, font, p.device(), inner.size(), c.wordWrap);
+        }
+    }
+    p.setFont(font);
     p.setPen(c.color);
-    p.drawText(r.adjusted(pad, pad, -pad, -pad), alignFlags(c), it.text);
+    double top = inner.top();
+    if (c.valign == VAlign::Middle)
+        top += (inner.height() - block.height) / 2;
+    else if (c.valign == VAlign::Bottom)
+        top += inner.height() - block.height;
+    for (const TextLine &line : block.lines) {
+        double x = inner.left();
+        if (c.align == HAlign::Center)
+            x += (inner.width() - line.width) / 2;
+        else if (c.align == HAlign::Right)
+            x += inner.width() - line.width;
+        p.drawText(QPointF(x, top + line.y + line.ascent), line.text);
+    }
 }
 
 void drawPicture(QPainter &p, const Scale &s, const Item &it) {

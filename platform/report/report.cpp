@@ -1,10 +1,9 @@
 #include "platform/report/report.h"
 
 #include "platform/report/layoutio.h"
+#include "platform/report/printchoice.h"
 #include "platform/report/viewer.h"
 
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace platform::report {
 
@@ -148,26 +147,30 @@ bool Report::print() {
 
 bool Report::printWithDialog(QWidget *parent) {
     m_error.clear();
+    PrinterSettings chosen = m_printer;
+    chosen.pdfFile.clear();
+    chosen.pdfBatch.reset();
+    const QString pdfName = m_title.isEmpty() ? m_layout.title : m_title;
     if (PrinterSeam *seam = printerSeam(); seam && seam->printDialog) {
-        if (!seam->printDialog(m_printer))
+        if (!seam->printDialog(chosen))
             return false;
-        return print();
-    }
-    if (installedPrinters().isEmpty()) {
-        m_error = QStringLiteral("没有安装打印机");
+    } else if (!PrintChoice::ask(parent, &chosen, pdfName)) {
         return false;
     }
-    QPrinter qp(QPrinter::HighResolution);
-    if (!m_printer.printerName.isEmpty())
-        qp.setPrinterName(m_printer.printerName);
-    qp.setCopyCount(m_printer.copies);
-    QPrintDialog dialog(&qp, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    m_printer.printerName = qp.printerName();
-    m_printer.copies = qp.copyCount();
-    return print();
+    // With nothing installed the choice can only be the file.
+    if (chosen.printerName.isEmpty() && installedPrinters().isEmpty())
+        chosen.printerName = kPdfTarget;
+    if (chosen.printerName == kPdfTarget && chosen.pdfFile.isEmpty()) {
+        chosen.pdfFile = askPdfFile(pdfName);
+        if (chosen.pdfFile.isEmpty())
+            return false;
+    }
+    // The file belongs to this job only: a later print asks again.
+    const PrinterSettings kept = m_printer;
+    m_printer = chosen;
+    const bool printed = print();
+    m_printer.pdfFile = kept.pdfFile;
+    return printed;
 }
 
 bool Report::exportPdf(const QString &path) {

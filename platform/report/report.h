@@ -74,7 +74,8 @@ public:
     Document build();
     // Prints on printer() without a dialog; printEnd() once when the job ended.
     bool print();
-    // The print dialog first (printer, copies); false when cancelled or failed.
+    // The printer choice first (printer or "PDF 文件" with its file question,
+    // copies); false when cancelled or failed. A file chosen is for this job only.
     bool printWithDialog(QWidget *parent = nullptr);
     // A PDF file with the printer settings' paper, offsets and copies; not a
     // print job, so no printEnd().

@@ -54,6 +54,22 @@ TEST_F(GeShiLib, NewDatabaseHasTheShippedFormatAsDefaultOnce) {
     EXPECT_TRUE(rows().isEmpty());
 }
 
+// A database that got the first shipped format, still unchanged, gets the
+// one whose customer name and address wrap; a format the user changed stays.
+TEST_F(GeShiLib, TheFirstShippedFormatUnchangedIsReplacedAndAChangedOneStays) {
+    const QDir data(core::dbsetup::dataDir());
+    const QByteArray first = testenv::fileBytes(data.filePath(QStringLiteral("rows/08_delivery_print_first.grf")));
+    const QByteArray now = testenv::fileBytes(data.filePath(QStringLiteral("files/template/常用格式.grf")));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_NE(first, now);
+    for (const QByteArray &stored : {first, first + "\n"}) {
+        db().exec(QStringLiteral("update DT_打印格式 set 文件 = ?"), {stored});
+        db().exec(QStringLiteral("delete from sys_shipped_rows where row_key = 'DT_打印格式/常用格式/换行'"));
+        core::dbsetup::apply(db());
+        EXPECT_EQ(db().scalar(QStringLiteral("select 文件 from DT_打印格式")).toByteArray(), stored == first ? now : stored);
+    }
+}
+
 TEST_F(GeShiLib, ShippedFormatIsNoDefaultBesideAnExistingOne) {
     db().exec(QStringLiteral("delete from DT_打印格式"));
     db().exec(QStringLiteral("delete from sys_shipped_rows where row_key = 'DT_打印格式/常用格式'"));

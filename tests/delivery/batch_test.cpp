@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -238,6 +239,40 @@ TEST_F(BatchPrint, FailureAtTheThirdNoteStopsTheRun) {
     EXPECT_EQ(stored(QStringLiteral("S-3")), QStringLiteral("未打印||"));
     EXPECT_EQ(stored(QStringLiteral("S-5")), QStringLiteral("未打印||"));
     EXPECT_EQ(w.Grid1->text(9, 3), QStringLiteral("未打印"));
+}
+
+// With no printer installed the run goes into one PDF file, asked for once: a
+// page per note in list order, each note marked as on paper. Cancelling the
+// file question prints and marks nothing.
+TEST_F(BatchPrint, WithoutAPrinterTheRunIsOnePdfFileOfAPagePerNote) {
+    PiLiangDaYin w;
+    ASSERT_EQ(listed(w), (QStringList{"S-1", "S-3", "S-5"}));
+    platform::report::PdfPrinters none{QStringList{}};
+    platform::FileDialogRecorder files;
+    boxes->answer = MsgResult::Ok;
+    w.Button1_Click(2);
+    w.Button1_Click(1);
+    ASSERT_EQ(files.calls.size(), 1u);
+    EXPECT_TRUE(files.calls[0].save);
+    for (const char *n : {"S-1", "S-3", "S-5"})
+        EXPECT_EQ(stored(QString::fromLatin1(n)), QStringLiteral("未打印||")) << n;
+    EXPECT_TRUE(QDir(home->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+
+    files.answer = home->path(QStringLiteral("三张送货单"));
+    w.Button1_Click(1);
+    EXPECT_EQ(files.calls.size(), 2u);
+    const QString file = home->path(QStringLiteral("三张送货单.pdf"));
+    EXPECT_EQ(testenv::pageSizes(file).size(), 3);
+    const QString text = testenv::pdfText(file);
+    EXPECT_LT(text.indexOf(QStringLiteral("客户S-1")), text.indexOf(QStringLiteral("客户S-3")));
+    EXPECT_LT(text.indexOf(QStringLiteral("客户S-3")), text.indexOf(QStringLiteral("客户S-5")));
+    EXPECT_NE(text.indexOf(QStringLiteral("客户S-1")), -1) << text.toStdString();
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(stored(w.Grid1->text(3, r)), QStringLiteral("已打印||")) << r;
+        EXPECT_EQ(w.Grid1->text(9, r), QStringLiteral("已打印")) << r;
+    }
+    EXPECT_EQ(boxes->calls.size(), 2u) << boxes->texts().join(QLatin1Char('|')).toStdString(); // the two questions
+    EXPECT_TRUE(none.jobs.empty());
 }
 
 // ---------------------------------------------------------------- default printer

@@ -4,6 +4,8 @@
 #include "core/my_mod.h"
 #include "delivery/geshilist.h"
 #include "delivery/noteprint.h"
+#include "platform/report/layoutio.h"
+#include "platform/report/printchoice.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
@@ -12,6 +14,8 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -197,6 +201,93 @@ TEST_F(Print, OnlyARealPrintMarksTheNotePrinted) {
     note.PushButton_Click(1);
     EXPECT_EQ(printers.jobs.size(), 2u);
     EXPECT_EQ(state(), QStringLiteral("已签回"));
+}
+
+// No printer installed: the choice offers only "PDF 文件"; the note printed
+// into the file is the note on paper and ends as one, from 直接打印 and from
+// the preview's 打印 alike. Cancelling the file question prints nothing.
+TEST_F(Print, WithoutAPrinterTheNoteIsPrintedIntoAPdfFile) {
+    storeNote();
+    platform::report::PdfPrinters none{QStringList{}};
+    platform::report::printerSeam()->printDialog = nullptr; // the real choice
+    QStringList offered;
+    platform::setModalAnswerer([&](QWidget *w) {
+        auto *d = qobject_cast<platform::report::PrintChoice *>(w);
+        if (!d)
+            return 0;
+        offered.clear();
+        for (int i = 0; i < d->printerBox->count(); ++i)
+            offered << d->printerBox->itemText(i);
+        d->confirm();
+        if (d->result() != QDialog::Accepted)
+            d->reject();
+        return d->result();
+    });
+    platform::FileDialogRecorder files;
+    note.PushButton_Click(1);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("PDF 文件")});
+    EXPECT_EQ(files.calls.size(), 1u);
+    EXPECT_EQ(state(), QStringLiteral("未打印"));
+    EXPECT_TRUE(QDir(home->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+
+    files.answer = home->path(QStringLiteral("送货单S-1"));
+    note.PushButton_Click(1);
+    const QString text = testenv::pdfText(files.answer + QStringLiteral(".pdf"));
+    for (const char *t : {"甲商店", "甲螺丝", "乙垫片", "1200.000", "34.500", "1234.500", "壹仟贰佰叁拾肆元 伍角零分"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    EXPECT_EQ(state(), QStringLiteral("已打印"));
+    EXPECT_EQ(note.status.stampCaption, QStringLiteral("已打印"));
+
+    // The preview's 打印 takes the same way.
+    db().exec(QStringLiteral("update T_开单_主信息 set 单据状态 = '未打印'"));
+    note.find_DanJu(QStringLiteral("S-1"));
+    none.onPreview = [](platform::report::PrintViewer &v) { v.print(); };
+    files.answer = home->path(QStringLiteral("预览后打印.pdf"));
+    note.PushButton_Click(0);
+    EXPECT_TRUE(testenv::pdfText(files.answer).contains(QStringLiteral("甲商店")));
+    EXPECT_EQ(state(), QStringLiteral("已打印"));
+    EXPECT_TRUE(none.jobs.empty());
+    platform::setModalAnswerer({});
+}
+
+// A long customer name and address wrap inside their boxes of the shipped
+// format: every character printed, none outside its box.
+TEST_F(Print, LongCustomerNameAndAddressStayWholeInsideTheirBoxes) {
+    const QString name = QStringLiteral("浙江省杭州市西湖区文三路墨鹭商贸有限公司第一分公司驻上海办事处采购部门仓储科收货组张经理室");
+    const QString address = QStringLiteral("上海市浦东新区张江高科技园区碧波路六百九十号三号楼五层五百零八室转"
+                                           "墨鹭商贸有限公司驻上海办事处仓储科收货组王先生亲启勿折");
+    ASSERT_EQ(name.size(), 45);
+    ASSERT_EQ(address.size(), 60);
+    storeNote();
+    db().exec(QStringLiteral("update T_开单_主信息 set 客户名称 = ?, 客户地址 = ?"), {name, address});
+    note.find_DanJu(QStringLiteral("S-1"));
+    platform::report::PdfPrinters printers;
+    note.PushButton_Click(1);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    const auto words = testenv::pdfWords(printers.jobs[0].file);
+
+    const platform::report::Layout layout =
+        platform::report::readLayoutFile(MainModule::templateFolder() + QStringLiteral("常用格式"));
+    constexpr double kPtPerCm = 72.0 / 2.54;
+    for (const QString &field : {QStringLiteral("客户名称"), QStringLiteral("客户地址")}) {
+        SCOPED_TRACE(field.toStdString());
+        QRectF box;
+        for (const auto &c : layout.groups.at(0).header.controls)
+            if (c.name == field)
+                box = QRectF((layout.page.marginLeft + c.x).toCm(), (layout.page.marginTop + c.y).toCm(), c.width.toCm(),
+                             c.height.toCm());
+        ASSERT_FALSE(box.isEmpty());
+        const QRectF points(box.topLeft() * kPtPerCm, box.size() * kPtPerCm);
+        QString inside;
+        for (const auto &w : words) {
+            const QRectF r(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax));
+            if (!points.contains(r.center()))
+                continue;
+            inside += w.text;
+            EXPECT_TRUE(points.adjusted(-1, -1, 1, 1).contains(r)) << w.text.toStdString();
+        }
+        EXPECT_EQ(inside, field == QStringLiteral("客户名称") ? name : address);
+    }
 }
 
 TEST_F(Print, UnsavedChangesAreSavedFirstOrNothingPrints) {

@@ -277,6 +277,7 @@ TEST(Designer, SettingsChangeOnlyTheSelectedBox) {
     d.bold->setChecked(true);
     d.align->setCurrentIndex(1);
     d.wordWrap->setChecked(true);
+    d.shrinkToFit->setChecked(true);
     QTest::keyClicks(d.text, QStringLiteral("!"));
 
     Layout expected = waybill();
@@ -287,6 +288,7 @@ TEST(Designer, SettingsChangeOnlyTheSelectedBox) {
     t.font.bold = true;
     t.align = HAlign::Center;
     t.wordWrap = true;
+    t.shrinkToFit = true;
     t.text += QLatin1Char('!');
     EXPECT_EQ(d.layout(), expected);
 

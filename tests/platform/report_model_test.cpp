@@ -86,6 +86,7 @@ Layout everyFeature() {
     t.align = HAlign::Center;
     t.valign = VAlign::Top;
     t.wordWrap = true;
+    t.shrinkToFit = true;
     t.color = QColor(QStringLiteral("#123456"));
     t.background = QColor(255, 255, 0, 128);
     t.padding = Length::mm(1);

@@ -1,6 +1,7 @@
 #include "core/mainmodule.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
+#include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"
@@ -193,6 +194,31 @@ TEST_F(StatementTest, PrintCoversTheSelectedRowsCustomerWithTheCompanyAndPeriod)
     text = words();
     EXPECT_FALSE(text.contains(QStringLiteral("墨鹭商贸")));
     EXPECT_FALSE(text.contains(QStringLiteral("2024-02-29")));
+}
+
+// With no printer installed 打印 writes the statement into the PDF file the
+// user names: it names its customer in the header, and amounts whose REAL
+// sum is inexact total exactly in the amount format.
+TEST_F(StatementTest, WithoutAPrinterThePrintIsAPdfFileNamingItsCustomer) {
+    addNote(QStringLiteral("A"), QStringLiteral("杭州墨鹭五金商行"), QStringLiteral("2024-02-01"));
+    addLine(QStringLiteral("A"), QStringLiteral("螺丝"), 1, QStringLiteral("0.1"), QStringLiteral("0.1"));
+    addLine(QStringLiteral("A"), QStringLiteral("螺母"), 1, QStringLiteral("0.2"), QStringLiteral("0.2"));
+    addLine(QStringLiteral("A"), QStringLiteral("垫圈"), 1, QStringLiteral("1012.72"), QStringLiteral("1012.72"));
+    open();
+    platform::report::PdfPrinters none{QStringList{}};
+    platform::FileDialogRecorder files;
+    files.answer = home->path(QStringLiteral("对账单-杭州"));
+    w->Command1_Click(1);
+    ASSERT_EQ(files.calls.size(), 1u);
+    const auto words = testenv::pdfWords(files.answer + QStringLiteral(".pdf"));
+    const testenv::Word *caption = testenv::findWord(words, QStringLiteral("客户名称："));
+    const testenv::Word *customer = testenv::findWord(words, QStringLiteral("杭州墨鹭五金商行"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(customer, nullptr);
+    EXPECT_NEAR(customer->yMin, caption->yMin, 1);
+    EXPECT_LT(customer->yMax, testenv::findWord(words, QStringLiteral("螺丝"))->yMin); // in the header, above the lines
+    EXPECT_NE(testenv::findWord(words, QStringLiteral("1013.02")), nullptr);
+    EXPECT_EQ(testenv::findWord(words, QStringLiteral("1013.0200000000001")), nullptr);
 }
 
 TEST_F(StatementTest, RightsOfPrintingAndExport) {

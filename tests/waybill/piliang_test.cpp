@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFontMetrics>
@@ -39,6 +40,7 @@ const QColor kBlue(0, 0, 255), kWhite(255, 255, 255), kRed(255, 0, 0), kBlack(0,
 
 platform::Database &db() { return MainModule::db(); }
 
+using testenv::pageSizes;
 using testenv::pdfText;
 
 // Stands in for every modal dialog the batch path opens.
@@ -712,32 +714,47 @@ TEST_F(BatchTest, LaterWaybillsReuseTheFirstWaybillsOptions) {
     EXPECT_EQ(modal.optionsShown, 1);
 }
 
-// A run into a PDF file: one file question for the run, one numbered file per waybill.
-TEST_F(BatchTest, ARunIntoAPdfFileAsksOnceAndWritesOneNumberedFilePerWaybill) {
+// A run into a PDF file: one file question for the run and one file of a
+// page per waybill in print order; every waybill marked as on paper. No file
+// named: nothing printed, nothing marked.
+TEST_F(BatchTest, ARunIntoAPdfFileAsksOnceAndWritesOneFileOfAPagePerWaybill) {
     addFive();
     PdfPrinters none{{}};
     KuaiDiDan_PL w;
     open(w);
-    tick(w, {1, 2, 3});
+    tick(w, {1, 2, 3, 4, 5});
     modal.count = QStringLiteral("200");
     int asked = 0;
+    QString answer;
     platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) {
         ++asked;
-        return home->path(QStringLiteral("批量.pdf"));
+        return answer;
     });
+    // Without a file the options stay open: the answerer leaves them so, as a
+    // user closing them would.
+    print(w);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QDir(home->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(stateOf(k), QStringLiteral("未打印")) << k;
+
+    answer = home->path(QStringLiteral("批量.pdf"));
     print(w);
     platform::setFileDialogAnswerer({});
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(modal.optionsShown, 1);
-    const QStringList names{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
-    for (int k = 1; k <= 3; ++k) {
-        const QString file = home->path(QStringLiteral("批量-%1.pdf").arg(k));
-        ASSERT_TRUE(QFile::exists(file)) << k;
-        EXPECT_TRUE(pdfText(file).contains(names[k - 1] + QStringLiteral("收件"))) << k;
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pageSizes(answer).size(), 5);
+    const QString text = pdfText(answer);
+    const QStringList names{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁"),
+                            QStringLiteral("戊")};
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_TRUE(text.contains(names[k - 1] + QStringLiteral("收件"))) << k;
+        if (k > 1) { // in print order
+            EXPECT_LT(text.indexOf(names[k - 2]), text.indexOf(names[k - 1]));
+        }
         EXPECT_EQ(stateOf(k), QStringLiteral("已打印")) << k;
     }
-    EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("批量.pdf"))));
-    EXPECT_FALSE(QFile::exists(home->path(QStringLiteral("批量-4.pdf"))));
+    EXPECT_EQ(QDir(home->path()).entryList({QStringLiteral("*.pdf")}), QStringList{QStringLiteral("批量.pdf")});
+    EXPECT_TRUE(none.jobs.empty());
 }
 
 // The progress panel shown mid-run covers the list: none of its text shows through.

@@ -94,6 +94,29 @@ public:
         return db().scalar(QStringLiteral("select 单据状态 from KD_业务_快递_开单 where 序号=1")).toString();
     }
     QString layoutFile() const { return waybill_print::reportFilePath(kSample); }
+    // The words of the first job printed inside the box of a field of the
+    // sample's layout, joined; a word reaching outside it fails the test.
+    QString printedInBox(const QString &field) {
+        const Layout layout = readLayoutFile(layoutFile());
+        const Control *box = nullptr;
+        for (const Control &c : layout.detail.controls)
+            if (c.field == field)
+                box = &c;
+        EXPECT_NE(box, nullptr);
+        if (!box || printers.jobs.empty())
+            return {};
+        const QRectF inPt(box->x.toCm() * kPtPerCm, box->y.toCm() * kPtPerCm, box->width.toCm() * kPtPerCm,
+                          box->height.toCm() * kPtPerCm);
+        QString inside;
+        for (const Word &word : pdfWords(printers.jobs[0].file)) {
+            const QRectF r(QPointF(word.xMin, word.yMin), QPointF(word.xMax, word.yMax));
+            if (inPt.contains(r.center())) {
+                EXPECT_TRUE(inPt.adjusted(-1, -1, 1, 1).contains(r)) << word.text.toStdString();
+                inside += word.text;
+            }
+        }
+        return inside;
+    }
     QString homePath(const QString &rel) const { return home->path(rel); }
 
     PdfPrinters printers{{QStringLiteral("PDF打印机"), QStringLiteral("针式打印机")}};
@@ -220,23 +243,23 @@ TEST_F(Printing, ALongSampleAddressPrintsWholeInsideItsBox) {
     fill(QStringLiteral("收件人地址"), address);
     w->PushButton_Click(7);
     ASSERT_EQ(printers.jobs.size(), 1u);
-    const Layout layout = readLayoutFile(layoutFile());
-    const Control *box = nullptr;
-    for (const Control &c : layout.detail.controls)
-        if (c.field == QStringLiteral("收件人地址"))
-            box = &c;
-    ASSERT_NE(box, nullptr);
-    const QRectF inPt(box->x.toCm() * kPtPerCm, box->y.toCm() * kPtPerCm, box->width.toCm() * kPtPerCm,
-                      box->height.toCm() * kPtPerCm);
-    QString inside;
-    for (const Word &word : pdfWords(printers.jobs[0].file)) {
-        const QRectF r(QPointF(word.xMin, word.yMin), QPointF(word.xMax, word.yMax));
-        if (inPt.contains(r.center())) {
-            EXPECT_TRUE(inPt.adjusted(-1, -1, 1, 1).contains(r)) << word.text.toStdString();
-            inside += word.text;
-        }
-    }
-    EXPECT_EQ(inside, address);
+    EXPECT_EQ(printedInBox(QStringLiteral("收件人地址")), address);
+}
+
+// An address of 1000 digits without a blank wraps at any character and, where
+// the box ends, is cut at its end with the sign that it goes on.
+TEST_F(Printing, AnUnbrokenAddressTooLongForItsBoxIsCutAtItsEnd) {
+    QString digits;
+    for (int i = 0; i < 1000; ++i)
+        digits += QChar(u'0' + (i * 7) % 10);
+    const QString address = QStringLiteral("Room-") + digits + QStringLiteral("-end");
+    fill(QStringLiteral("收件人地址"), address);
+    w->PushButton_Click(7);
+    ASSERT_EQ(printers.jobs.size(), 1u);
+    const QString shown = printedInBox(QStringLiteral("收件人地址"));
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(address.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_GT(shown.size(), 60); // several full lines, not one
 }
 
 // A folder that got the first sample, unchanged, gets the new one once; a
