@@ -61,6 +61,9 @@ void Database::openWith(const QString &path, const QString &key, int flags) {
         sqlite3_close(db);
         throw DbError(msg);
     }
+    // Before the first read: a program started while another commits waits
+    // for the file instead of failing its key check with "database is locked".
+    sqlite3_busy_timeout(db, 35000);
     // A wrong key only shows at the first read.
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -68,7 +71,6 @@ void Database::openWith(const QString &path, const QString &key, int flags) {
         sqlite3_close(db);
         throw DbError(msg);
     }
-    sqlite3_busy_timeout(db, 35000);
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
     // Every page read from the encrypted file is decrypted again unless cached:
     // a larger cache keeps list searches over big tables from re-reading it all.

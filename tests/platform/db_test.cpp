@@ -2,6 +2,7 @@
 #include "platform/codepage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,46 @@ TEST_F(DbTest, ReadThenWriteTransactionWaitsForTheOtherConnection) {
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(id) from (select id from t order by id)")).toString(),
               QStringLiteral("1,2"));
+}
+
+// A program started while another commits waits for the file (up to the
+// busy timeout) and opens; a wrong key still fails, for its own reason.
+TEST_F(DbTest, OpenWaitsForAnotherConnectionsCommit) {
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QElapsedTimer held;
+    held.start();
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        db.commit();
+    });
+    QString wrongKey;
+    std::thread wrong([&] {
+        Database w;
+        try {
+            w.open(file, QStringLiteral("wrong"));
+            wrongKey = QStringLiteral("opened");
+        } catch (const DbError &e) {
+            wrongKey = e.description();
+        }
+    });
+    Database other;
+    QString failure;
+    try {
+        other.open(file, QStringLiteral("secret"));
+    } catch (const DbError &e) {
+        failure = e.description();
+    }
+    const qint64 waited = held.elapsed();
+    release.join();
+    wrong.join();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_TRUE(other.isOpen());
+    EXPECT_GE(waited, 1500);
+    EXPECT_TRUE(other.hasTable(QStringLiteral("t")));
+    EXPECT_FALSE(wrongKey.isEmpty());
+    EXPECT_NE(wrongKey, QStringLiteral("opened"));
+    EXPECT_FALSE(wrongKey.contains(QStringLiteral("locked"))) << wrongKey.toStdString();
 }
 
 TEST_F(DbTest, DataVersionMovesOnlyForAnotherConnectionsCommit) {
