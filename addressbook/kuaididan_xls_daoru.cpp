@@ -68,11 +68,9 @@ bool KuaiDiDan_xls_DaoRu::DaoRuDB2() {
     return importRows(
         QStringLiteral("DaoRuDB2"),
         [&](platform::Database &db, int row, QString &box) {
-            const qint64 n =
-                db.scalar(QStringLiteral("select ifnull(max(序号),0)+1 from KD_批量_收件人")).toLongLong();
-            QStringList cols{QStringLiteral("序号"), QStringLiteral("状态"), QStringLiteral("录入日期"),
-                             QStringLiteral("录入时间")};
-            QVariantList vals{n, QStringLiteral("未打印"), date, time};
+            // 序号 comes from the INTEGER PRIMARY KEY (largest + 1).
+            QStringList cols{QStringLiteral("状态"), QStringLiteral("录入日期"), QStringLiteral("录入时间")};
+            QVariantList vals{QStringLiteral("未打印"), date, time};
             for (const Mapped &m : mapped) {
                 box = m.text;
                 const QString v = MainModule::clean_SqlStr_bound(mappedCell(m, row));
@@ -111,11 +109,9 @@ bool KuaiDiDan_xls_DaoRu::DaoRuDB() {
     return importRows(
         QStringLiteral("DaoRuDB"),
         [&](platform::Database &db, int row, QString &box) {
-            const qint64 n =
-                db.scalar(QStringLiteral("select ifnull(max(序号),0)+1 from KD_业务_快递_开单")).toLongLong();
-            QStringList cols{QStringLiteral("序号"),     QStringLiteral("模板名称"), QStringLiteral("编辑中"),
-                             QStringLiteral("单据状态"), QStringLiteral("开单日期"), QStringLiteral("开单时间")};
-            QVariantList vals{n, templateName, QStringLiteral("否"), QStringLiteral("未打印"), date, time};
+            QStringList cols{QStringLiteral("模板名称"), QStringLiteral("编辑中"), QStringLiteral("单据状态"),
+                             QStringLiteral("开单日期"), QStringLiteral("开单时间")};
+            QVariantList vals{templateName, QStringLiteral("否"), QStringLiteral("未打印"), date, time};
             for (const auto &f : senderFields) {
                 cols << QString::fromUtf8(f[0]);
                 vals << (sender.empty() ? QString()

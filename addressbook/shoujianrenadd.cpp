@@ -199,12 +199,13 @@ bool AddressEntry::jiancha() {
 
 int AddressEntry::insertCP() {
     try {
-        const qint64 key = qint64(MainModule::get_Max_id(QStringLiteral("编号"), m_kind.table)) + 1;
+        // 编号 is the INTEGER PRIMARY KEY: the insert itself gives the largest
+        // + 1 under the write lock, so two programs adding at once both store.
         MainModule::db().exec(
-            QStringLiteral("insert into %1(编号,姓名,拼音码,手机,电话,邮编,公司名称,省份,城市,区县,详细地址,备注)  "
-                           "values(?,?,?,?,?,?,?,?,?,?,?,?)")
+            QStringLiteral("insert into %1(姓名,拼音码,手机,电话,邮编,公司名称,省份,城市,区县,详细地址,备注)  "
+                           "values(?,?,?,?,?,?,?,?,?,?,?)")
                 .arg(m_kind.table),
-            {key, cleaned(1), cleaned(kPinYin), cleaned(2), cleaned(3), cleaned(4), cleaned(5), comboCleaned(0),
+            {cleaned(1), cleaned(kPinYin), cleaned(2), cleaned(3), cleaned(4), cleaned(5), comboCleaned(0),
              comboCleaned(1), comboCleaned(2), cleaned(kStreet), cleaned(7)});
         return 0;
     } catch (const platform::DbError &e) {

@@ -42,9 +42,9 @@ bool AddressBookImport::DaoRuDB2() {
     return importRows(
         QStringLiteral("DaoRuDB2"),
         [&](platform::Database &db, int row, QString &box) {
-            const qint64 key = db.scalar(QStringLiteral("select ifnull(max(编号),0)+1 from %1").arg(table)).toLongLong();
-            QStringList cols{QStringLiteral("编号")};
-            QVariantList vals{key};
+            // 编号 comes from the INTEGER PRIMARY KEY (largest + 1).
+            QStringList cols;
+            QVariantList vals;
             for (const Mapped &m : mapped) {
                 box = m.text;
                 const QString tag = kind().fields[size_t(m.index)].tag;

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
+#include <thread>
 
 namespace booktest {
 
@@ -42,6 +44,26 @@ inline void addRow(const QString &table, const Person &p) {
                   .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
               vals);
 }
+
+// Another program on the same folder, in the middle of adding a row: its
+// insert is written but not committed until 0.3 s later, so this
+// program's own add runs while the other holds the write lock.
+class OtherProgramAdding {
+public:
+    OtherProgramAdding(const QString &dbPath, const QString &insert) : m_db(testenv::openDb(dbPath)) {
+        m_db->begin();
+        m_db->exec(insert);
+        m_commit = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            m_db->commit();
+        });
+    }
+    ~OtherProgramAdding() { m_commit.join(); }
+
+private:
+    std::unique_ptr<platform::Database> m_db;
+    std::thread m_commit;
+};
 
 // 姓名 of each row of a record set, in order.
 inline QStringList names(const platform::RecordSet &rs) {

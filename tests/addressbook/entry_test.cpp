@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 using booktest::addRow;
 using booktest::db;
@@ -135,6 +136,34 @@ TEST_F(EntryTest, NewEntriesAreCleanedNumberedAndTheDialogStaysOpenEmptied) {
     }
     // An empty name is stored as "", which the load lists (Null would not be).
     EXPECT_EQ(names(*list.records()), (QStringList{"甲", "O'Brien 张", ""}));
+}
+
+// Two programs adding to one book at once: the other's row, written but not
+// yet committed when this one saves, takes the next key and this one's row
+// the key after; neither program is refused.
+TEST_F(EntryTest, TwoProgramsAddingAtOnceBothStore) {
+    for (const QString &table : {QStringLiteral("DT_收件人"), QStringLiteral("DT_发件人")}) {
+        SCOPED_TRACE(table.toStdString());
+        addRow(table, {5, {{QStringLiteral("姓名"), QStringLiteral("甲")}}});
+        std::unique_ptr<AddressEntry> d;
+        if (table == QStringLiteral("DT_收件人"))
+            d = std::make_unique<ShouJianRenAdd>();
+        else
+            d = std::make_unique<FaJianRenAdd>();
+        d->setText(1, QStringLiteral("本机"));
+        d->setText(2, QStringLiteral("138"));
+        boxes->calls.clear();
+        {
+            booktest::OtherProgramAdding other(
+                home->dbPath(), QStringLiteral("insert into %1 (姓名, 手机) values ('外来', '139')").arg(table));
+            d->Command1_Click(0);
+        }
+        EXPECT_EQ(boxes->texts(), QStringList{"成功！"});
+        QStringList rows;
+        for (const auto &r : db().query(QStringLiteral("select 编号, 姓名 from %1 order by 编号").arg(table)).rows)
+            rows << r[0].toString() + QLatin1Char('=') + r[1].toString();
+        EXPECT_EQ(rows, (QStringList{"5=甲", "6=外来", "7=本机"}));
+    }
 }
 
 TEST_F(EntryTest, ChangeFillsTheBoxesAndRewritesElevenColumnsKeepingTheCode) {

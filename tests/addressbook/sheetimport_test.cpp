@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 using booktest::db;
 
@@ -402,6 +404,40 @@ TEST_F(ImportTest, BookImportStartRowsAndCells) {
     w.Command1_Click(1);
     EXPECT_EQ(bookRows(QStringLiteral("DT_发件人"), QStringLiteral("编号,手机,备注,拼音码")),
               (QStringList{"1|第 2 列|第 1 列|<NULL>", "2|1|换行|<NULL>"}));
+}
+
+// Another program adding to the same table while an import runs: every row
+// of both programs is stored, each under its own key, and the import succeeds.
+TEST_F(ImportTest, ImportsBesideAnotherProgramAddingToTheSameTable) {
+    struct Case {
+        const char *table, *key, *name;
+        std::function<std::unique_ptr<SheetImportWindow>()> make;
+    };
+    const Case cases[] = {
+        {"DT_收件人", "编号", "姓名", [] { return std::make_unique<ShouJianRen_xls_in>(); }},
+        {"DT_发件人", "编号", "姓名", [] { return std::make_unique<FaJianRen_xls_in>(); }},
+        {"KD_批量_收件人", "序号", "收件人姓名", [] { return std::make_unique<KuaiDiDan_xls_DaoRu>(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromUtf8(c.table), key = QString::fromUtf8(c.key),
+                      name = QString::fromUtf8(c.name);
+        const std::unique_ptr<SheetImportWindow> w = c.make();
+        w->readFile(csv(QStringLiteral("a.csv"), "甲\r\n乙\r\n"));
+        map(*w, {{2, "1"}}); // the name box of each window
+        w->Text1->setText(QStringLiteral("1"));
+        boxes->calls.clear();
+        {
+            booktest::OtherProgramAdding other(home->dbPath(),
+                                               QStringLiteral("insert into %1 (%2) values ('外来')").arg(table, name));
+            w->Command1_Click(1);
+        }
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("导入成功！")});
+        QStringList rows;
+        for (const auto &r : db().query(QStringLiteral("select %1, %2 from %3 order by %1").arg(key, name, table)).rows)
+            rows << r[0].toString() + QLatin1Char('=') + r[1].toString();
+        EXPECT_EQ(rows, (QStringList{"1=外来", "2=甲", "3=乙"}));
+    }
 }
 
 // ---------------------------------------------------------------- where they open
