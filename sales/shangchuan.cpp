@@ -128,17 +128,31 @@ bool ShangChuan::Command1_Click() {
         QCoreApplication::processEvents();
         if (!self)
             return false;
-        if (execProc() == 1) {
-            platform::msgbox(QStringLiteral("发生错误"), MsgIcon::Exclamation);
+        // The row is marked sent in the step that claims it, and the mark
+        // holds only when the server stored it: a row another program
+        // uploaded meanwhile is passed over, a failed send leaves it unsent.
+        int sent = 1;
+        try {
+            if (reconnect()) {
+                platform::Transaction claim(MainModule::db());
+                if (MainModule::db().exec(
+                        QStringLiteral("update 消费概表 set ZhuangTai = 1 where id = ? and ZhuangTai = 0"),
+                        {rs->value(m_current, QStringLiteral("流水编号"))}) == 0) {
+                    pb1->setValue(m_current);
+                    continue;
+                }
+                sent = sendRow(*rs, m_current);
+                if (sent != 1)
+                    claim.commit();
+            }
+        } catch (const platform::DbError &e) {
+            core::showError(kName, QStringLiteral("Command1_Click"), e.description());
             m_test = false;
             endRun();
             return false;
         }
-        try {
-            MainModule::db().exec(QStringLiteral("update 消费概表 set ZhuangTai = 1 where id = ?"),
-                                  {rs->value(m_current, QStringLiteral("流水编号"))});
-        } catch (const platform::DbError &e) {
-            core::showError(kName, QStringLiteral("Command1_Click"), e.description());
+        if (sent == 1) {
+            platform::msgbox(QStringLiteral("发生错误"), MsgIcon::Exclamation);
             m_test = false;
             endRun();
             return false;
@@ -154,20 +168,30 @@ bool ShangChuan::Command1_Click() {
 }
 
 int ShangChuan::execProc() {
+    if (!reconnect())
+        return 1;
+    return m_rs ? sendRow(*m_rs, m_current) : 1;
+}
+
+bool ShangChuan::reconnect() {
     if (zongbu::isOpen())
         zongbu::close();
     if (!zongbu::conn_sql()) {
         platform::msgbox(QStringLiteral("总部服务器不通，网络不通。无法连接！过几分钟再试试看吧"), MsgIcon::Exclamation,
                          MsgButtons::Ok, QStringLiteral("错误提示"));
-        return 1;
+        return false;
     }
-    if (!m_rs || m_current < 0 || m_current >= m_rs->size())
+    return true;
+}
+
+int ShangChuan::sendRow(const platform::RecordSet &rs, int row) {
+    if (row < 0 || row >= rs.size())
         return 1;
     static const char *const fields[] = {"流水编号", "消费项目", "金额",     "消费时间",
                                          "客户编号", "客户姓名", "录入者编号", "录入者"};
     QVariantList values;
     for (const char *f : fields)
-        values << m_rs->value(m_current, QString::fromUtf8(f));
+        values << rs.value(row, QString::fromUtf8(f));
     return zongbu::insertRecord(values);
 }
 

@@ -51,6 +51,10 @@ public:
 
 private:
     void endRun();
+    // The two halves of execProc: the connection is reopened before a row is
+    // claimed, so the local write lock is held only while the row is sent.
+    bool reconnect();
+    int sendRow(const platform::RecordSet &rs, int row);
 
     std::shared_ptr<const platform::RecordSet> m_rs;
     int m_current = 0;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <memory>
 #include <sys/stat.h>
 
 using platform::MsgIcon;
@@ -160,6 +161,40 @@ TEST_F(UploadTest, SendsEveryUnsentRowOfTheOperatorAsTextAndMarksThem) {
               QStringLiteral("7202703051|洗车，打蜡|12.5|2027-03-05 09:30:00|K1|O'Brien|7|小张"));
     EXPECT_EQ(received(), QStringLiteral("7202703051\n7202703052\n7202703053"));
     expectPasswordNowhere(w);
+}
+
+// Two programs uploading one operator's rows: the second program (its own
+// connection on the folder) runs after the first has sent two of the four
+// rows it listed. Each record reaches the server once and ends marked.
+TEST_F(UploadTest, TwoProgramsUploadingOneOperatorsRowsSendEachRecordOnce) {
+    for (int i = 1; i <= 4; ++i)
+        addRecord(QStringLiteral("720270305%1").arg(i), QStringLiteral("7"));
+    ShangChuan first;
+    std::unique_ptr<platform::Database> otherProgram = testenv::openDb(home->dbPath());
+    QStringList secondListed;
+    bool secondRan = false, secondDone = false;
+    QObject::connect(first.pb1, &QProgressBar::valueChanged, &first, [&](int value) {
+        if (value != 1 || secondRan)
+            return;
+        secondRan = true;
+        std::swap(MainModule::conn, otherProgram);
+        {
+            ShangChuan second;
+            secondDone = second.Command1_Click();
+            secondListed = listed(second);
+        }
+        std::swap(MainModule::conn, otherProgram);
+    });
+    ASSERT_TRUE(first.Command1_Click()) << boxes->texts().join('|').toStdString();
+    ASSERT_TRUE(secondRan);
+    EXPECT_TRUE(secondDone);
+    EXPECT_TRUE(boxes->calls.empty()) << boxes->texts().join('|').toStdString();
+    EXPECT_EQ(server->sql(QStringLiteral("select id || '*' || count(*) from received group by id order by id")),
+              QStringLiteral("7202703051*1\n7202703052*1\n7202703053*1\n7202703054*1"));
+    EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 1}, {"7202703052", 1}, {"7202703053", 1},
+                                            {"7202703054", 1}}));
+    EXPECT_TRUE(listed(first).isEmpty());
+    EXPECT_TRUE(secondListed.isEmpty());
 }
 
 TEST_F(UploadTest, RunEndsAtTheFirstFailedRow) {
