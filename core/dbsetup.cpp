@@ -118,8 +118,13 @@ void applyCsv(Database &db, Ledger &ledger, const QString &path) {
 
 // The value bound in place of a {{…}} token of a shipped statement.
 QVariant tokenValue(const QString &token, const QString &dataDirectory) {
-    if (token == QLatin1String("initial_password_hash"))
-        return core::password::hash(core::settings::initialOperatorPassword());
+    if (token == QLatin1String("initial_password_hash")) {
+        // An operator stored without a hash could never sign in.
+        const QString hash = core::password::hash(core::settings::initialOperatorPassword());
+        if (hash.isEmpty())
+            throw DbError(QStringLiteral("密码处理失败"));
+        return hash;
+    }
     if (token.startsWith(QLatin1String("file:"))) {
         QFile f(QDir(dataDirectory).filePath(token.mid(5)));
         if (!f.open(QIODevice::ReadOnly))

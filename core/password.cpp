@@ -9,10 +9,11 @@ bool ready() {
     static const bool ok = sodium_init() >= 0;
     return ok;
 }
+bool g_failing = false;
 } // namespace
 
 QString hash(const QString &plain) {
-    if (!ready())
+    if (g_failing || !ready())
         return QString();
     QByteArray p = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -29,5 +30,8 @@ bool check(const QString &plain, const QString &stored) {
     QByteArray p = plain.toUtf8();
     return crypto_pwhash_str_verify(s.constData(), p.constData(), p.size()) == 0;
 }
+
+FailingHash::FailingHash() : m_previous(g_failing) { g_failing = true; }
+FailingHash::~FailingHash() { g_failing = m_previous; }
 
 } // namespace core::password

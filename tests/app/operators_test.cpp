@@ -92,6 +92,8 @@ TEST_F(OperatorTest, LoginWindowListsOperatorsInTableOrderAndEmptiesThePasswordO
 TEST_F(OperatorTest, SignInChecksNameAndPassword) {
     const qint64 blanks = addOperator(QStringLiteral("张三"), QStringLiteral("abc"));
     const qint64 empty = addOperator(QStringLiteral("李四"), QString());
+    // A row whose hash is missing lets nobody in, whatever is typed.
+    MainModule::db().exec(QStringLiteral("insert into 用户表 (YongHuMing, MiMa) values ('钱七', '')"));
     const qint64 first = addOperator(QStringLiteral("王五"), QStringLiteral("p1"));
     addOperator(QStringLiteral("王五"), QStringLiteral("p2"));
     struct Case {
@@ -110,6 +112,8 @@ TEST_F(OperatorTest, SignInChecksNameAndPassword) {
         {"李四", "x", "密码错误", 0},
         {"王五", "p1", nullptr, first},
         {"王五", "p2", "密码错误", 0},
+        {"钱七", "", "密码错误", 0},
+        {"钱七", "x", "密码错误", 0},
     };
     for (const Case &c : cases) {
         MainModule::CaoZuoYuan_ID.clear();
@@ -128,6 +132,7 @@ TEST_F(OperatorTest, SignInChecksNameAndPassword) {
         }
     }
     EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(core::password::check(QStringLiteral("x"), QString()));
 }
 
 TEST_F(OperatorTest, SignInShowsTheMainWindowWithTheOperator) {
@@ -273,6 +278,27 @@ TEST_F(OperatorTest, NewOperatorSignsInWithTheInitialPasswordSetting) {
     // The initial password is never shown.
     for (QLabel *l : w.findChildren<QLabel *>())
         EXPECT_FALSE(l->text().contains(QStringLiteral("早上好9")) || l->text().contains(QStringLiteral("416")));
+}
+
+// A new operator whose password hash cannot be made is not stored: the
+// dialog says so and stays open with the name.
+TEST_F(OperatorTest, NewOperatorWithoutAPasswordHashIsRefused) {
+    CaoZuoYuan w;
+    bool open = false;
+    modal.actions[QStringLiteral("CaoZuoYuanAdd")] = [&](QWidget *dlg) {
+        auto *d = static_cast<CaoZuoYuanAdd *>(dlg);
+        d->Text_0->setText(QStringLiteral("小王"));
+        core::password::FailingHash failing;
+        d->Command[0]->click();
+        open = d->result() != QDialog::Accepted && d->Text_0->text() == QStringLiteral("小王");
+    };
+    w.PushButton[0]->click();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(boxes->texts(), (QStringList{"出错:CaoZuoYuanAdd，过程：insertCP,密码处理失败", "添加出错！"}));
+    ASSERT_FALSE(boxes->calls.empty());
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(MainModule::db().scalar(QStringLiteral("select count(*) from 用户表")).toInt(), 1);
+    EXPECT_EQ(w.Grid1->maxRows(), 1);
 }
 
 TEST_F(OperatorTest, AdministratorRowsAreRefusedByNameAndDeletionByIdOnly) {

@@ -311,6 +311,18 @@ TEST_F(DbSetupRerun, InitialPasswordSettingDecidesAdministratorPassword) {
     EXPECT_FALSE(core::password::check(QStringLiteral("416"), stored));
 }
 
+// A password hash that cannot be made stores no administrator: the step
+// fails, and the next run stores one that signs in.
+TEST_F(DbSetupRerun, NoAdministratorWithoutAPasswordHash) {
+    {
+        core::password::FailingHash failing;
+        EXPECT_THROW(prepare(), platform::DbError);
+    }
+    prepare();
+    const QString stored = testenv::openDb(file())->scalar(QStringLiteral("select MiMa from 用户表 where YongHuID=1")).toString();
+    EXPECT_TRUE(core::password::check(QStringLiteral("416"), stored));
+}
+
 TEST_F(DbSetupRerun, TablesBehaveAsTheWindowsExpect) {
     prepare();
     auto db = testenv::openDb(file());
