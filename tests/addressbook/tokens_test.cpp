@@ -51,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"postcode_and_five_digits", "310000,31000", true, fields({{&R::postcode, "310000"}, {&R::street, "31000,"}})},
         TokenCase{"landlines", "0571-88886666,0571888866,0571-123", true,
                   fields({{&R::landline, "0571-88886666,0571888866"}, {&R::street, "0571-123,"}})},
+        // Seven bare digits are a landline without its area code.
+        TokenCase{"seven_digit_landline", "张三,8888666", true, fields({{&R::name, "张三"}, {&R::landline, "8888666"}})},
+        // A province token has fewer than five characters.
+        TokenCase{"five_characters_no_province", "浙江省杭州,文三路1号", true,
+                  fields({{&R::street, "浙江省杭州,文三路1号"}})},
         // Street words run together; other pieces are set off by commas.
         TokenCase{"street_and_names", "张三,李四,文三路1号,西湖区,余杭县良渚镇,余杭区", true,
                   fields({{&R::name, "张三"}, {&R::district, "西湖区"}, {&R::street, "李四,文三路1号余杭县良渚镇,余杭区"}})},

@@ -111,6 +111,8 @@ protected:
         // Operator 2 is denied deleting customers (模块编号 3 in the catalogue).
         MainModule::db().exec(QStringLiteral("insert into 用户表 (YongHuID, YongHuMing) values (2, '张三')"));
         MainModule::db().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号, 允许) values (2, 3, '0')"));
+        // Operator 0 alike: only 1 is the administrator.
+        MainModule::db().exec(QStringLiteral("insert into 权限表 (YongHuID, 模块编号, 允许) values (0, 3, '0')"));
     }
 };
 
@@ -137,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RightCase{"admin_missing_pair", "1", "客户档案", "打印", true, false},
                       RightCase{"denied_pair", "2", "客户档案", "删除", false, false},
                       RightCase{"denied_pair_blanks_around_id", " 2 ", "客户档案", "删除", false, false},
+                      RightCase{"operator_zero_denied", "0", "客户档案", "删除", false, false},
                       RightCase{"other_pair_allowed", "2", "客户档案", "增加", true, false},
                       RightCase{"other_module_same_right", "2", "产品档案", "删除", true, false},
                       RightCase{"missing_pair", "2", "客户档案", "打印", false, true},

@@ -106,6 +106,8 @@ const testenv::SheetRows kOrders = {
     {"张三", 13812345678.0, "010020", 12.5, testenv::SheetCell(45352, "yyyy-mm-dd"),
      testenv::SheetCell(0.3958333333333333, "hh:mm"), "O'Brien, \"大\""},
     {"李四", 2.0, "", -0.1, testenv::SheetCell(45352.75, "yyyy/m/d h:mm"), testenv::SheetCell(1e20), ""},
+    // The first days of the 1900 date system, before the leap day it counts.
+    {"王五", 3.0, "", 0.0, testenv::SheetCell(1, "yyyy-mm-dd"), testenv::SheetCell(59, "yyyy-mm-dd"), ""},
 };
 
 TEST_P(Workbooks, ValuesArriveAsTheUserSeesThem) {
@@ -116,6 +118,7 @@ TEST_P(Workbooks, ValuesArriveAsTheUserSeesThem) {
         {"姓名", "手机", "邮编", "金额", "下单日期", "时间", "备注"},
         {"张三", "13812345678", "010020", "12.5", "2024-03-01", "09:30:00", "O'Brien, \"大\""},
         {"李四", "2", "", "-0.1", "2024-03-01 18:00:00", "100000000000000000000", ""},
+        {"王五", "3", "", "0", "1900-01-01", "1900-02-28", ""},
     };
     EXPECT_EQ(padded(first.table), expected) << show(padded(first.table));
     EXPECT_TRUE(first.table.header.isEmpty());
