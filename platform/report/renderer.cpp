@@ -54,20 +54,23 @@ QString shownLine(const QString &text, int from, int length) {
     return t;
 }
 
-// Cuts `rest` at its end to fit `width`, "…" last.
+// Cuts `rest` at its end to fit `width`, "…" last. The longest start that
+// fits is found by halving, so a very long text costs a few measurements.
 QString cutAtEnd(const QFontMetricsF &fm, QString rest, double width) {
     rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-    if (fm.horizontalAdvance(rest) <= width)
-        return rest + kEllipsis;
     const double room = width - fm.horizontalAdvance(kEllipsis);
-    // Characters are taken whole (a surrogate pair stays together).
-    int n = 0;
-    for (int next = 0; next < rest.size(); n = next) {
-        next = n + (rest.at(n).isHighSurrogate() && n + 1 < rest.size() ? 2 : 1);
-        if (fm.horizontalAdvance(rest.left(next)) > room)
-            break;
+    qsizetype fits = 0, over = rest.size() + 1;
+    while (over - fits > 1) {
+        const qsizetype mid = (fits + over) / 2;
+        if (fm.horizontalAdvance(rest.left(mid)) <= room)
+            fits = mid;
+        else
+            over = mid;
     }
-    return rest.left(n) + kEllipsis;
+    // A character is taken whole: a surrogate pair stays together.
+    if (fits > 0 && fits < rest.size() && rest.at(fits - 1).isHighSurrogate())
+        --fits;
+    return rest.left(fits) + kEllipsis;
 }
 
 TextBlock layText(const QString &text, const QFont &font, QPaintDevice *device, const QSizeF &box, bool wrap) {

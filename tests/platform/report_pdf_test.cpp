@@ -1,5 +1,6 @@
 // The printer choice with its "PDF 文件" entry, the one PDF file of a batch
 // run, and texts that fit their boxes or show that they were cut.
+#include "tests/common/cuttexts.h"
 #include "tests/common/pdftext.h"
 #include "tests/common/testenv.h"
 #include "platform/report/layoutio.h"
@@ -103,6 +104,8 @@ TEST(PrintChoiceTest, ListsThePrintersThenThePdfFileAndStartsOnTheWantedOrDefaul
             shown << d.printerBox->itemText(i);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(d.printerBox->currentText(), c.chosen);
+        d.show();
+        EXPECT_EQ(testenv::cutTexts(&d), QStringList());
     }
 }
 
@@ -225,6 +228,7 @@ TEST_F(PdfTest, TextsStayInTheirBoxesAndAreCutOnlyAtTheirEnd) {
         {"unbroken text in a box that holds it", QStringLiteral("Room-") + digits.left(120) + QStringLiteral("-end"), 8, 3,
          true, false, true},
         {"one line wider than its box", name45, 5, 0.6, false, false, false},
+        {"a very long line costs a few measurements", QString(30000, QLatin1Char('7')), 8, 0.6, false, false, false},
         {"Chinese text wraps between any two characters", name45, 8, 1.2, true, false, true},
         {"too many lines shrink until they fit", name45 + name45.left(10), 8, 1.0, true, true, true},
     };
