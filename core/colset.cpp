@@ -130,12 +130,26 @@ QString typicalText(const QString &caption) {
     auto has = [&](const char *part) { return caption.contains(QString::fromUtf8(part)); };
     if (has("单号"))
         return QStringLiteral("123456789012345");
+    if (has("序号") || has("编号") || has("流水号"))
+        return QStringLiteral("123456"); // keys grow with the rows a folder keeps
     if (has("日期") || has("时间"))
         return QStringLiteral("2026-12-17 10:30:00");
-    if (has("手机") || has("电话"))
+    if (has("手机"))
         return QStringLiteral("13800138000");
+    if (has("电话"))
+        return QStringLiteral("020-12345678"); // a landline with its area code
+    if (has("邮编"))
+        return QStringLiteral("100000");
+    if (has("大头笔"))
+        return QStringLiteral("浙江 杭州 西湖");
     if (has("地址") || has("公司") || has("单位") || has("备注"))
         return QString(12, QChar(u'国'));
+    if (has("省份"))
+        return QStringLiteral("黑龙江省");
+    if (has("城市"))
+        return QStringLiteral("哈尔滨市");
+    if (has("区县"))
+        return QStringLiteral("朝阳区");
     if (has("模板"))
         return QStringLiteral("通用快递单(样例)"); // the shipped template's name
     if (has("状态"))
@@ -145,10 +159,12 @@ QString typicalText(const QString &caption) {
     return QString();
 }
 
-void applyRows(platform::Grid *grid, const std::vector<ColSetting> &rows) {
+void applyRows(platform::Grid *grid, const std::vector<ColSetting> &rows, const TypicalTexts &typical = {}) {
     if (rows.empty()) {
-        for (int col = 1; col <= grid->maxCols(); ++col)
-            grid->fitColWidth(col, typicalText(grid->text(col, 0)));
+        for (int col = 1; col <= grid->maxCols(); ++col) {
+            const QString caption = grid->text(col, 0);
+            grid->fitColWidth(col, typical.contains(caption) ? typical.value(caption) : typicalText(caption));
+        }
         return;
     }
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -188,10 +204,10 @@ QString get_ColSQL(const QString &formName, const platform::Grid *grid, const Co
     return get_ColSQL(formName, grid ? grid->objectName() : QString(), source);
 }
 
-void apply_ColSet(const QString &formName, platform::Grid *grid) {
+void apply_ColSet(const QString &formName, platform::Grid *grid, const TypicalTexts &typical) {
     if (!grid)
         return;
-    applyRows(grid, readRows(formName, grid->objectName(), QStringLiteral("apply_ColSet")));
+    applyRows(grid, readRows(formName, grid->objectName(), QStringLiteral("apply_ColSet")), typical);
 }
 
 void apply_ColSet(const QString &formName, platform::Grid *grid, const ColSource &source) {

@@ -8,6 +8,7 @@
 // through expressions the caller vouches for: a real column of the list's
 // table, or one of the computed forms the window itself maps a caption to.
 // Anything else is left out and written to the error log.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -59,11 +60,17 @@ QString get_ColSQL(const QString &formName, const platform::Grid *grid, const Co
 
 // Applies the rows, by position, to the grid's columns 1, 2, …: 显示 = 0 hides
 // the column; otherwise the width is set (0 reads as 5) and the column is
-// left-aligned when 字段名 contains "地址", centred otherwise. No row: nothing
-// changes. Give the source that built the grid's SELECT with get_ColSQL, so
-// rows dropped there are skipped here too and positions stay in step; a grid
-// with its own fixed query (the batch list) passes none.
-void apply_ColSet(const QString &formName, platform::Grid *grid);
+// left-aligned when 字段名 contains "地址", centred otherwise. Give the source
+// that built the grid's SELECT with get_ColSQL, so rows dropped there are
+// skipped here too and positions stay in step; a grid with its own fixed
+// query (the batch list) passes none.
+// No row: each column is made as wide as its caption and what such a column
+// typically holds (a landline, a postcode, a district, a routing mark, the
+// first 12 characters of an address …); `typical` gives the value of a
+// caption that says less than its column holds (the batch list's 收件人手机
+// joins mobile and telephone).
+using TypicalTexts = QHash<QString, QString>;
+void apply_ColSet(const QString &formName, platform::Grid *grid, const TypicalTexts &typical = {});
 void apply_ColSet(const QString &formName, platform::Grid *grid, const ColSource &source);
 
 // Stores the grid's current column order (顺序号) and widths (宽度) under

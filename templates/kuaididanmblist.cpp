@@ -4,6 +4,7 @@
 #include "platform/grid/grid.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,6 +24,8 @@ KuaiDiDanMBList::KuaiDiDanMBList(QWidget *parent) : QDialog(parent) {
         TabControl1->addTab(Grid2[i], QString::fromUtf8(tabs[i]));
         connect(Grid2[i], &platform::Grid::cellDoubleClicked, this,
                 [this, i](int col, int row) { Grid2_DblClick(i, col, row); });
+        // Each list follows its own width, which the tabs set after the window's.
+        Grid2[i]->installEventFilter(this);
     }
     resize(320, 420);
     fun_ChaXun(QStringLiteral("select 模板名称 from KD_快递单模板 where 常用='1' or 默认='1'"), Grid2[0]);
@@ -45,9 +48,10 @@ void KuaiDiDanMBList::fitNameColumns() {
         g->setColWidth(1, g->width() * 15 / 120);
 }
 
-void KuaiDiDanMBList::resizeEvent(QResizeEvent *e) {
-    QDialog::resizeEvent(e);
-    fitNameColumns();
+bool KuaiDiDanMBList::eventFilter(QObject *watched, QEvent *e) {
+    if (e->type() == QEvent::Resize && (watched == Grid2[0] || watched == Grid2[1]))
+        fitNameColumns();
+    return QDialog::eventFilter(watched, e);
 }
 
 void KuaiDiDanMBList::Grid2_DblClick(int index, int, int row) {

@@ -24,7 +24,7 @@ public:
 
 protected:
     void done(int r) override;
-    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void fitNameColumns();

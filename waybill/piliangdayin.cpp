@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -36,6 +38,8 @@ const QString kKey = QStringLiteral("缓存最大值");
 constexpr int kDefaultCount = 200;
 // Rows scanned between two looks at the message loop.
 constexpr int kYieldEvery = 2000;
+// The print progress panel is at least this high, in pixels: label and bar.
+constexpr int kPanelMinHeight = 80;
 
 // Lets the window repaint during long loops without taking clicks that would
 // change the list under the loop.
@@ -45,6 +49,12 @@ QVariant keyOf(const QString &text) {
     bool ok = false;
     const qint64 k = text.trimmed().toLongLong(&ok);
     return ok ? QVariant(k) : QVariant();
+}
+
+// 收件人手机 holds the mobile and the telephone joined with ",".
+const mdl_fpspead7::TypicalTexts &typicalValues() {
+    static const mdl_fpspead7::TypicalTexts t{{QStringLiteral("收件人手机"), QStringLiteral("13800138000,020-12345678")}};
+    return t;
 }
 
 const QColor kWhite(255, 255, 255), kBlack(0, 0, 0), kBlue(0, 0, 255), kRed(255, 0, 0), kGrey(242, 242, 242);
@@ -128,17 +138,32 @@ KuaiDiDan_PL::KuaiDiDan_PL(QWidget *parent) : QDialog(parent) {
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setFrameShape(QFrame::Box);
     Frame2->setAutoFillBackground(true); // the list must not show through
-    Frame2->setGeometry(300, 250, 400, 80);
+    Frame2->setGeometry(300, 250, 400, kPanelMinHeight);
+    auto *frame2Layout = new QVBoxLayout(Frame2);
+    frame2Layout->setContentsMargins(1, 1, 1, 1);
     DaYinJinDuTiao = new QFrame(Frame2);
     DaYinJinDuTiao->setObjectName(QStringLiteral("DaYinJinDuTiao"));
-    DaYinJinDuTiao->setGeometry(0, 0, 400, 80);
+    DaYinJinDuTiao->setAutoFillBackground(true);
+    frame2Layout->addWidget(DaYinJinDuTiao);
     Label3 = new QLabel(QStringLiteral("正在向打印机传送数据>>>>>>>>"), DaYinJinDuTiao);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(10, 8, 380, 24);
     ProgressBar1 = new QProgressBar(DaYinJinDuTiao);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(10, 40, 380, 24);
+    // The label and the bar stay in the middle however many rows the panel spans.
+    auto *page = new QVBoxLayout(DaYinJinDuTiao);
+    page->setContentsMargins(9, 0, 9, 0);
+    page->addStretch(1);
+    page->addWidget(Label3);
+    page->addWidget(ProgressBar1);
+    page->addStretch(1);
     Frame2->hide();
+
+    // While a run prints, clicks in the list would change the ticks it reads.
+    Grid1->viewport()->installEventFilter(this);
+    connect(Grid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (Frame2->isVisibleTo(this))
+            placeProgressPanel();
+    });
 }
 
 KuaiDiDan_PL::~KuaiDiDan_PL() = default;
@@ -162,7 +187,7 @@ void KuaiDiDan_PL::setUp(const QString &mbmc, const QString &gtxh) {
 void KuaiDiDan_PL::Form_Load() {
     init_grid();
     jiazai();
-    mdl_fpspead7::apply_ColSet(kName, Grid1);
+    mdl_fpspead7::apply_ColSet(kName, Grid1, typicalValues());
     set_check_col();
     show_progress(false, 1, 0);
 }
@@ -181,7 +206,7 @@ bool KuaiDiDan_PL::has_status_ticked() const {
     return false;
 }
 
-void KuaiDiDan_PL::jiazai() {
+bool KuaiDiDan_PL::jiazai() {
     // The states are the boxes' own captions, bound as values.
     QStringList terms;
     QVariantList states;
@@ -199,14 +224,18 @@ void KuaiDiDan_PL::jiazai() {
                        "收件人地址,内容,数量,代收金额,大头笔,状态,录入日期,录入时间"
                        " FROM KD_批量_收件人 WHERE 1=1 ") +
         filter + QStringLiteral(" ORDER BY 序号 ASC");
+    platform::RecordSet rs;
     try {
-        Grid1->setDataSource(MainModule::db().query(sql, states));
-    } catch (const std::exception &) {
-        // A list that cannot be read stays empty.
-        Grid1->setDataSource(platform::RecordSet{});
+        rs = MainModule::db().query(sql, states);
+    } catch (const std::exception &e) {
+        // A list that cannot be read is no empty list: say so, keep the rows shown.
+        core::showError(kName, QStringLiteral("jiazai"), describe(e));
+        return false;
     }
+    Grid1->setDataSource(std::move(rs));
     Label1->setStyleSheet(QStringLiteral("color: #0000ff;"));
     Label1->setText(QString::number(Grid1->maxRows()) + QStringLiteral("条"));
+    return true;
 }
 
 void KuaiDiDan_PL::set_check_col() {
@@ -217,14 +246,17 @@ void KuaiDiDan_PL::set_check_col() {
 }
 
 void KuaiDiDan_PL::reload() {
-    Label1->clear();
-    Grid1->setDataSource(std::shared_ptr<const platform::RecordSet>());
-    if (!has_status_ticked())
+    if (!has_status_ticked()) {
+        Label1->clear();
+        Grid1->setDataSource(std::shared_ptr<const platform::RecordSet>());
         return;
+    }
+    // The new list replaces the old one only once it has been read.
     Grid1->setRedraw(false);
-    jiazai();
-    mdl_fpspead7::apply_ColSet(kName, Grid1);
-    set_check_col();
+    if (jiazai()) {
+        mdl_fpspead7::apply_ColSet(kName, Grid1, typicalValues());
+        set_check_col();
+    }
     Grid1->setRedraw(true);
 }
 
@@ -355,7 +387,6 @@ void KuaiDiDan_PL::pl_print() {
     const int count = PiLiangDaYinCS::countOf(m_dayinsl);
     m_printedCount = 0;
     m_targetCount = qMin(n, count);
-    show_progress(false, 0, m_targetCount);
     setRunControls(true);
     keep_first_selected(count);
 
@@ -367,6 +398,8 @@ void KuaiDiDan_PL::pl_print() {
         m_curRow = r;
         m_curXuHao = Grid1->text(kColXuHao, r).trimmed().toLongLong();
         m_isFirstPrint = true;
+        // The panel stays up from the first waybill to the end of the run.
+        show_progress(true, 0, m_targetCount);
         print_one(Grid1->text(kColXuHao, r));
         return;
     }
@@ -471,7 +504,6 @@ void KuaiDiDan_PL::Report_PrintEnd() {
         if (!m_running || run != m_runId)
             return;
         if (m_printedCount >= m_targetCount) {
-            show_progress(false, m_targetCount, 0);
             if (m_zhuanYi) {
                 reload();
                 endRun();
@@ -493,38 +525,57 @@ void KuaiDiDan_PL::print_next_one(int lastRow) {
         m_curXuHao = Grid1->text(kColXuHao, r).trimmed().toLongLong();
         m_isFirstPrint = false;
         print_one(Grid1->text(kColXuHao, r));
-        show_progress(false, r, 0);
         return;
     }
-    show_progress(false, r, 0);
     endRun();
 }
 
 void KuaiDiDan_PL::show_progress(bool show, int value, int max) {
     if (max != 0)
         ProgressBar1->setMaximum(max);
+    ProgressBar1->setValue(qMin(value, ProgressBar1->maximum()));
     if (show) {
-        Frame2->show();
-        DaYinJinDuTiao->show();
-        ProgressBar1->setValue(qMin(value, ProgressBar1->maximum()));
-        Frame2->raise();
+        if (!Frame2->isVisibleTo(this)) {
+            placeProgressPanel();
+            Frame2->show();
+            Frame2->raise();
+        }
+        // Painted now: the next waybill is built before the loop runs again.
+        Frame2->repaint();
     } else {
         Frame2->hide();
-        DaYinJinDuTiao->hide();
     }
-    Frame2->update();
+}
+
+void KuaiDiDan_PL::placeProgressPanel() {
+    // Centred as the window lays it out, then moved and stretched to whole
+    // rows of the list: its edges fall between rows, so no row shows cut in half.
+    const int w = width(), h = height();
+    int top = h / 2 + Frame->y() - kPanelMinHeight / 2;
+    int height = kPanelMinHeight;
+    const int viewTop = Grid1->viewport()->mapTo(this, QPoint(0, 0)).y();
+    const int first = Grid1->rowAt(qMax(0, top - viewTop));
+    if (first >= 0) {
+        top = viewTop + Grid1->rowViewportPosition(first);
+        const int last = Grid1->rowAt(top - viewTop + kPanelMinHeight - 1);
+        if (last >= 0)
+            height = Grid1->rowViewportPosition(last) + Grid1->rowHeight(last) - (top - viewTop);
+    }
+    Frame2->setGeometry((w - Frame2->width()) / 2, top, Frame2->width(), height);
 }
 
 void KuaiDiDan_PL::setRunControls(bool running) {
-    // Reloading or deleting under a run would point it at other rows.
+    // Reloading, deleting or changing the ticks under a run would point it at
+    // other rows; a second run would print the same rows twice.
     SSPanel->setEnabled(!running);
-    Button1[0]->setEnabled(!running);
-    Button1[1]->setEnabled(!running);
+    for (int i : {0, 1, 2, 3})
+        Button1[i]->setEnabled(!running);
 }
 
 void KuaiDiDan_PL::endRun() {
     const bool was = m_running;
     m_running = false;
+    show_progress(false, m_printedCount, 0);
     setRunControls(false);
     // The run's PDF file holds the waybills printed so far.
     if (const auto batch = std::exchange(m_kept.pdfBatch, nullptr)) {
@@ -534,6 +585,20 @@ void KuaiDiDan_PL::endRun() {
     }
     if (was)
         emit runFinished();
+}
+
+bool KuaiDiDan_PL::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == Grid1->viewport() && m_running) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true; // the list scrolls, its ticks wait for the run's end
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void KuaiDiDan_PL::stopRun() { endRun(); }
@@ -551,7 +616,7 @@ void KuaiDiDan_PL::resizeEvent(QResizeEvent *e) {
     const int w = width(), h = height();
     Frame->setGeometry(Frame->x(), Frame->y(), qMax(200, w - Frame->x() - 10), Frame->height());
     Grid1->setGeometry(Grid1->x(), Grid1->y(), qMax(100, w - Grid1->x() - 10), qMax(100, h - Grid1->y() - 10));
-    Frame2->move((w - Frame2->width()) / 2, h / 2 + Frame->y() - Frame2->height() / 2);
+    placeProgressPanel();
     Frame5->move((w - Frame5->width()) / 2, (h - Frame5->height()) / 2);
 }
 

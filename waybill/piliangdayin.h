@@ -49,7 +49,9 @@ public:
     // ---- listing
     void Form_Load();
     void init_grid();
-    void jiazai();
+    // Lists the recipients in the ticked states; a failed query is shown
+    // and leaves the rows as they were (false).
+    bool jiazai();
     void set_check_col();
     bool has_status_ticked() const;
     // A click on a status box (the box's tick already changed).
@@ -83,6 +85,8 @@ public:
     bool ReportSetAndPrint();
     void Report_PrintEnd();
     void print_next_one(int lastRow);
+    // Shows the print progress panel with value of max (max 0 keeps the
+    // maximum) or hides it. A run shows it from its first waybill to its end.
     void show_progress(bool show, int value, int max);
     // Ends a running run after the current job (closing the window does this).
     void stopRun();
@@ -120,12 +124,14 @@ signals:
     void runFinished();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void endRun();
     void setRunControls(bool running);
+    void placeProgressPanel();
     void colourRow(int row, bool ticked);
 
     // Run state

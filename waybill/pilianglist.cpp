@@ -60,6 +60,9 @@ void PiLiangList::jiazai1(const QString &) {
 void PiLiangList::jiazai2(const QString &) {
     fun_ChaXun(QStringLiteral("SELECT 模板名称 FROM KD_业务_快递_开单 WHERE 1=1 group by 模板名称 order by count(序号) desc"),
                Grid2);
+    // The names as wide as in the first tab.
+    if (Grid2->maxCols() >= 1)
+        Grid2->setColWidth(1, 31);
 }
 
 bool PiLiangList::event(QEvent *e) {

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 using namespace platform::report;
@@ -778,6 +779,184 @@ TEST_F(BatchTest, TheProgressPanelHidesTheListBehindIt) {
     ASSERT_FALSE(uniformStrips()); // the list's text is there to hide
     w.show_progress(true, 1, 3);
     EXPECT_TRUE(uniformStrips());
+}
+
+// Mid-run the progress panel stands over whole rows of the list with its text
+// on screen, and every command that would change the ticks or start another
+// run waits; the panel stays up from the first waybill to the last.
+TEST_F(BatchTest, MidRunThePanelCoversWholeRowsAndTheCommandsWait) {
+    for (int i = 1; i <= 40; ++i)
+        addRecipient(i, QStringLiteral("收件人%1号").arg(i));
+    KuaiDiDan_PL w;
+    open(w);
+    w.show();
+    QApplication::processEvents();
+    tick(w, {1, 2, 3, 4, 5});
+    modal.count = QStringLiteral("200");
+
+    struct HideCounter : QObject {
+        int hides = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Hide)
+                ++hides;
+            return false;
+        }
+    } panelHides;
+    w.Frame2->installEventFilter(&panelHides);
+
+    struct Seen {
+        bool panelShown = false, labelWhole = false, labelPainted = false, overTheList = false;
+        int rowsCut = 0, rowsCovered = 0, hidesSoFar = 0;
+        QStringList enabled; // run commands that could still be used
+        bool tickChanged = false;
+    };
+    std::vector<Seen> seen;
+    auto seam = std::make_shared<PrinterSeam>(*printerSeam());
+    const auto toPdf = seam->pdfFor;
+    seam->pdfFor = [&](const PrintJobInfo &job) {
+        Seen s;
+        s.panelShown = w.Frame2->isVisible();
+        s.hidesSoFar = panelHides.hides;
+        const QRect panel = w.Frame2->geometry();
+        const QRect label(w.Label3->mapTo(&w, QPoint(0, 0)), w.Label3->size());
+        s.labelWhole = panel.contains(label) && w.rect().contains(panel) &&
+                       w.Label3->fontMetrics().horizontalAdvance(w.Label3->text()) <= label.width();
+        // The label's text is on screen as the label draws it.
+        auto ink = [](const QImage &image, const QRect &r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        ++n;
+            return n;
+        };
+        const int own = ink(w.Label3->grab().toImage(), w.Label3->rect());
+        s.labelPainted = own > 0 && ink(w.grab().toImage(), label) == own;
+        // Every row on screen is either clear of the panel or wholly under it.
+        const QWidget *view = w.Grid1->viewport();
+        const int viewTop = view->mapTo(&w, QPoint(0, 0)).y();
+        const QRect grid(view->mapTo(&w, QPoint(0, 0)), view->size());
+        s.overTheList = grid.contains(panel);
+        for (int r = 0; r < w.Grid1->model()->rowCount(); ++r) {
+            const int top = viewTop + w.Grid1->rowViewportPosition(r);
+            const int bottom = top + w.Grid1->rowHeight(r); // exclusive
+            if (bottom <= grid.top() || top > grid.bottom())
+                continue; // scrolled away
+            if (bottom <= panel.top() || top > panel.bottom())
+                continue; // clear of the panel
+            if (top >= panel.top() && bottom <= panel.bottom() + 1)
+                ++s.rowsCovered;
+            else
+                ++s.rowsCut;
+        }
+        for (QWidget *c : {static_cast<QWidget *>(w.Button1[0]), static_cast<QWidget *>(w.Button1[1]),
+                           static_cast<QWidget *>(w.Button1[2]), static_cast<QWidget *>(w.Button1[3]),
+                           static_cast<QWidget *>(w.SSCheck[0]), static_cast<QWidget *>(w.SSCheck[1])})
+            if (c->isEnabled())
+                s.enabled << c->objectName();
+        // A click on the tick of an unticked row is not taken.
+        const QRect cell = w.Grid1->visualRect(w.Grid1->model()->index(9, KuaiDiDan_PL::kColTick - 1));
+        QTest::mouseClick(w.Grid1->viewport(), Qt::LeftButton, {}, cell.center());
+        s.tickChanged = w.isTicked(10);
+        seen.push_back(s);
+        return toPdf(job);
+    };
+    setPrinterSeam(seam);
+    print(w);
+
+    ASSERT_EQ(seen.size(), 5u);
+    for (size_t k = 0; k < seen.size(); ++k) {
+        SCOPED_TRACE(k + 1);
+        EXPECT_TRUE(seen[k].panelShown);
+        EXPECT_EQ(seen[k].hidesSoFar, 0); // no flicker between waybills
+        EXPECT_TRUE(seen[k].labelWhole);
+        EXPECT_TRUE(seen[k].labelPainted);
+        EXPECT_TRUE(seen[k].overTheList);
+        EXPECT_EQ(seen[k].rowsCut, 0);
+        EXPECT_GE(seen[k].rowsCovered, 4);
+        EXPECT_EQ(seen[k].enabled, QStringList());
+        EXPECT_FALSE(seen[k].tickChanged);
+    }
+    EXPECT_EQ(w.Label3->text(), QStringLiteral("正在向打印机传送数据>>>>>>>>"));
+    // After the run: the panel gone, the commands back.
+    EXPECT_FALSE(w.Frame2->isVisible());
+    EXPECT_EQ(panelHides.hides, 1);
+    EXPECT_TRUE(w.Button1[2]->isEnabled());
+    for (QWidget *c : {static_cast<QWidget *>(w.Button1[0]), static_cast<QWidget *>(w.Button1[1]),
+                       static_cast<QWidget *>(w.Button1[3]), static_cast<QWidget *>(w.SSCheck[0])})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    tick(w, {10});
+    EXPECT_TRUE(w.isTicked(10));
+}
+
+// However a run ends, the panel goes and the commands come back.
+struct RunEnd {
+    const char *name;
+    std::function<void(Modal &, PdfPrinters *&none, QString &pdfAnswer)> arrange;
+};
+void PrintTo(const RunEnd &c, std::ostream *os) { *os << c.name; }
+
+class BatchRunEnd : public BatchTest, public ::testing::WithParamInterface<RunEnd> {};
+
+TEST_P(BatchRunEnd, LeavesThePanelHiddenAndTheCommandsEnabled) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    w.show();
+    tick(w, {1, 2, 3});
+    modal.count = QStringLiteral("200");
+    PdfPrinters *none = nullptr;
+    QString pdfAnswer;
+    GetParam().arrange(modal, none, pdfAnswer);
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return pdfAnswer; });
+    print(w);
+    platform::setFileDialogAnswerer({});
+    delete none;
+    EXPECT_FALSE(w.Frame2->isVisible());
+    for (int i : {0, 1, 2, 3})
+        EXPECT_TRUE(w.Button1[i]->isEnabled()) << i;
+    EXPECT_TRUE(w.SSCheck[0]->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, BatchRunEnd,
+    ::testing::Values(RunEnd{"all_printed", [](Modal &, PdfPrinters *&, QString &) {}},
+                      RunEnd{"options_cancelled", [](Modal &m, PdfPrinters *&, QString &) { m.optionsConfirm = false; }},
+                      // "PDF 文件" is the only printer; the file question is cancelled.
+                      RunEnd{"file_question_cancelled",
+                             [](Modal &, PdfPrinters *&none, QString &answer) {
+                                 none = new PdfPrinters(QStringList{});
+                                 answer.clear();
+                             }},
+                      RunEnd{"job_failed",
+                             [](Modal &, PdfPrinters *&, QString &) {
+                                 auto seam = std::make_shared<PrinterSeam>(*printerSeam());
+                                 seam->pdfFor = [](const PrintJobInfo &) { return QString(); };
+                                 setPrinterSeam(seam);
+                             }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A list that cannot be read is said so in the window's own words, and the
+// rows shown stay.
+TEST_F(BatchTest, AFailedListingIsReportedAndKeepsTheRows) {
+    addFive();
+    KuaiDiDan_PL w;
+    open(w);
+    ASSERT_EQ(w.Grid1->maxRows(), 5);
+    db().exec(QStringLiteral("alter table KD_批量_收件人 rename to KD_批量_收件人_暂存"));
+    w.SSCheck[1]->click();
+    db().exec(QStringLiteral("alter table KD_批量_收件人_暂存 rename to KD_批量_收件人"));
+
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    const QString prefix = QStringLiteral("出错:KuaiDiDan_PL，过程：jiazai,");
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(prefix)) << boxes->calls[0].text.toStdString();
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("KD_批量_收件人"))) << boxes->calls[0].text.toStdString();
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+    ASSERT_EQ(w.Grid1->maxRows(), 5);
+    EXPECT_EQ(w.Grid1->text(3, 5), QStringLiteral("戊收件"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("5条"));
+    EXPECT_EQ(w.Grid1->cellType(KuaiDiDan_PL::kColTick), platform::CellType::CheckBox);
 }
 
 // ------------------------------------------------------------------ unprinted per template
