@@ -8,6 +8,7 @@
 #include "platform/seams.h"
 #include "templates/kuaididandaoru.h"
 #include "templates/kuaididanpicshow.h"
+#include "templates/templatestore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,9 +179,24 @@ void KuaiDiDanGeShi::Command_Click(int index) {
         if (std::unique_ptr<QWidget> w{core::windows::create(QStringLiteral("KDDMuBanZhongXin"))})
             platform::showModal(w.get());
         break;
-    case 4:
+    case 4: {
         if (Grid1->maxRows() < 1)
             return;
+        // Printed waybills keep their texts in the history, but can no longer
+        // be opened on this template: the user hears it before deciding.
+        qint64 used = 0;
+        try {
+            used = templatestore::historyRowsUsing(cell(ColName));
+        } catch (const platform::DbError &e) {
+            core::showError(kWindow, QStringLiteral("del"), e.description());
+            return;
+        }
+        if (used > 0)
+            platform::msgbox(QStringLiteral("快递单历史记录中有 %1 张已打印的快递单使用此模板。\r\n\r\n"
+                                            "删除模板后，这些单据仍留在历史记录中，可以查看和导出，"
+                                            "但不能再用此模板打开。")
+                                 .arg(used),
+                             platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, QStringLiteral("提示"));
         if (platform::msgbox(QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"),
                              platform::MsgIcon::Information, platform::MsgButtons::YesNo,
                              QStringLiteral("提示")) != platform::MsgResult::Yes)
@@ -191,6 +207,7 @@ void KuaiDiDanGeShi::Command_Click(int index) {
             initForm();
         }
         break;
+    }
     default: // 2 "保存为文档" does nothing
         break;
     }

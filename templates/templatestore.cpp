@@ -55,6 +55,25 @@ std::optional<QString> defaultTemplate() {
     return rs.text(0, QStringLiteral("模板名称"));
 }
 
+bool templateExists(const QString &name) {
+    return !MainModule::db()
+                .query(QStringLiteral("select 1 from KD_快递单模板 where 模板名称=? limit 1"), {name})
+                .empty();
+}
+
+qint64 historyRowsUsing(const QString &name) {
+    return MainModule::db()
+        .scalar(QStringLiteral("select count(*) from KD_业务_快递_开单_OK where 模板名称=?"), {name})
+        .toLongLong();
+}
+
+void showTemplateMissing(const QString &name) {
+    platform::msgbox(QStringLiteral("这张快递单使用的模板“%1”已被删除，不能再打开。\r\n\r\n"
+                                    "单据的内容仍保存在快递单历史记录中，可以查看和导出。")
+                         .arg(name),
+                     platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, QStringLiteral("提示"));
+}
+
 void askForDefaultTemplate() {
     platform::msgbox(QStringLiteral("必须选择一个默认格式"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
                      QStringLiteral("提示"));

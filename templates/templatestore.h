@@ -30,4 +30,13 @@ std::optional<QString> defaultTemplate();
 // "必须选择一个默认格式", then the template management window to choose one.
 void askForDefaultTemplate();
 
+// Whether a template of that name is in the store. Throws platform::DbError.
+bool templateExists(const QString &name);
+// How many printed waybills of the history name the template. Throws
+// platform::DbError.
+qint64 historyRowsUsing(const QString &name);
+// The one message for a printed waybill whose template was deleted: names
+// the template and says the waybill stays in the history (exclamation, "提示").
+void showTemplateMissing(const QString &name);
+
 } // namespace templatestore

@@ -9,6 +9,7 @@
 #include "platform/db.h"
 #include "platform/picture.h"
 #include "platform/seams.h"
+#include "templates/templatestore.h"
 #include "waybill/mubanmenu.h"
 #include "waybill/piliang.h"
 #include "waybill/tiaozheng.h"
@@ -293,12 +294,25 @@ bool KuaiDiDan::writeHiddenTag(const QString &tag, const QString &text) {
 }
 
 void KuaiDiDan::Text1_Change(int index) {
-    if (!tagOf(Text1[index]).contains(QStringLiteral("收件人地址")))
+    // The region boxes and the street box together are the recipient's
+    // address: typed either way, the mark is the one of the whole address.
+    static const QStringList regions{QStringLiteral("收件人省份"), QStringLiteral("收件人城市"),
+                                     QStringLiteral("收件人区县")};
+    const QString tag = tagOf(Text1[index]);
+    if (!tag.contains(QStringLiteral("收件人地址")) && !regions.contains(tag))
         return;
     auto *mark = qobject_cast<QLineEdit *>(get_kj_by_tag(QStringLiteral("大头笔")));
     if (!mark || !isShown(mark))
         return;
-    showText(mark, my_mod::get_DaTouBi(bound(Text1[index]->text()), m_daTouBiCS));
+    QString address;
+    for (const QString &region : regions) {
+        auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(region));
+        if (box && isShown(box))
+            address += box->text();
+    }
+    if (auto *street = qobject_cast<QLineEdit *>(get_kj_by_tag(QStringLiteral("收件人地址"))))
+        address += street->text();
+    showText(mark, my_mod::get_DaTouBi(bound(address), m_daTouBiCS));
 }
 
 // ---------------------------------------------------------------- window life
@@ -609,16 +623,37 @@ std::optional<qint64> historyKey(const QString &strXH, bool keyIsWorkRow) {
         return std::nullopt;
     return k;
 }
+
+// The history row to show from key on, going to older or newer rows. A row
+// whose template was deleted cannot be laid out: it is stepped over, and the
+// first such template is named once.
+std::optional<qint64> showableHistoryKey(std::optional<qint64> key, bool older) {
+    platform::Database &db = MainModule::db();
+    QString missing;
+    while (key) {
+        const std::optional<waybill::Waybill> row = waybill::loadRow(db, waybill::kHistoryTable, *key);
+        if (!row || templatestore::templateExists(row->templateName))
+            break;
+        if (missing.isEmpty())
+            missing = row->templateName;
+        key = older ? waybill::previousHistoryKey(db, key) : waybill::nextHistoryKey(db, *key);
+    }
+    if (!missing.isEmpty())
+        templatestore::showTemplateMissing(missing);
+    return key;
+}
 } // namespace
 
 void KuaiDiDan::getqyd(const QString &strXH) {
     try {
         if (KaiDanXuHao->text().isEmpty()) {
-            loadAndShow(MainModule::get_Max_id(QStringLiteral("序号"), waybill::kHistoryTable));
+            if (const std::optional<qint64> newest = showableHistoryKey(
+                    MainModule::get_Max_id(QStringLiteral("序号"), waybill::kHistoryTable), true))
+                loadAndShow(*newest);
             return;
         }
         const std::optional<qint64> prev =
-            waybill::previousHistoryKey(MainModule::db(), historyKey(strXH, m_keyIsWorkRow));
+            showableHistoryKey(waybill::previousHistoryKey(MainModule::db(), historyKey(strXH, m_keyIsWorkRow)), true);
         if (prev)
             loadAndShow(*prev);
         else
@@ -634,7 +669,8 @@ void KuaiDiDan::gethyd(const QString &strXH) {
         if (KaiDanXuHao->text().isEmpty())
             return;
         const std::optional<qint64> found = historyKey(strXH, m_keyIsWorkRow);
-        const std::optional<qint64> next = found ? waybill::nextHistoryKey(MainModule::db(), *found) : std::nullopt;
+        const std::optional<qint64> next =
+            found ? showableHistoryKey(waybill::nextHistoryKey(MainModule::db(), *found), false) : std::nullopt;
         if (next) {
             loadAndShow(*next);
             return;

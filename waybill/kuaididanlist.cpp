@@ -255,6 +255,17 @@ void KuaiDiDanList::Command1_Click(int index) {
         } catch (const platform::DbError &) {
             return; // the list was built without those columns
         }
+        // A deleted template leaves nothing to lay the waybill over: one
+        // message instead of an empty window.
+        try {
+            if (!templatestore::templateExists(mbmc)) {
+                templatestore::showTemplateMissing(mbmc);
+                return;
+            }
+        } catch (const platform::DbError &e) {
+            Mod_log::write_Log(kName, QStringLiteral("Command1_Click"), e.description());
+            return;
+        }
         (new KuaiDiDan)->jk1(this, lsh, mbmc);
         return;
     }

@@ -151,6 +151,66 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoutingMark,
                                            MarkCase{"省市区", "浙江 杭州 西湖"}, MarkCase{"市", " 杭州 "},
                                            MarkCase{"空白", ""}));
 
+// The recipient's region boxes and the street box together give the mark of
+// the whole address: typed into the region boxes after the street, or all
+// into 详细地址, an address gets the same routing mark.
+struct RegionMarkCase {
+    const char *province, *city, *district, *street;
+    const char *shengShi, *shengShiQu, *qu; // the marks under 省市, 省市区 and 区
+};
+
+void PrintTo(const RegionMarkCase &c, std::ostream *os) { *os << c.province << c.city << c.district << c.street; }
+
+class RegionBoxMark : public WaybillTest, public ::testing::WithParamInterface<RegionMarkCase> {
+protected:
+    QString markFor(const char *mode, bool inRegionBoxes) {
+        mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), QString::fromUtf8(mode));
+        w->Form_Activate(); // the composition is read at activation
+        w->KaiXinDan();
+        const RegionMarkCase &c = GetParam();
+        const QString province = QString::fromUtf8(c.province), city = QString::fromUtf8(c.city),
+                      district = QString::fromUtf8(c.district), street = QString::fromUtf8(c.street);
+        if (inRegionBoxes) {
+            // The street first: the mark must follow the region boxes typed after it.
+            box(QStringLiteral("收件人地址"))->setText(street);
+            box(QStringLiteral("收件人省份"))->setText(province);
+            box(QStringLiteral("收件人城市"))->setText(city);
+            box(QStringLiteral("收件人区县"))->setText(district);
+        } else {
+            box(QStringLiteral("收件人地址"))->setText(province + city + district + street);
+        }
+        return box(QStringLiteral("大头笔"))->text();
+    }
+};
+
+TEST_P(RegionBoxMark, RegionBoxesAndStreetGiveTheMarkOfTheWholeAddress) {
+    openSample();
+    for (const char *box : {"收件人省份", "收件人城市", "收件人区县", "收件人地址", "大头笔"})
+        ASSERT_TRUE(w->isShown(this->box(QString::fromUtf8(box)))) << box;
+    const RegionMarkCase &c = GetParam();
+    const struct {
+        const char *mode, *expected;
+    } modes[] = {{"省市", c.shengShi}, {"省市区", c.shengShiQu}, {"区", c.qu}, {"空白", ""}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.mode);
+        const QString fromBoxes = markFor(m.mode, true);
+        EXPECT_EQ(fromBoxes, QString::fromUtf8(m.expected));
+        EXPECT_EQ(fromBoxes, markFor(m.mode, false));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, RegionBoxMark,
+    ::testing::Values(RegionMarkCase{"广东省", "广州市", "天河区", "天河路385号", "广东 广州 ", "广东 广州 天河", "  天河"},
+                      RegionMarkCase{"浙江省", "杭州市", "西湖区", "文三路1号", "浙江 杭州 ", "浙江 杭州 西湖", "  西湖"},
+                      // Municipalities: province and city share the name.
+                      RegionMarkCase{"北京市", "北京市", "朝阳区", "建国路88号", "北京 北京 ", "北京 北京 朝阳", " 朝阳"},
+                      RegionMarkCase{"上海市", "上海市", "浦东新区", "世纪大道100号", "上海 上海 ", "上海 上海 浦东新", " 浦东新"},
+                      RegionMarkCase{"江苏省", "南京市", "鼓楼区", "中山路1号", "江苏 南京 ", "江苏 南京 鼓楼", "  鼓楼"},
+                      RegionMarkCase{"四川省", "成都市", "武侯区", "人民南路四段", "四川 成都 ", "四川 成都 武侯", "  武侯"},
+                      // No district box: the mark still has province and city.
+                      RegionMarkCase{"湖北省", "武汉市", "", "解放大道1号", "湖北 武汉 ", "湖北 武汉 ", "  "}));
+
 TEST_F(WaybillTest, HiddenRoutingMarkIsLeftAlone) {
     openSample();
     QLineEdit *mark = box(QStringLiteral("大头笔"));

@@ -7,6 +7,7 @@
 #include "core/mainmodule.h"
 #include "core/windows.h"
 #include "platform/grid/grid.h"
+#include "templates/kuaididangeshi.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlsxread.h"
 #include "waybill/kuaididan.h"
@@ -445,6 +446,130 @@ TEST_F(HistoryTest, NewWithoutADefaultTemplateSaysSoAndOpensTemplateManagement) 
         core::windows::add(manage, before);
     else
         core::windows::remove(manage);
+}
+
+// ------------------------------------------------------------ a deleted template
+
+// Printed waybills outlive their template: deleting it says how many history
+// rows use it, the list and its export keep those rows, and reopening one
+// says which template is gone instead of opening an empty window.
+TEST_F(HistoryTest, ADeletedTemplateLeavesItsHistoryRowsListedButNotReopened) {
+    const QString old = QStringLiteral("旧模板");
+    db().exec(QStringLiteral("insert into KD_快递单模板 (序号,模板名称,备用字段1,图片) "
+                             "select 序号+100,?,备用字段1,图片 from KD_快递单模板 where 模板名称=?"),
+              {old, kSample});
+    db().exec(QStringLiteral("insert into KD_界面设置 (编号,模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示) "
+                             "select 编号+1000,?,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示 "
+                             "from KD_界面设置 where 模板名称=?"),
+              {old, kSample});
+    addRow(1, today, {{"收件人姓名", "甲"}});
+    addRow(2, today, {{"收件人姓名", "乙"}}, old);
+    addRow(3, today, {{"收件人姓名", "丙"}}, old);
+    addRow(4, today, {{"收件人姓名", "丁"}});
+
+    {
+        KuaiDiDanGeShi manage;
+        int row = 0;
+        for (int r = 1; r <= manage.Grid1->maxRows(); ++r)
+            if (manage.Grid1->text(2, r) == old)
+                row = r;
+        ASSERT_GT(row, 0);
+        manage.Grid1->setActiveCell(2, row);
+        boxes->calls.clear();
+        boxes->answer = MsgResult::Yes;
+        manage.Command_Click(4);
+        ASSERT_EQ(boxes->calls.size(), 3u) << boxes->texts().join('|').toStdString();
+        EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("有 2 张已打印的快递单使用此模板")))
+            << boxes->calls[0].text.toStdString();
+        EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(boxes->calls[1].text, QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"));
+        EXPECT_EQ(boxes->calls[2].text, QStringLiteral("删除成功"));
+        // A template no printed waybill uses is asked about at once.
+        db().exec(QStringLiteral("insert into KD_快递单模板 (序号,模板名称) values (300,'未用模板')"));
+        manage.initForm();
+        for (int r = 1; r <= manage.Grid1->maxRows(); ++r)
+            if (manage.Grid1->text(2, r) == QStringLiteral("未用模板"))
+                manage.Grid1->setActiveCell(2, r);
+        boxes->calls.clear();
+        boxes->answer = MsgResult::No;
+        manage.Command_Click(4);
+        ASSERT_EQ(boxes->calls.size(), 1u);
+        EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"));
+        boxes->answer = MsgResult::Ok;
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_快递单模板 where 模板名称=?"), {old}).toInt(), 0);
+
+    KuaiDiDanList w;
+    w.show();
+    EXPECT_EQ(keys(w), (QStringList{"4", "3", "2", "1"}));
+    // Reopening a row of the deleted template: one message, no window.
+    int windowsOpened = 0;
+    auto closeAnyWaybill = [&] {
+        QTimer::singleShot(0, &w, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *k = qobject_cast<KuaiDiDan *>(top)) {
+                    ++windowsOpened;
+                    k->close();
+                }
+        });
+    };
+    boxes->calls.clear();
+    closeAnyWaybill();
+    w.Grid1->setActiveCell(1, 2);
+    w.Command1_Click(1);
+    closeAnyWaybill();
+    w.Grid1->userDoubleClick(3, 3);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(windowsOpened, 0);
+    EXPECT_EQ(w.findChild<KuaiDiDan *>(), nullptr);
+    ASSERT_EQ(boxes->calls.size(), 2u) << boxes->texts().join('|').toStdString();
+    for (const auto &call : boxes->calls) {
+        EXPECT_TRUE(call.text.contains(QStringLiteral("“旧模板”已被删除"))) << call.text.toStdString();
+        EXPECT_EQ(call.icon, MsgIcon::Exclamation);
+        EXPECT_EQ(call.title, QStringLiteral("提示"));
+    }
+
+    // The export keeps every row, those of the deleted template included.
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("快递发货记录.xlsx"));
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return file; });
+    boxes->calls.clear();
+    w.Command1_Click(6);
+    ASSERT_EQ(boxes->texts(), QStringList{QStringLiteral("操作成功！")});
+    const testenv::XlsxBook book = testenv::readXlsx(file);
+    ASSERT_EQ(book.rows.size(), 5);
+    QStringList exported;
+    for (int r = 1; r < 5; ++r)
+        exported << book.row(r)[1] + QLatin1Char('/') + book.row(r)[5];
+    EXPECT_EQ(exported, (QStringList{kSample + "/丁", old + "/丙", old + "/乙", kSample + "/甲"}));
+}
+
+// Stepping through the history in the waybill window passes over the rows
+// of a deleted template, naming it once.
+TEST_F(HistoryTest, PreviousAndNextStepOverRowsOfADeletedTemplate) {
+    addRow(1, today, {{"收件人姓名", "甲"}});
+    addRow(2, today, {{"收件人姓名", "乙"}}, QStringLiteral("旧模板"));
+    addRow(3, today, {{"收件人姓名", "丙"}}, QStringLiteral("旧模板"));
+    addRow(4, today, {{"收件人姓名", "丁"}});
+    KuaiDiDan k;
+    k.prepare_jk1(QStringLiteral("4"), kSample);
+    boxes->calls.clear();
+    auto recipient = [&] { return qobject_cast<QLineEdit *>(k.get_kj_by_tag(QStringLiteral("收件人姓名")))->text(); };
+    ASSERT_EQ(recipient(), QStringLiteral("丁"));
+    k.getqyd(k.KaiDanXuHao->text());
+    EXPECT_EQ(k.KaiDanXuHao->text(), QStringLiteral("1"));
+    EXPECT_EQ(recipient(), QStringLiteral("甲"));
+    EXPECT_EQ(k.Text2->text(), kSample);
+    ASSERT_EQ(boxes->calls.size(), 1u) << boxes->texts().join('|').toStdString();
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("“旧模板”已被删除")));
+
+    boxes->calls.clear();
+    k.gethyd(k.KaiDanXuHao->text());
+    EXPECT_EQ(k.KaiDanXuHao->text(), QStringLiteral("4"));
+    EXPECT_EQ(recipient(), QStringLiteral("丁"));
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("“旧模板”已被删除")));
 }
 
 // ------------------------------------------------------------ export
