@@ -220,6 +220,48 @@ TEST_F(WaybillTest, HiddenRoutingMarkIsLeftAlone) {
     EXPECT_EQ(mark->text(), QStringLiteral("旧"));
 }
 
+// ------------------------------------------------------------------ sample form
+
+// On the shipped sample form, as the window lays it out, no shown box covers a
+// printed caption and neither ▼ button touches one, on either side: the part
+// of the picture under a box (above its writing line) and around a button is
+// blank paper.
+TEST_F(WaybillTest, SampleFormBoxesAndButtonsKeepClearOfThePrintedCaptions) {
+    openSample();
+    ASSERT_TRUE(w->isShown(w->Image1));
+    const QImage form = w->Image1->pixmap().toImage();
+    ASSERT_FALSE(form.isNull());
+    const QRect picture = w->Image1->geometry();
+    // Picture pixels with ink in the window rectangle r (window coordinates).
+    auto inkIn = [&](const QRect &r) {
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int px = (x - picture.left()) * form.width() / picture.width();
+                const int py = (y - picture.top()) * form.height() / picture.height();
+                if (form.rect().contains(px, py) && qGray(form.pixel(px, py)) < 160)
+                    ++ink;
+            }
+        return ink;
+    };
+    int boxes = 0;
+    for (QLineEdit *b : w->Text1) {
+        if (!w->isShown(b))
+            continue;
+        ++boxes;
+        // The box without its bottom rows, where the form's writing line runs.
+        const QRect inside = b->geometry().adjusted(0, 0, 0, -3);
+        EXPECT_EQ(inkIn(inside), 0) << b->objectName().toStdString();
+    }
+    EXPECT_GE(boxes, 25);
+    for (QPushButton *button : w->cmd_list) {
+        ASSERT_TRUE(w->isShown(button));
+        // Two pixels of paper on either side; the name's writing line below stays out.
+        const QRect around = button->geometry().adjusted(-2, 0, 2, -3);
+        EXPECT_EQ(inkIn(around), 0) << button->objectName().toStdString();
+    }
+}
+
 // ------------------------------------------------------------------ work row
 
 TEST_F(WaybillTest, SavingTwiceLeavesOneWorkRowWithKeyOne) {

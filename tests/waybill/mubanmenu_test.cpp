@@ -149,7 +149,7 @@ TEST_F(MenuTest, SwitchingToAnotherTemplateAndBackRestoresEachLayoutAndPicture) 
     importTemplate(QStringLiteral("测试快递"), Qt::green);
     const QColor samplePicture = pictureColour();
     const QRectF sampleName = w->twipsOf(box(QStringLiteral("收件人姓名")));
-    ASSERT_EQ(sampleName, QRectF(7935, 1890, 1950, 360));
+    ASSERT_EQ(sampleName, QRectF(7935, 1890, 1740, 360));
     // A saved waybill gives the sender that every new waybill starts with.
     box(QStringLiteral("寄件人姓名"))->setText(QStringLiteral("张三"));
     ASSERT_TRUE(w->save_data());

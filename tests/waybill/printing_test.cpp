@@ -310,6 +310,61 @@ TEST_F(Printing, TheFirstSampleUnchangedIsReplacedOnceAndAUsersOwnStays) {
     EXPECT_EQ(value("格式文件").toByteArray(), QByteArray("own layout"));
 }
 
+// A folder that got the sample in the paper's shape gets its narrower boxes,
+// picture and report layout once; a box the user moved, and a picture of the
+// user's own with its layout, stay.
+TEST_F(Printing, ThePaperShapedSampleGetsRoomForItsCaptionsOnce) {
+    auto read = [](const QString &file) {
+        return testenv::fileBytes(QDir(core::dbsetup::dataDir()).filePath(QStringLiteral("rows/") + file));
+    };
+    const QByteArray prevPicture = read(QStringLiteral("05_waybill_sample_label_room_prev.png"));
+    const QByteArray prevLayout = read(QStringLiteral("05_waybill_sample_label_room_prev_layout.json"));
+    ASSERT_FALSE(prevPicture.isEmpty());
+    ASSERT_FALSE(prevLayout.isEmpty());
+    auto value = [](const char *column) {
+        return db().scalar(QStringLiteral("select %1 from KD_快递单模板 where 模板名称=?").arg(QString::fromUtf8(column)),
+                           {kSample});
+    };
+    auto widths = [] {
+        QStringList out;
+        for (const char *control : {"Text1(2)", "Text1(6)", "Text1(7)", "Text1(13)", "Text1(17)", "Text1(18)"})
+            out << db().scalar(QStringLiteral("select 宽度 from KD_界面设置 where 模板名称=? and 控件名称=?"),
+                               {kSample, QString::fromUtf8(control)})
+                       .toString();
+        return out;
+    };
+    const QVariant picture = value("图片"), layout = value("格式文件");
+    const QStringList now = widths();
+    EXPECT_EQ(now, (QStringList{"1740", "1050", "1200", "1740", "1050", "1200"}));
+    const QStringList before{"1950", "1200", "1290", "1950", "1200", "1290"};
+    auto makePrevious = [&](const QByteArray &pic) {
+        db().exec(QStringLiteral("update KD_快递单模板 set 图片=?,格式文件=? where 模板名称=?"), {pic, prevLayout, kSample});
+        const char *controls[] = {"Text1(2)", "Text1(6)", "Text1(7)", "Text1(13)", "Text1(17)", "Text1(18)"};
+        for (int i = 0; i < 6; ++i)
+            db().exec(QStringLiteral("update KD_界面设置 set 宽度=? where 模板名称=? and 控件名称=?"),
+                      {before[i], kSample, QString::fromUtf8(controls[i])});
+        db().exec(QStringLiteral("delete from sys_shipped_rows where row_key like '%/labels'"));
+    };
+
+    makePrevious(prevPicture);
+    // The user moved the recipient's name box of that sample.
+    db().exec(QStringLiteral("update KD_界面设置 set 左部='8000' where 模板名称=? and 控件名称='Text1(13)'"), {kSample});
+    core::dbsetup::apply(db());
+    EXPECT_EQ(value("图片"), picture);
+    EXPECT_EQ(value("格式文件"), layout);
+    EXPECT_EQ(widths(), (QStringList{"1740", "1050", "1200", "1950", "1050", "1200"}));
+    // Once: a later start leaves the template as the user then has it.
+    db().exec(QStringLiteral("update KD_快递单模板 set 图片=? where 模板名称=?"), {prevPicture, kSample});
+    core::dbsetup::apply(db());
+    EXPECT_EQ(value("图片").toByteArray(), prevPicture);
+
+    makePrevious(QByteArray("own picture"));
+    core::dbsetup::apply(db());
+    EXPECT_EQ(value("图片").toByteArray(), QByteArray("own picture"));
+    EXPECT_EQ(value("格式文件").toByteArray(), prevLayout);
+    EXPECT_EQ(widths(), before);
+}
+
 // ------------------------------------------------------------------ calibration through the options
 
 struct CalibrationCase {

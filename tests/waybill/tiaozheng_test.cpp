@@ -214,7 +214,7 @@ TEST_F(AdjustTest, TheRecipientNameButtonFollowsItsBoxWithItsOwnHeight) {
     const QRectF before = w->twipsOf(w->cmd_list[1]);
     drag(name, QPoint(-4, 6), Qt::LeftButton, 3);
     const QRectF b = w->twipsOf(name);
-    EXPECT_EQ(b, QRectF(7935 - 60, 1890 + 90, 1950, 360));
+    EXPECT_EQ(b, QRectF(7935 - 60, 1890 + 90, 1740, 360));
     EXPECT_EQ(w->twipsOf(w->cmd_list[1]), QRectF(b.right(), b.top(), before.width(), before.height()));
     // Shift+Down makes the box higher; the button keeps its height.
     key(name, Qt::Key_Down, Qt::ShiftModifier);
