@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "app/pictures.h"
 #include "core/mainmodule.h"
+#include "core/mod_log.h"
 #include "core/settings.h"
 #include "platform/db.h"
 #include "platform/folderlock.h"
@@ -46,11 +47,17 @@ bool checkDatabaseFile(const QString &file, QString *why) {
         for (const char *t : {"版本号", "KD_快递单模板", "KD_业务_快递_开单"})
             if (!db.hasTable(QString::fromUtf8(t)))
                 return fail(QStringLiteral("所选文件不是本软件的数据文件（缺少数据表“%1”）。").arg(QString::fromUtf8(t)));
+        // The database library's own words are English: they go to the
+        // error log, the user reads the sentence alone.
         const QString check = db.scalar(QStringLiteral("pragma quick_check")).toString();
-        if (check != QLatin1String("ok"))
-            return fail(QStringLiteral("所选文件已损坏：%1").arg(check));
+        if (check != QLatin1String("ok")) {
+            Mod_log::write_Log(QStringLiteral("HuiFuDB"), QStringLiteral("checkDatabaseFile"), file + QLatin1Char(' ') + check);
+            return fail(QStringLiteral("所选文件已损坏。"));
+        }
     } catch (const platform::DbError &e) {
-        return fail(QStringLiteral("所选文件不能用本软件的数据库密码打开，不是本软件的数据文件（%1）。").arg(e.description()));
+        Mod_log::write_Log(QStringLiteral("HuiFuDB"), QStringLiteral("checkDatabaseFile"),
+                           file + QLatin1Char(' ') + e.description());
+        return fail(QStringLiteral("所选文件不能用本软件的数据库密码打开，不是本软件的数据文件。"));
     }
     return true;
 }

@@ -16,8 +16,9 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("墨鹭快递单"));
     platform::installFontSubstitutes();
-    // Before any window or message, so Qt's own buttons and dialogs speak Chinese.
-    if (!platform::installChineseTranslations())
+    // Before any window or message, so Qt's own buttons and dialogs speak
+    // Chinese and write dates and sizes the Chinese way.
+    if (!platform::useChinese())
         Mod_log::write_Log(QStringLiteral("main"), QStringLiteral("main"),
                            QStringLiteral("qtbase_zh_CN 没有找到，Qt 的按钮和对话框用英文"), QStringLiteral("提示"));
     app::registerWindows();

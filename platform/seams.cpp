@@ -1,5 +1,7 @@
 #include "platform/seams.h"
 
+#include "platform/filedialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QInputDialog>
@@ -8,7 +10,6 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
@@ -118,13 +119,13 @@ MsgResult msgbox(const QString &text, MsgIcon icon, MsgButtons buttons, const QS
 QString openFileName(const QString &caption, const QString &dir, const QString &filter) {
     if (g_file)
         return g_file({false, caption, dir, filter});
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    return runFileDialog(QApplication::activeWindow(), false, caption, dir, filter);
 }
 
 QString saveFileName(const QString &caption, const QString &proposed, const QString &filter) {
     if (g_file)
         return g_file({true, caption, proposed, filter});
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposed, filter);
+    return runFileDialog(QApplication::activeWindow(), true, caption, proposed, filter);
 }
 
 bool openUrl(const QString &url) {

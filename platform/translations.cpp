@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace platform {
@@ -14,6 +15,11 @@ bool installChineseTranslations() {
         return false;
     }
     return true;
+}
+
+bool useChinese() {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    return installChineseTranslations();
 }
 
 } // namespace platform

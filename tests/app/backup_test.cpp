@@ -4,6 +4,7 @@
 #include "app/registry.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
+#include "platform/codepage.h"
 #include "platform/folderlock.h"
 #include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
@@ -317,6 +318,7 @@ struct BadFile {
     const char *name;
     std::function<QString(const testenv::Home &)> make; // returns the path to restore
     const char *reason;                                  // part of the failure box
+    const char *logged = nullptr;                        // what the error log then holds
 };
 void PrintTo(const BadFile &c, std::ostream *os) { *os << c.name; }
 
@@ -330,6 +332,16 @@ TEST_P(RestoreRefusal, LeavesTheDatabaseAsItWasAndSaysWhy) {
     ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("恢复数据失败！,"))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QString::fromUtf8(GetParam().reason))) << shown[0].toStdString();
+    // The box speaks Chinese only: beyond the file's own name no Latin letter,
+    // so none of the database library's English.
+    QString words = shown[0];
+    words.remove(file);
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shown[0].toStdString();
+    if (GetParam().logged) {
+        const QString log = platform::gbk::decode(testenv::fileBytes(
+            home->path(QStringLiteral("Log/%1.log").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))))));
+        EXPECT_TRUE(log.contains(QString::fromUtf8(GetParam().logged))) << log.toStdString();
+    }
     EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Critical);
     EXPECT_EQ(testenv::fileBytes(dbPath()), before);
     // The connection was never let go.
@@ -346,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                     testenv::writeFile(f, QByteArray(8192, 'z'));
                     return f;
                 },
-                "不能用本软件的数据库密码打开"},
+                "不能用本软件的数据库密码打开", "file is encrypted or is not a database"},
         BadFile{"other_password",
                 [](const testenv::Home &h) {
                     const QString f = h.path(QStringLiteral("other.dat"));
