@@ -3,14 +3,18 @@
 // the room the style leaves for text; long free texts (addresses, companies,
 // remarks) get room for their first 12 characters.
 #include "addressbook/shoujianrenlist.h"
+#include "core/colset.h"
+#include "core/kuaididancolset.h"
 #include "core/mainmodule.h"
 #include "platform/grid/grid.h"
 #include "templates/kuaididangeshi.h"
 #include "templates/kuaididanmblist.h"
 #include "tests/common/testenv.h"
+#include "waybill/kuaididan.h"
 #include "waybill/kuaididanlist.h"
 #include "waybill/piliangdayin.h"
 #include "waybill/pilianglist.h"
+#include "waybill/tiaozheng.h"
 
 #include <QApplication>
 #include <QDate>
@@ -109,8 +113,8 @@ TEST_P(ListWidths, CaptionsAndTypicalValuesShowWhole) {
         const QFontMetrics cells = g->fontMetrics(), header = g->horizontalHeader()->fontMetrics();
         int shown = 0;
         for (int col = 1; col <= g->maxCols(); ++col) {
-            if (g->colHidden(col))
-                continue;
+            if (g->colHidden(col) || g->columnWidth(col - 1) == 0)
+                continue; // hidden, or kept out of sight at no width
             ++shown;
             const QString caption = g->text(col, 0);
             SCOPED_TRACE(caption.toStdString());
@@ -183,6 +187,28 @@ INSTANTIATE_TEST_SUITE_P(
                  [](QList<platform::Grid *> &grids) {
                      auto w = std::make_unique<KuaiDiDanMBList>();
                      grids << w->Grid2[0] << w->Grid2[1];
+                     return std::unique_ptr<QWidget>(std::move(w));
+                 }},
+        // The column settings of the history list, as 设置界面 shows them.
+        ListCase{"column_settings",
+                 [] {
+                     KuaiDiDanList history;
+                     mdl_fpspead7::save_ColSet(&history, history.Grid1);
+                 },
+                 [](QList<platform::Grid *> &grids) {
+                     auto w = std::make_unique<KuaiDiDanColSet>();
+                     w->init_grid();
+                     w->jiazai(KuaiDiDanList::kName, QStringLiteral("Grid1"));
+                     grids << w->Grid1;
+                     return std::unique_ptr<QWidget>(std::move(w));
+                 }},
+        // The element list of the layout adjustment.
+        ListCase{"layout_elements", [] {},
+                 [](QList<platform::Grid *> &grids) {
+                     auto w = std::make_unique<KuaiDiDan>();
+                     w->prepare_jk2(kSample);
+                     w->begin_TiaoZheng();
+                     grids << w->tiaoZheng->Grid1;
                      return std::unique_ptr<QWidget>(std::move(w));
                  }},
         ListCase{"unprinted_per_template",
