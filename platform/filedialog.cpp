@@ -1,6 +1,8 @@
 #include "platform/filedialog.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -62,12 +64,24 @@ public:
 
 QFileDialog *makeFileDialog(QWidget *parent, bool save, const QString &caption, const QString &dir,
                             const QString &filter) {
-    auto *d = new QFileDialog(parent, caption, dir, filter);
+    auto *d = new QFileDialog(parent);
+    // Before any other property, or the desktop's own dialog may be set up.
     d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setWindowTitle(caption);
     d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d->setViewMode(QFileDialog::Detail);
     d->setProxyModel(new ChineseFileColumns(d));
+    if (!filter.isEmpty())
+        d->setNameFilters(filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    // A proposed file: its folder shown, its name selected.
+    const QFileInfo proposed(dir);
+    if (dir.isEmpty() || proposed.isDir()) {
+        d->setDirectory(dir.isEmpty() ? QDir::currentPath() : dir);
+    } else {
+        d->setDirectory(proposed.absolutePath());
+        d->selectFile(proposed.fileName());
+    }
     // Size, type and date as wide as their texts; the name takes the rest.
     if (auto *tree = d->findChild<QTreeView *>()) {
         QHeaderView *header = tree->header();

@@ -101,6 +101,15 @@ TEST(ChineseTexts, TheFileDialogListsSizesTypesAndDatesTheChineseWay) {
     EXPECT_EQ(cell(folder, 2), QStringLiteral("文件夹"));
 
     QApplication::processEvents();
+    // A save dialog opens on the proposed file: its folder, its name.
+    const QString proposed = QDir(dir.path()).filePath(QStringLiteral("数据备份_2024-03-05.dat"));
+    std::unique_ptr<QFileDialog> save(platform::makeFileDialog(nullptr, true, QStringLiteral("备份数据库..."), proposed,
+                                                               QStringLiteral("备份文件(*.dat)")));
+    EXPECT_EQ(save->windowTitle(), QStringLiteral("备份数据库..."));
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save->selectedFiles(), QStringList{proposed});
+    EXPECT_EQ(save->nameFilters(), QStringList{QStringLiteral("备份文件(*.dat)")});
+
     const QFontMetrics cells = tree->fontMetrics(), header = tree->header()->fontMetrics();
     for (int c = 1; c < 4; ++c) {
         SCOPED_TRACE(captions[c].toStdString());
