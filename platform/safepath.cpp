@@ -1,6 +1,7 @@
 #include "platform/safepath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace platform {
@@ -12,7 +13,9 @@ bool isSafePathComponent(const QString &name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
             return false;
     }
-    return true;
+    // The longest file name the file systems take (NAME_MAX), in the bytes
+    // the name is written with.
+    return QFile::encodeName(name).size() <= 255;
 }
 
 namespace {

@@ -7,7 +7,8 @@
 namespace platform {
 
 // True when name can stand as one path component on its own: not empty, not
-// "." or "..", and holding no "/", "\", NUL or other control character.
+// "." or "..", holding no "/", "\", NUL or other control character, and at
+// most 255 bytes long as a file name.
 bool isSafePathComponent(const QString &name);
 
 // folder + "/" + name when name is a safe component and the cleaned result

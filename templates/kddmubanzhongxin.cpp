@@ -13,7 +13,6 @@
 #include "platform/http.h"
 #include "platform/paths.h"
 #include "platform/picture.h"
-#include "platform/safepath.h"
 #include "platform/seams.h"
 #include "templates/kuaididanpicshow.h"
 #include "templates/layoutcsv.h"
@@ -379,11 +378,12 @@ void KDDMuBanZhongXin::install() {
     if (row < 1 || row > Grid1->maxRows())
         return;
     try {
-        const QString name = MainModule::clean_SqlStr_bound(Grid1->text(ColName, row));
+        const QString listed = Grid1->text(ColName, row);
+        const QString name = MainModule::clean_SqlStr_bound(listed);
         const QString company = Grid1->text(ColCompany, row);
         const QString xh = Grid1->text(ColXh, row).trimmed();
         // The name becomes a file name in the template folder.
-        if (!platform::isSafePathComponent(name))
+        if (!templatestore::safeTemplateName(listed) || !templatestore::safeTemplateName(name))
             return warn(QStringLiteral("模板名称“%1”不能用作文件名，无法下载此模板。").arg(name));
         if (!isId(xh))
             return core::showError(kWindow, QStringLiteral("PushButton1_Click"), notAnIdText(xh));

@@ -205,7 +205,8 @@ void KuaiDiDanDaoRu::importTemplate() {
         return warn(QStringLiteral("请填写底片文件路径"));
     if (report.isEmpty())
         return warn(QStringLiteral("请填写模板文件的路径"));
-    if (!templatestore::safeTemplateName(name))
+    // As typed: the cleaning would cut a NUL and its rest away unseen.
+    if (!templatestore::safeTemplateName(Text1[0]->text()) || !templatestore::safeTemplateName(name))
         return warn(templatestore::unsafeNameText());
 
     platform::Database &db = MainModule::db();

@@ -69,9 +69,7 @@ SheJiGeShi::SheJiGeShi(QWidget *parent) : QDialog(parent) {
 QString SheJiGeShi::reportFile() const {
     if (!strFile.isEmpty())
         return strFile;
-    if (strMbmc.trimmed().isEmpty() || !templatestore::safeTemplateName(strMbmc))
-        return {};
-    return MainModule::templateFolder() + strMbmc.trimmed();
+    return templatestore::templateFile(strMbmc);
 }
 
 Layout SheJiGeShi::newLayout(const QSizeF &pictureCm) const {
@@ -130,7 +128,7 @@ void SheJiGeShi::Form_Load() {
     } else {
         try {
             if (file.isEmpty())
-                throw LayoutError(QStringLiteral("模板名称不能用作文件名：%1").arg(strMbmc));
+                throw LayoutError(templatestore::unsafeNameText());
             d->setLayout(readLayoutFile(file));
         } catch (const LayoutError &e) {
             d->setLayout(newLayout(pictureCm));
@@ -154,7 +152,7 @@ bool SheJiGeShi::save() {
     const QString file = reportFile();
     try {
         if (file.isEmpty())
-            throw LayoutError(QStringLiteral("模板名称不能用作文件名：%1").arg(strMbmc));
+            throw LayoutError(templatestore::unsafeNameText());
         writeLayoutFile(GRDesigner1->layout(), file);
     } catch (const LayoutError &e) {
         core::showError(kName, QStringLiteral("cmdSave_Click"), e.message());

@@ -6,6 +6,7 @@
 #include "platform/http.h"
 #include "platform/picture.h"
 #include "platform/report/layoutio.h"
+#include "platform/safepath.h"
 #include "platform/seams.h"
 
 #include <QFileInfo>
@@ -15,11 +16,17 @@
 namespace templatestore {
 
 bool safeTemplateName(const QString &name) {
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QStringLiteral(".."));
+    // " . " would name the folder itself once trimmed.
+    return platform::isSafePathComponent(name) && platform::isSafePathComponent(name.trimmed());
 }
 
-QString unsafeNameText() { return QStringLiteral("模板名称中不能有“/”、“\\”或“..”，请修改"); }
+QString templateFile(const QString &name) {
+    return safeTemplateName(name) ? platform::pathInside(MainModule::templateFolder(), name.trimmed()) : QString();
+}
+
+QString unsafeNameText() {
+    return QStringLiteral("模板名称不能用作文件名：不能是“.”或“..”，不能有“/”、“\\”或控制字符，也不能超过255个字节，请修改");
+}
 
 bool pictureReadable(const QString &path) {
     return QFileInfo(path).isFile() && !platform::picture::fromFile(path).isNull();

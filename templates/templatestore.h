@@ -8,8 +8,15 @@
 
 namespace templatestore {
 
-// A name with "/", "\" or ".." cannot be a file name in the template folder.
+// Whether a template name can name its file in the template folder: the name
+// and the name trimmed (the file's name) are each one safe path component
+// (platform::isSafePathComponent: not empty, ".", "..", no "/", "\", NUL or
+// other control character, at most 255 bytes).
 bool safeTemplateName(const QString &name);
+// The file a template's layout is written to: the template folder followed by
+// the trimmed name; "" when the name is not safe or the file would lie outside
+// the folder (a link). Every path from a template name to a file goes here.
+QString templateFile(const QString &name);
 QString unsafeNameText();
 
 // True when the file is a picture the picture loader reads.

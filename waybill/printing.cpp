@@ -30,12 +30,7 @@ namespace waybill_print {
 
 QString templateFolder() { return MainModule::templateFolder(); }
 
-QString reportFilePath(const QString &templateName) {
-    QString folder = templateFolder();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + templateName.trimmed();
-}
+QString reportFilePath(const QString &templateName) { return templatestore::templateFile(templateName); }
 
 QString workRowQuery() { return QStringLiteral("select * from KD_业务_快递_开单 where 序号=?"); }
 
@@ -93,6 +88,11 @@ bool tiquFile(const QString &owner, const QString &muBanMC, QString *path, bool 
         if (!MainModule::create_Folder(folder))
             throw platform::DbError(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
         const QString file = reportFilePath(stored);
+        if (file.isEmpty()) { // a link in the folder leading out of it
+            platform::msgbox(templatestore::unsafeNameText(), MsgIcon::Exclamation, MsgButtons::Ok,
+                             QStringLiteral("错误提示"));
+            return false;
+        }
         if (empty) {
             // The file holds what the field holds: nothing, for the designer to start from.
             if (!File_inout_DB::writeFieldToFile(QByteArray(), file))

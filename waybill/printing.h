@@ -10,7 +10,8 @@ namespace waybill_print {
 // The template folder (MuBan_LuJing), with a trailing separator.
 QString templateFolder();
 // Where a template's report layout is written: the template folder followed
-// by the trimmed template name, without extension.
+// by the trimmed template name, without extension; "" for a name that cannot
+// name a file there (templatestore::templateFile).
 QString reportFilePath(const QString &templateName);
 // The report query of a work row.
 QString workRowQuery();

@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ComponentCase{"backslash", QStringLiteral("..\\db.mdb"), false},
                       ComponentCase{"nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
                       ComponentCase{"line_feed", QStringLiteral("a\nb"), false},
-                      ComponentCase{"c1_control", QStringLiteral("a") + QChar(0x85), false}),
+                      ComponentCase{"c1_control", QStringLiteral("a") + QChar(0x85), false},
+                      // a file name holds at most 255 bytes (here 85 characters of 3)
+                      ComponentCase{"bytes_255", QString(85, QChar(0x987A)), true},
+                      ComponentCase{"bytes_256", QStringLiteral("a") + QString(85, QChar(0x987A)), false}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(PathInside, ALinkLeadingOutOfTheFolderIsRefused) {
