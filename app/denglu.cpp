@@ -2,6 +2,7 @@
 #include "app/mainform.h"
 #include "app/widgets.h"
 
+#include "core/dates.h"
 #include "core/errorbox.h"
 #include "core/jindutiao.h"
 #include "core/mainmodule.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,6 +64,10 @@ DengLu::DengLu(QWidget *parent) : QDialog(parent) {
     v->addLayout(version);
     v->addLayout(buttons);
 
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    connect(m_pauseTimer, &QTimer::timeout, this, &DengLu::PauseTimer_Timer);
+
     connect(Combo1, &QComboBox::currentIndexChanged, Text1_2, [this] { Text1_2->clear(); });
     connect(Text1_2, &platform::FlatEdit::keyPressed, this, [this](int ascii) {
         if (ascii == 13)
@@ -96,7 +102,33 @@ void DengLu::SSCommand1_Click(int index) {
         endProgram();
 }
 
+bool DengLu::paused() const {
+    if (m_pauseMs == 0)
+        return false;
+    const qint64 left = core::dates::now().msecsTo(m_pauseEnd);
+    // A clock set back does not stretch the pause beyond its length.
+    return left > 0 && left <= m_pauseMs;
+}
+
+void DengLu::startPause() {
+    m_pauseMs = m_pauseMs == 0 ? kFirstPauseMs : qMin(2 * m_pauseMs, kLongestPauseMs);
+    m_pauseEnd = core::dates::now().addMSecs(m_pauseMs);
+    PushButton1_0->setEnabled(false);
+    m_pauseTimer->start(int(m_pauseMs));
+}
+
+void DengLu::PauseTimer_Timer() {
+    if (paused())
+        m_pauseTimer->start(int(qMax<qint64>(1, core::dates::now().msecsTo(m_pauseEnd))));
+    else
+        PushButton1_0->setEnabled(true);
+}
+
 void DengLu::signIn() {
+    if (paused()) {
+        platform::beep();
+        return;
+    }
     QString id, name;
     try {
         // Of two operators with one name the first added counts.
@@ -111,6 +143,8 @@ void DengLu::signIn() {
         if (!core::password::check(MainModule::trimBlanks(Text1_2->text()), rs.text(0, QStringLiteral("MiMa")))) {
             platform::msgbox(QStringLiteral("密码错误"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
                              QStringLiteral("提示"));
+            // Counted from the box's closing, so the wait is felt.
+            startPause();
             return;
         }
         id = MainModule::trimBlanks(rs.text(0, QStringLiteral("YongHuID")));

@@ -3,11 +3,13 @@
 // the name and types the password; a sign-in records the operator for the
 // run (MainModule::CaoZuoYuan_ID / _MC) and shows the main window with the
 // operator's name in its caption. 退 出 and the close box end the program.
+#include <QDateTime>
 #include <QDialog>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 namespace platform { class FlatEdit; }
 
 class DengLu : public QDialog {
@@ -24,6 +26,16 @@ public:
     // 0 signs in, 3 ends the program.
     void SSCommand1_Click(int index);
 
+    // After each wrong password the window takes no attempt for a while:
+    // 1 s, doubling with every further wrong password, at most 30 s. 登 录 is
+    // disabled meanwhile and Enter only beeps; the pause runs on
+    // core::dates::now().
+    static constexpr qint64 kFirstPauseMs = 1000, kLongestPauseMs = 30000;
+    qint64 pauseMs() const { return m_pauseMs; } // the last pause begun, 0 before any
+    bool paused() const;
+    // Enables 登 录 again once the pause is over, else waits for the rest (its timer).
+    void PauseTimer_Timer();
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
@@ -32,5 +44,9 @@ private:
     void Form_Load();
     void signIn();
     void endProgram();
+    void startPause();
     bool m_signedIn = false;
+    QTimer *m_pauseTimer;
+    qint64 m_pauseMs = 0;
+    QDateTime m_pauseEnd;
 };

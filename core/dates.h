@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace core::dates {
@@ -23,16 +24,18 @@ QString isoTime(const QDateTime &time);
 QDateTime now();
 QDate today();
 
-// Fixes the clock while it lives (tests).
+// Fixes the clock while it lives (tests); advance() moves it on.
 class FixedClock {
 public:
     explicit FixedClock(const QDateTime &at);
     ~FixedClock();
     FixedClock(const FixedClock &) = delete;
     FixedClock &operator=(const FixedClock &) = delete;
+    void advance(qint64 ms);
 
 private:
     std::function<QDateTime()> m_previous;
+    std::shared_ptr<QDateTime> m_at;
 };
 
 } // namespace core::dates

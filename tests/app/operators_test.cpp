@@ -6,6 +6,7 @@
 #include "app/registry.h"
 #include "core/jindutiao.h"
 #include "core/mainmodule.h"
+#include "core/dates.h"
 #include "core/my_mod.h"
 #include "core/password.h"
 #include "core/settings.h"
@@ -133,6 +134,75 @@ TEST_F(OperatorTest, SignInChecksNameAndPassword) {
     }
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(core::password::check(QStringLiteral("x"), QString()));
+}
+
+// A wrong password holds the next attempt off for 1 s, then 2 s, … at most
+// 30 s; meanwhile not even the right password is taken.
+TEST_F(OperatorTest, WrongPasswordsPauseTheNextAttempt) {
+    core::dates::FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    testenv::BeepCounter beeps;
+    DengLu d;
+    auto *timer = d.findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    auto attempt = [&](const char *typed) {
+        boxes->calls.clear();
+        d.Text1_2->setText(QString::fromUtf8(typed));
+        d.SSCommand1_Click(0);
+        return boxes->texts();
+    };
+
+    EXPECT_TRUE(d.PushButton1_0->isEnabled());
+    EXPECT_EQ(attempt("417"), QStringList{"密码错误"});
+    EXPECT_EQ(d.pauseMs(), 1000);
+    EXPECT_FALSE(d.PushButton1_0->isEnabled());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+    clock.advance(999);
+    EXPECT_EQ(attempt("416"), QStringList());
+    EXPECT_EQ(beeps.count, 1);
+    EXPECT_TRUE(MainModule::CaoZuoYuan_ID.isEmpty());
+    d.PauseTimer_Timer(); // the timer fired early: it waits on
+    EXPECT_FALSE(d.PushButton1_0->isEnabled());
+    EXPECT_TRUE(timer->isActive());
+    clock.advance(1);
+    d.PauseTimer_Timer();
+    EXPECT_TRUE(d.PushButton1_0->isEnabled());
+
+    // The second wrong password: twice as long, Enter in the box only beeps.
+    EXPECT_EQ(attempt("418"), QStringList{"密码错误"});
+    EXPECT_EQ(d.pauseMs(), 2000);
+    clock.advance(1999);
+    boxes->calls.clear();
+    d.Text1_2->setText(QStringLiteral("416"));
+    QTest::keyClick(d.Text1_2, Qt::Key_Return);
+    EXPECT_TRUE(boxes->calls.empty());
+    EXPECT_EQ(beeps.count, 2);
+    EXPECT_TRUE(MainModule::CaoZuoYuan_ID.isEmpty());
+    EXPECT_EQ(JinDuTiao::mainWindow(), nullptr);
+    clock.advance(1);
+    EXPECT_EQ(attempt("416"), QStringList());
+    EXPECT_EQ(MainModule::CaoZuoYuan_ID, QStringLiteral("1"));
+    EXPECT_EQ(beeps.count, 2);
+}
+
+TEST_F(OperatorTest, SignInPauseDoublesUpToThirtySeconds) {
+    core::dates::FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    DengLu d;
+    QList<qint64> pauses;
+    for (int i = 0; i < 7; ++i) {
+        d.Text1_2->setText(QStringLiteral("错的"));
+        d.SSCommand1_Click(0);
+        pauses << d.pauseMs();
+        EXPECT_TRUE(d.paused());
+        clock.advance(d.pauseMs());
+        EXPECT_FALSE(d.paused());
+    }
+    EXPECT_EQ(pauses, (QList<qint64>{1000, 2000, 4000, 8000, 16000, 30000, 30000}));
+    EXPECT_EQ(boxes->texts(), QStringList(7, QStringLiteral("密码错误")));
+    // A name that does not exist is no wrong password.
+    d.Combo1->setCurrentText(QStringLiteral("无此人"));
+    d.SSCommand1_Click(0);
+    EXPECT_FALSE(d.paused());
 }
 
 TEST_F(OperatorTest, SignInShowsTheMainWindowWithTheOperator) {

@@ -15,6 +15,9 @@ TEST(Dates, ReadsTheThreeFormsOfRealDatesOnly) {
         {"2024-00-10", ""},           {"2024-3/5", ""},             {"24-3-5", ""},
         {"2024.3.5", ""},             {"2024-03-05 10:00:00", ""},  {"", ""},
         {"二〇二四-3-5", ""},
+        // only blanks are trimmed: a tab and a line break, before or after, are refused alike
+        {"2024-03-05\t", ""},          {"2024-03-05\n", ""},          {"\n2024-03-05", ""},
+        {"2024-03-05 \n", ""},         {"2024-03-05\r\n", ""},       {"\t2024-03-05", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in);
@@ -30,6 +33,8 @@ TEST(Dates, FixedClockHoldsWhileItLives) {
         EXPECT_EQ(core::dates::now(), at);
         EXPECT_EQ(core::dates::iso(core::dates::today()), QStringLiteral("2027-03-05"));
         EXPECT_EQ(core::dates::isoTime(core::dates::now()), QStringLiteral("2027-03-05 09:08:07"));
+        fixed.advance(15 * 3600 * 1000);
+        EXPECT_EQ(core::dates::isoTime(core::dates::now()), QStringLiteral("2027-03-06 00:08:07"));
     }
     EXPECT_NE(core::dates::today(), at.date());
 }
