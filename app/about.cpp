@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -203,7 +204,8 @@ void about::upgrade() {
     XiaZaiUP::start_download(
         this, address, path, ok,
         [&](const QString &file) {
-            refused = core::updates::checkProgram(address, file);
+            // The maker's updater of a newer version than this program.
+            refused = core::updates::checkProgram(address, file, {QFileInfo(path).fileName(), currentVersion, {}});
             return refused;
         },
         true);

@@ -5,9 +5,6 @@
 #ifndef MOLU_DB_PASSWORD_DEFAULT
 #define MOLU_DB_PASSWORD_DEFAULT "kwm4172"
 #endif
-#ifndef MOLU_UPDATE_PUBLIC_KEY_DEFAULT
-#define MOLU_UPDATE_PUBLIC_KEY_DEFAULT ""
-#endif
 #ifndef MOLU_INITIAL_PASSWORD_DEFAULT
 #define MOLU_INITIAL_PASSWORD_DEFAULT "416"
 #endif
@@ -37,7 +34,6 @@ QString webSiteHost() { return fromEnv("MOLU_WEB_HOST", "www.molu-kuaidi.cn"); }
 QString supportContact() { return fromEnv("MOLU_SUPPORT_CONTACT", "QQ 4008200000"); }
 QString updateServerRoot() { return fromEnv("MOLU_UPDATE_ROOT", ""); }
 QString templateServerRoot() { return fromEnv("MOLU_TEMPLATE_ROOT", "").trimmed(); }
-QString updatePublicKey() { return fromEnv("MOLU_UPDATE_PUBLIC_KEY", MOLU_UPDATE_PUBLIC_KEY_DEFAULT).trimmed(); }
 
 qint64 downloadCapBytes() {
     bool ok = false;

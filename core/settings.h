@@ -21,10 +21,6 @@ QString updateServerRoot();        // MOLU_UPDATE_ROOT, "" by default: no update
 // MOLU_TEMPLATE_ROOT, "" by default: no template list, the centres show a
 // network failure.
 QString templateServerRoot();
-// The maker's Ed25519 public key (64 hex digits) that downloaded programs must
-// be signed with: MOLU_UPDATE_PUBLIC_KEY, default the build option
-// MOLU_UPDATE_PUBLIC_KEY_DEFAULT (empty: every check fails, no update).
-QString updatePublicKey();
 qint64 downloadCapBytes();         // MOLU_DOWNLOAD_CAP, bytes, default 200 MB
 int downloadStallMs();             // MOLU_DOWNLOAD_STALL_SECONDS (may have decimals), default 30 s
 platform::http::Limits downloadLimits(); // the two above

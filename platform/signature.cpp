@@ -57,25 +57,37 @@ QByteArray publicKeyOf(const QByteArray &secretKey) {
     return pk;
 }
 
-QByteArray signFile(const QString &path, const QByteArray &secretKey) {
+QByteArray sign(const QByteArray &message, const QByteArray &secretKey) {
     if (!ready() || secretKey.size() != kSecretKeyBytes)
         return {};
-    const FileBytes file(path);
-    if (!file.ok())
-        return {};
     QByteArray sig(kSignatureBytes, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr, file.data(), file.size(),
+    crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
+                         reinterpret_cast<const unsigned char *>(message.constData()), (unsigned long long)message.size(),
                          reinterpret_cast<const unsigned char *>(secretKey.constData()));
     return sig;
 }
 
-bool verifyFile(const QString &path, const QByteArray &signature, const QByteArray &publicKey) {
+bool verify(const QByteArray &message, const QByteArray &signature, const QByteArray &publicKey) {
     if (!ready() || signature.size() != kSignatureBytes || publicKey.size() != kPublicKeyBytes)
         return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                       reinterpret_cast<const unsigned char *>(message.constData()),
+                                       (unsigned long long)message.size(),
+                                       reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
+}
+
+QByteArray fileDigest(const QString &path, qint64 *size) {
+    if (!ready())
+        return {};
     const FileBytes file(path);
-    return file.ok() &&
-           crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()), file.data(),
-                                       file.size(), reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
+    if (!file.ok())
+        return {};
+    static_assert(kDigestBytes == crypto_hash_sha256_BYTES);
+    QByteArray digest(kDigestBytes, '\0');
+    crypto_hash_sha256(reinterpret_cast<unsigned char *>(digest.data()), file.data(), file.size());
+    if (size)
+        *size = qint64(file.size());
+    return digest;
 }
 
 QByteArray fromHex(const QString &text, int bytes) {

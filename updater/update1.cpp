@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -137,8 +138,15 @@ void update1::runTransfer() {
     }
     platform::http::Download inet(address, targetPath, core::settings::downloadLimits());
     inet.setExecutable(true);
+    // Only the main program, signed by the maker, newer than the one it
+    // replaces (as that one last wrote update.ini) and not older than this
+    // updater, which came with it.
+    QString installed, database;
+    updater::read_update_ini(installed, database);
     const QString from = address;
-    inet.setCheck([from](const QString &file) { return core::updates::checkProgram(from, file); });
+    const core::updates::Expected expected{QFileInfo(targetPath).fileName(), installed,
+                                           QString::fromLatin1(MOLU_VERSION)};
+    inet.setCheck([from, expected](const QString &file) { return core::updates::checkProgram(from, file, expected); });
     connect(&inet, &platform::http::Download::progress, this, [this](qint64 written, qint64 total) {
         if (written == 0)
             ProgressBar1->setMaximum(int(qMin<qint64>(total, INT_MAX)));

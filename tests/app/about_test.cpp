@@ -161,9 +161,11 @@ TEST_F(HomeTest, AboutShowsTitleVersionAndOpensTheSiteLink) {
 }
 
 // The upgrade button: the question, the download of the updater beside the
-// main program, its signature, and the hand-over.
+// main program, its signed manifest, and the hand-over.
+const QString kRunning = QString::fromLatin1(MOLU_VERSION);
+const QString kNewerBuild = kRunning + QStringLiteral(".1");
 class AboutUpgrade : public HomeTest {
-protected:
+public:
     void SetUp() override {
         HomeTest::SetUp();
         keys = std::make_unique<testenv::UpdateKeys>(server.root());
@@ -173,14 +175,18 @@ protected:
     void TearDown() override {
         MainForm::setEndProgram([] { QCoreApplication::exit(0); });
         keys.reset();
+        qunsetenv("MOLU_UPDATE_PUBLIC_KEY");
         HomeTest::TearDown();
     }
-    void serve(const QByteArray &program, const QByteArray &signature) {
+    void serve(const QByteArray &program, const QByteArray &manifest) {
         server.setRoute(kUpdater, Route::file(program));
-        if (signature.isEmpty())
-            server.setRoute(kUpdater + QStringLiteral(".sig"), Route::answer(404));
+        if (manifest.isEmpty())
+            server.setRoute(kUpdater + QStringLiteral(".manifest"), Route::answer(404));
         else
-            server.setRoute(kUpdater + QStringLiteral(".sig"), Route::file(signature));
+            server.setRoute(kUpdater + QStringLiteral(".manifest"), Route::file(manifest));
+    }
+    QByteArray signedAs(const QByteArray &bytes, const QString &program, const QString &version) const {
+        return keys->manifest(bytes, program, version);
     }
     QStringList folder() const { return QDir(home->path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -193,7 +199,7 @@ protected:
 };
 
 TEST_F(AboutUpgrade, SignedUpdaterIsDownloadedStartedWithoutArgumentsAndTheProgramEnds) {
-    serve(program, keys->sign(program));
+    serve(program, signedAs(program, QStringLiteral("update"), kNewerBuild));
     about w;
     w.Command_0->setEnabled(true);
     w.Command_0->click();
@@ -213,7 +219,7 @@ TEST_F(AboutUpgrade, SignedUpdaterIsDownloadedStartedWithoutArgumentsAndTheProgr
 }
 
 TEST_F(AboutUpgrade, CancelAtTheQuestionDownloadsNothing) {
-    serve(program, keys->sign(program));
+    serve(program, signedAs(program, QStringLiteral("update"), kNewerBuild));
     boxes->answer = platform::MsgResult::Cancel;
     about w;
     w.Command_Click(0);
@@ -226,8 +232,10 @@ TEST_F(AboutUpgrade, CancelAtTheQuestionDownloadsNothing) {
 
 struct Refusal {
     const char *name;
-    int variant; // 0 altered byte, 1 no signature, 2 empty key, 3 malformed key
+    // Serves what the server offers this time (and sets what else the case needs).
+    std::function<void(AboutUpgrade &, QByteArray &served, QByteArray &manifest)> arrange;
     const char *reasonStart;
+    bool manifestAsked;
 };
 void PrintTo(const Refusal &r, std::ostream *os) { *os << r.name; }
 
@@ -237,13 +245,9 @@ TEST_P(AboutUpgradeRefused, NothingIsKeptOrStarted) {
     const Refusal &r = GetParam();
     testenv::writeFile(target, "the updater that was here");
     QByteArray served = program;
-    if (r.variant == 0)
-        served[1000] = 'v';
-    serve(served, r.variant == 1 ? QByteArray() : keys->sign(program));
-    if (r.variant == 2)
-        qputenv("MOLU_UPDATE_PUBLIC_KEY", "");
-    if (r.variant == 3)
-        qputenv("MOLU_UPDATE_PUBLIC_KEY", "12345");
+    QByteArray manifest = signedAs(program, QStringLiteral("update"), kNewerBuild);
+    r.arrange(*this, served, manifest);
+    serve(served, manifest);
     const QStringList before = folder();
     about w;
     w.Command_Click(0);
@@ -256,17 +260,56 @@ TEST_P(AboutUpgradeRefused, NothingIsKeptOrStarted) {
     EXPECT_EQ(folder(), before);
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_EQ(ended, 0);
-    if (r.variant >= 2) { // no key: the server is not even asked for the signature
+    if (!r.manifestAsked) { // no key: the server is not even asked for the manifest
         EXPECT_EQ(server.requested(), QStringList{kUpdater});
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AboutUpgradeRefused,
-                         ::testing::Values(Refusal{"AlteredByte", 0, "升级文件的签名不对"},
-                                           Refusal{"NoSignature", 1, "没有取到升级文件的签名"},
-                                           Refusal{"EmptyKey", 2, "没有设置软件发布者的公钥"},
-                                           Refusal{"MalformedKey", 3, "软件发布者的公钥格式不对"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+using Served = QByteArray;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AboutUpgradeRefused,
+    ::testing::Values(
+        Refusal{"AlteredByte", [](AboutUpgrade &, Served &s, Served &) { s[1000] = 'v'; }, "升级文件的签名不对", true},
+        Refusal{"NoManifest", [](AboutUpgrade &, Served &, Served &m) { m.clear(); }, "没有取到升级文件的签名", true},
+        Refusal{"ManifestForOtherBytes",
+                [](AboutUpgrade &t, Served &, Served &m) {
+                    m = t.keys->manifest("another updater", QStringLiteral("update"), kNewerBuild);
+                },
+                "升级文件的签名不对", true},
+        Refusal{"SameVersion",
+                [](AboutUpgrade &t, Served &s, Served &m) { m = t.keys->manifest(s, QStringLiteral("update"), kRunning); },
+                "下载的版本" MOLU_VERSION "不比当前版本" MOLU_VERSION "新", true},
+        Refusal{"OlderVersion",
+                [](AboutUpgrade &t, Served &s, Served &m) { m = t.keys->manifest(s, QStringLiteral("update"), QStringLiteral("1.0")); },
+                "下载的版本1.0不比当前版本" MOLU_VERSION "新", true},
+        Refusal{"MainProgramAsUpdater",
+                [](AboutUpgrade &t, Served &s, Served &m) {
+                    m = t.keys->manifest(s, QStringLiteral("墨鹭快递单"), kNewerBuild);
+                },
+                "下载的是“墨鹭快递单”，不是“update”", true},
+        Refusal{"KeyFromTheEnvironment",
+                [](AboutUpgrade &, Served &s, Served &m) {
+                    QByteArray pk, sk;
+                    platform::signature::makeKeyPair(pk, sk);
+                    qputenv("MOLU_UPDATE_PUBLIC_KEY", platform::signature::toHex(pk).toLatin1());
+                    m = testenv::UpdateKeys::manifestWith(sk, s, QStringLiteral("update"), kNewerBuild);
+                },
+                "升级文件的签名不对", true},
+        Refusal{"NoBuiltKeyButOneInTheEnvironment",
+                [](AboutUpgrade &t, Served &, Served &) {
+                    t.keys->trusted.reset();
+                    t.keys->trusted = std::make_unique<core::updates::TrustedKeyForTests>(QString());
+                    qputenv("MOLU_UPDATE_PUBLIC_KEY", platform::signature::toHex(t.keys->publicKey).toLatin1());
+                },
+                "没有设置软件发布者的公钥", false},
+        Refusal{"MalformedKey",
+                [](AboutUpgrade &t, Served &, Served &) {
+                    t.keys->trusted.reset();
+                    t.keys->trusted = std::make_unique<core::updates::TrustedKeyForTests>(QStringLiteral("12345"));
+                },
+                "软件发布者的公钥格式不对", false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AboutUpgrade, CancelledDownloadReportsTheFailureWithoutDescription) {
     Route slow = Route::file(program);

@@ -1,12 +1,15 @@
 #pragma once
-// A key pair made for one test, set as the public-key setting together with
-// the update server's root while the object lives, and signatures made with it.
+// A key pair made for one test, trusted by the programs (through the test
+// seam, as a build would fix it) together with the update server's root while
+// the object lives, and signed manifests made with it.
+#include "core/updates.h"
 #include "platform/signature.h"
 #include "tests/common/testenv.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace testenv {
 
@@ -15,21 +18,25 @@ public:
     explicit UpdateKeys(const QString &serverRoot) {
         platform::signature::makeKeyPair(publicKey, secretKey);
         qputenv("MOLU_UPDATE_ROOT", serverRoot.toUtf8());
-        qputenv("MOLU_UPDATE_PUBLIC_KEY", platform::signature::toHex(publicKey).toLatin1());
+        trusted = std::make_unique<core::updates::TrustedKeyForTests>(platform::signature::toHex(publicKey));
     }
-    ~UpdateKeys() {
-        qunsetenv("MOLU_UPDATE_ROOT");
-        qunsetenv("MOLU_UPDATE_PUBLIC_KEY");
+    ~UpdateKeys() { qunsetenv("MOLU_UPDATE_ROOT"); }
+
+    // The signed manifest of bytes as program and version under this pair's secret key.
+    QByteArray manifest(const QByteArray &bytes, const QString &program, const QString &version) const {
+        return manifestWith(secretKey, bytes, program, version);
     }
-    // The detached signature of bytes under this pair's secret key.
-    QByteArray sign(const QByteArray &bytes) const {
+    static QByteArray manifestWith(const QByteArray &secret, const QByteArray &bytes, const QString &program,
+                                   const QString &version) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f"));
         testenv::writeFile(path, bytes);
-        return platform::signature::signFile(path, secretKey);
+        const auto m = core::updates::describeFile(path, program, version);
+        return m ? core::updates::signManifest(*m, secret) : QByteArray();
     }
 
     QByteArray publicKey, secretKey;
+    std::unique_ptr<core::updates::TrustedKeyForTests> trusted;
 };
 
 } // namespace testenv

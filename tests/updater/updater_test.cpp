@@ -1,4 +1,5 @@
 #include "core/mainmodule.h"
+#include "core/updates.h"
 #include "platform/folderlock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 using testhttp::Route;
 
@@ -150,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Gate,
                                            GateCase{"NoRowCurrentIni", true, nullptr, "2.7", true, false},
                                            GateCase{"RowBeforeIni", true, "2.7", "2.6", true, false},
                                            GateCase{"TwoTenIsNewer", true, "2.10", "", true, false},
+                                           GateCase{"TrailingDotIsCurrent", true, "2.7.", "", true, false},
                                            GateCase{"BothEmptyOnACurrentTable", false, nullptr, "", false, false},
                                            GateCase{"OlderButColumnsGone", false, "2.6", "", false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -164,49 +167,62 @@ TEST(UpdaterSchema, ColumnListIsRewrittenWithoutTheNamedColumns) {
     EXPECT_EQ(updater::createWithoutColumns(QStringLiteral("CREATE TABLE x"), {}, QStringLiteral("n")), QString());
 }
 
-// The window with a server offering the new main program.
+// The window with a server offering the new main program, signed as a newer
+// build of it than the one installed (as update.ini records it).
+const QString kMain = QStringLiteral("墨鹭快递单");
+const QString kOwn = QString::fromLatin1(MOLU_VERSION); // the updater's own version
+const QString kNewer = kOwn + QStringLiteral(".1");
+
 class Install : public UpdaterTest {
-protected:
+public:
     void SetUp() override {
         UpdaterTest::SetUp();
         keys = std::make_unique<testenv::UpdateKeys>(server.root());
         qputenv("MOLU_DOWNLOAD_STALL_SECONDS", "0.5");
         shell = std::make_unique<apptest::ShellRecorder>();
         update1::setEndProgram([this] { ++ended; });
-        target = platform::programPath(QStringLiteral("墨鹭快递单"));
+        target = platform::programPath(kMain);
         testenv::writeFile(target, oldProgram);
-        serve(newProgram, keys->sign(newProgram));
+        setInstalled(kOwn);
+        serve(newProgram, keys->manifest(newProgram, kMain, kNewer));
     }
     void TearDown() override {
         shell.reset();
         update1::setEndProgram([] { QCoreApplication::exit(0); });
         qunsetenv("MOLU_DOWNLOAD_STALL_SECONDS");
+        qunsetenv("MOLU_UPDATE_PUBLIC_KEY");
         keys.reset();
         UpdaterTest::TearDown();
     }
-    void serve(const Route &program, const QByteArray &signature) {
-        server.setRoute(kProgram, program);
-        server.setRoute(kProgram + QStringLiteral(".sig"), signature.isEmpty() ? Route::answer(404) : Route::file(signature));
+    // The main program's version as it wrote it into update.ini at its start.
+    static void setInstalled(const QString &version) {
+        platform::profile::write(platform::programPath(QStringLiteral("update.ini")), QStringLiteral("Version"),
+                                 QStringLiteral("程序版本号"), version);
     }
-    void serve(const QByteArray &program, const QByteArray &signature) { serve(Route::file(program), signature); }
+    void serve(const Route &program, const QByteArray &manifest) {
+        server.setRoute(kProgram, program);
+        server.setRoute(kProgram + QStringLiteral(".manifest"), manifest.isEmpty() ? Route::answer(404) : Route::file(manifest));
+    }
+    void serve(const QByteArray &program, const QByteArray &manifest) { serve(Route::file(program), manifest); }
     // The program folder's files, the lock file aside (the updater's lock leaves it).
     QStringList folder() const {
         QStringList files = QDir(home->path()).entryList(QDir::Files | QDir::Hidden);
         files.removeAll(platform::kFolderLockFile);
         return files;
     }
-    void expectInstalled(update1 &w) {
+    void expectInstalled(update1 &w, const QByteArray &program) {
         EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("升级成功！")});
         ASSERT_FALSE(boxes->calls.empty());
         EXPECT_EQ(boxes->calls.back().title, QStringLiteral("提示"));
         EXPECT_EQ(boxes->calls.back().icon, platform::MsgIcon::None);
         EXPECT_EQ(w.errorFlag, 0);
-        EXPECT_EQ(testenv::fileBytes(target), newProgram);
+        EXPECT_EQ(testenv::fileBytes(target), program);
         EXPECT_TRUE(QFileInfo(target).isExecutable());
         EXPECT_EQ(shell->opened, QStringList{QFileInfo(target).absoluteFilePath()});
         EXPECT_EQ(shell->args, QList<QStringList>{QStringList()});
         EXPECT_EQ(ended, 1);
     }
+    void expectInstalled(update1 &w) { expectInstalled(w, newProgram); }
 
     testhttp::Server server;
     std::unique_ptr<testenv::UpdateKeys> keys;
@@ -230,9 +246,44 @@ TEST_F(Install, SignedProgramReplacesTheOldOneExactlyAndIsStarted) {
     EXPECT_EQ(readTable(home->dbPath()).versions, QStringList{QStringLiteral("2.7")});
 }
 
+// The installed main program is newer than this updater: only a still newer
+// build replaces it; without update.ini the updater's own version is the floor.
+TEST_F(Install, NewerThanTheInstalledProgramAndNotOlderThanTheUpdater) {
+    const struct {
+        const char *installed, *offered;
+        bool installs;
+    } cases[] = {
+        {"9.1", "9.0", false}, {"9.1", "9.1", false}, {"9.1", "9.1.0", false},
+        {"", "2.0", false},    {"2.0", "2.5", false}, {"9.1", "9.2", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.installed) + " / " + c.offered);
+        testenv::writeFile(target, oldProgram);
+        boxes->calls.clear();
+        shell->opened.clear();
+        shell->args.clear();
+        ended = 0;
+        setInstalled(QString::fromLatin1(c.installed));
+        serve(newProgram, keys->manifest(newProgram, kMain, QString::fromLatin1(c.offered)));
+        update1 w;
+        w.PushButton_Click();
+        if (c.installs) {
+            expectInstalled(w);
+        } else {
+            ASSERT_EQ(boxes->calls.size(), 1u);
+            EXPECT_TRUE(boxes->calls[0].text.startsWith(kTransferError + QStringLiteral("下载的版本") + QString::fromLatin1(c.offered)))
+                << boxes->calls[0].text.toStdString();
+            EXPECT_EQ(testenv::fileBytes(target), oldProgram);
+            EXPECT_EQ(ended, 0);
+        }
+    }
+}
+
 struct Broken {
     const char *name;
-    int kind;
+    // Changes what the server offers (or what else the case needs).
+    std::function<void(Install &, Route &, QByteArray &manifest)> arrange;
+    const char *reason; // the start of the reason after the failure text; "" for any
 };
 void PrintTo(const Broken &b, std::ostream *os) { *os << b.name; }
 
@@ -240,23 +291,15 @@ class InstallRefused : public Install, public ::testing::WithParamInterface<Brok
 
 TEST_P(InstallRefused, OldProgramStaysAndARetrySucceeds) {
     Route r = Route::file(newProgram);
-    QByteArray signature = keys->sign(newProgram);
-    switch (GetParam().kind) {
-    case 0: signature.clear(); break;                   // unsigned
-    case 1: r.body[123456] = char(r.body[123456] ^ 1); break; // altered byte
-    case 2: r.length = Route::Length::None; break;
-    case 3: r.length = Route::Length::Given; r.announced = 0; break;
-    case 4: r.stopAfter = 1000000; r.closeAtStop = true; break;
-    case 5: r.stopAfter = 1000000; break; // stalls
-    case 6: r = Route::answer(404); break;
-    case 7: signature = keys->sign("another program"); break;
-    }
-    serve(r, signature);
+    QByteArray manifest = keys->manifest(newProgram, kMain, kNewer);
+    GetParam().arrange(*this, r, manifest);
+    serve(r, manifest);
     const QStringList before = folder();
     update1 w;
     w.PushButton_Click();
     ASSERT_EQ(boxes->calls.size(), 1u);
-    EXPECT_TRUE(boxes->calls[0].text.startsWith(kTransferError)) << boxes->calls[0].text.toStdString();
+    const QString reason = kTransferError + QString::fromUtf8(GetParam().reason);
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(reason)) << boxes->calls[0].text.toStdString();
     EXPECT_GT(boxes->calls[0].text.size(), kTransferError.size());
     EXPECT_EQ(boxes->calls[0].icon, platform::MsgIcon::Critical);
     EXPECT_EQ(w.errorFlag, 1);
@@ -267,16 +310,64 @@ TEST_P(InstallRefused, OldProgramStaysAndARetrySucceeds) {
     EXPECT_EQ(ended, 0);
 
     boxes->calls.clear();
-    serve(newProgram, keys->sign(newProgram));
+    qunsetenv("MOLU_UPDATE_PUBLIC_KEY");
+    const QByteArray newest = pattern(2 * 1024 * 1024, 'z');
+    serve(newest, keys->manifest(newest, kMain, kNewer + QStringLiteral(".1")));
     w.PushButton->click();
-    expectInstalled(w);
+    expectInstalled(w, newest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InstallRefused,
-                         ::testing::Values(Broken{"Unsigned", 0}, Broken{"AlteredByte", 1}, Broken{"NoContentLength", 2},
-                                           Broken{"ZeroContentLength", 3}, Broken{"BodyEndsShort", 4},
-                                           Broken{"BodyStalls", 5}, Broken{"NotFound", 6}, Broken{"SignatureOfAnotherFile", 7}),
-                         [](const auto &info) { return std::string(info.param.name); });
+using Manifest = QByteArray;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallRefused,
+    ::testing::Values(
+        Broken{"Unsigned", [](Install &, Route &, Manifest &m) { m.clear(); }, "没有取到升级文件的签名"},
+        Broken{"AlteredByte", [](Install &, Route &r, Manifest &) { r.body[123456] = char(r.body[123456] ^ 1); },
+               "升级文件的签名不对"},
+        Broken{"NoContentLength", [](Install &, Route &r, Manifest &) { r.length = Route::Length::None; }, ""},
+        Broken{"ZeroContentLength",
+               [](Install &, Route &r, Manifest &) {
+                   r.length = Route::Length::Given;
+                   r.announced = 0;
+               },
+               ""},
+        Broken{"BodyEndsShort",
+               [](Install &, Route &r, Manifest &) {
+                   r.stopAfter = 1000000;
+                   r.closeAtStop = true;
+               },
+               ""},
+        Broken{"BodyStalls", [](Install &, Route &r, Manifest &) { r.stopAfter = 1000000; }, ""},
+        Broken{"NotFound", [](Install &, Route &r, Manifest &) { r = Route::answer(404); }, ""},
+        Broken{"ManifestForOtherBytes",
+               [](Install &t, Route &, Manifest &m) { m = t.keys->manifest("another program", kMain, kNewer); },
+               "升级文件的签名不对"},
+        Broken{"OlderSignedBuild",
+               [](Install &t, Route &, Manifest &m) { m = t.keys->manifest(t.newProgram, kMain, QStringLiteral("2.6")); },
+               "下载的版本2.6不比当前版本"},
+        Broken{"SameSignedBuild",
+               [](Install &t, Route &, Manifest &m) { m = t.keys->manifest(t.newProgram, kMain, kOwn); },
+               "下载的版本" MOLU_VERSION "不比当前版本" MOLU_VERSION "新"},
+        Broken{"UpdaterServedAsTheMainProgram",
+               [](Install &t, Route &r, Manifest &m) {
+                   const QByteArray updater = pattern(100000, 'u');
+                   r = Route::file(updater);
+                   m = t.keys->manifest(updater, QStringLiteral("update"), kNewer);
+               },
+               "下载的是“update”，不是“墨鹭快递单”"},
+        Broken{"KeyFromTheEnvironment",
+               [](Install &t, Route &, Manifest &m) {
+                   QByteArray pk, sk;
+                   platform::signature::makeKeyPair(pk, sk);
+                   qputenv("MOLU_UPDATE_PUBLIC_KEY", platform::signature::toHex(pk).toLatin1());
+                   m = testenv::UpdateKeys::manifestWith(sk, t.newProgram, kMain, kNewer);
+               },
+               "升级文件的签名不对"},
+        Broken{"ManifestWithItsVersionEdited",
+               [](Install &, Route &, Manifest &m) { m.replace("version=" + kNewer.toLatin1(), "version=99"); },
+               "升级文件的签名不对"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Install, NoServerRootAndNoKeyChangeNothing) {
     qputenv("MOLU_UPDATE_ROOT", "");
@@ -286,12 +377,15 @@ TEST_F(Install, NoServerRootAndNoKeyChangeNothing) {
     EXPECT_TRUE(server.requested().isEmpty());
 
     qputenv("MOLU_UPDATE_ROOT", server.root().toUtf8());
-    qputenv("MOLU_UPDATE_PUBLIC_KEY", "");
+    // A build without a key, whatever the environment says.
+    keys->trusted.reset();
+    core::updates::TrustedKeyForTests none{QString()};
+    qputenv("MOLU_UPDATE_PUBLIC_KEY", platform::signature::toHex(keys->publicKey).toLatin1());
     boxes->calls.clear();
     w.PushButton_Click();
     ASSERT_EQ(boxes->calls.size(), 1u);
     EXPECT_TRUE(boxes->calls[0].text.startsWith(kTransferError + QStringLiteral("没有设置软件发布者的公钥")));
-    EXPECT_EQ(server.requested(), QStringList{kProgram}); // no signature asked for
+    EXPECT_EQ(server.requested(), QStringList{kProgram}); // no manifest asked for
     EXPECT_EQ(testenv::fileBytes(target), oldProgram);
     EXPECT_TRUE(shell->opened.isEmpty());
 }
@@ -340,7 +434,7 @@ TEST_F(Install, ClosingTheWindowDuringTheTransferEndsItQuietly) {
     qputenv("MOLU_DOWNLOAD_STALL_SECONDS", "20");
     Route slow = Route::file(newProgram);
     slow.stopAfter = 500000;
-    serve(slow, keys->sign(newProgram));
+    serve(slow, keys->manifest(newProgram, kMain, kNewer));
     const QStringList before = folder();
     update1 w;
     w.show();
@@ -409,7 +503,7 @@ TEST_F(Install, RunningMainProgramBlocksAndAKilledOneDoesNot) {
 TEST_F(Install, InstalledProgramRunsInTheProgramFolderWithoutArguments) {
     shell.reset(); // a real start
     const QByteArray script = "#!/bin/sh\necho \"$(pwd -P) $#\" > started.txt\n";
-    serve(script, keys->sign(script));
+    serve(script, keys->manifest(script, kMain, kNewer));
     update1 w;
     w.PushButton_Click();
     EXPECT_EQ(ended, 1);
@@ -421,13 +515,15 @@ TEST_F(Install, InstalledProgramRunsInTheProgramFolderWithoutArguments) {
     EXPECT_EQ(QString::fromUtf8(testenv::fileBytes(mark)), QDir(home->path()).canonicalPath() + QStringLiteral(" 0\n"));
 }
 
-// The maker's tool: a new key pair, signatures beside the files, and a check
-// that the programs' own verification agrees with.
-TEST(SigningTool, KeysSignaturesAndVerification) {
+// The maker's tool: a new key pair, a signed manifest beside each file, and a
+// check that the programs' own reading agrees with.
+TEST(SigningTool, KeysManifestsAndVerification) {
     QTemporaryDir dir;
     const QString secret = dir.filePath(QStringLiteral("maker.key"));
-    const QString program = dir.filePath(QStringLiteral("update"));
-    testenv::writeFile(program, pattern(50000, 'p'));
+    const QString updaterFile = dir.filePath(QStringLiteral("update.exe"));
+    const QString mainFile = dir.filePath(QStringLiteral("墨鹭快递单"));
+    testenv::writeFile(updaterFile, pattern(50000, 'p'));
+    testenv::writeFile(mainFile, pattern(70000, 'm'));
     auto run = [](const QStringList &args, QByteArray *out = nullptr) {
         QProcess p;
         p.start(QStringLiteral(MOLU_SIGN_TOOL), args);
@@ -445,18 +541,36 @@ TEST(SigningTool, KeysSignaturesAndVerification) {
     EXPECT_EQ(run({QStringLiteral("public"), secret}, &again), 0);
     EXPECT_EQ(again, publicHex);
 
-    ASSERT_EQ(run({QStringLiteral("sign"), secret, program}), 0);
-    const QByteArray sig = testenv::fileBytes(program + QStringLiteral(".sig"));
+    // A version must be numbers joined by ".".
+    for (const char *bad : {"3.2.x", "", "3..2", "v3"})
+        EXPECT_NE(run({QStringLiteral("sign"), secret, QString::fromLatin1(bad), updaterFile}), 0) << bad;
+    EXPECT_FALSE(QFileInfo::exists(updaterFile + QStringLiteral(".manifest")));
+
+    ASSERT_EQ(run({QStringLiteral("sign"), secret, QStringLiteral("3.2.16"), updaterFile, mainFile}), 0);
     const QByteArray key = platform::signature::fromHex(QString::fromLatin1(publicHex), platform::signature::kPublicKeyBytes);
-    EXPECT_TRUE(platform::signature::verifyFile(program, sig, key));
-    EXPECT_EQ(run({QStringLiteral("verify"), QString::fromLatin1(publicHex), program}), 0);
+    const struct {
+        QString file, program;
+        qint64 size;
+    } signedFiles[] = {{updaterFile, QStringLiteral("update"), 50000}, {mainFile, kMain, 70000}};
+    for (const auto &f : signedFiles) {
+        QString why;
+        const auto m = core::updates::readSignedManifest(testenv::fileBytes(f.file + QStringLiteral(".manifest")), key, &why);
+        ASSERT_TRUE(m.has_value()) << why.toStdString();
+        EXPECT_EQ(m->program, f.program);
+        EXPECT_EQ(m->version, QStringLiteral("3.2.16"));
+        EXPECT_EQ(m->size, f.size);
+        EXPECT_EQ(m->sha256, platform::signature::fileDigest(f.file));
+    }
+    QByteArray said;
+    EXPECT_EQ(run({QStringLiteral("verify"), QString::fromLatin1(publicHex), updaterFile, mainFile}, &said), 0);
+    EXPECT_EQ(QString::fromUtf8(said), updaterFile + QStringLiteral(": good signature, update 3.2.16\n") + mainFile +
+                                           QStringLiteral(": good signature, 墨鹭快递单 3.2.16"));
 
     QByteArray otherPublic, otherSecret;
     platform::signature::makeKeyPair(otherPublic, otherSecret);
-    EXPECT_FALSE(platform::signature::verifyFile(program, sig, otherPublic));
-    testenv::writeFile(program, pattern(50000, 'q'));
-    EXPECT_FALSE(platform::signature::verifyFile(program, sig, key));
-    EXPECT_NE(run({QStringLiteral("verify"), QString::fromLatin1(publicHex), program}), 0);
+    EXPECT_EQ(run({QStringLiteral("verify"), platform::signature::toHex(otherPublic), updaterFile}), 1);
+    testenv::writeFile(updaterFile, pattern(50000, 'q'));
+    EXPECT_EQ(run({QStringLiteral("verify"), QString::fromLatin1(publicHex), updaterFile}), 1);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The maker's signing tool for the programs the update server offers:
-//   molu-sign keygen SECRET_KEY_FILE     new key pair; prints the public key
-//   molu-sign public SECRET_KEY_FILE     prints the public key of a secret key
-//   molu-sign sign SECRET_KEY_FILE FILE…  writes FILE.sig beside each FILE
-//   molu-sign verify PUBLIC_KEY FILE…     checks each FILE against FILE.sig
-// The public key (64 hex digits) is what the programs are built with
-// (-DMOLU_UPDATE_PUBLIC_KEY=…) or given in MOLU_UPDATE_PUBLIC_KEY. The secret
-// key file stays with the maker and is never put into a repository.
+//   molu-sign keygen SECRET_KEY_FILE            new key pair; prints the public key
+//   molu-sign public SECRET_KEY_FILE            prints the public key of a secret key
+//   molu-sign sign SECRET_KEY_FILE VERSION FILE…  writes FILE.manifest beside each FILE
+//   molu-sign verify PUBLIC_KEY FILE…           checks each FILE against FILE.manifest
+// A manifest names the program (the file's name without ".exe": 墨鹭快递单 or
+// update), the version given, the file's size and SHA-256, and is signed as a
+// whole. The public key (64 hex digits) is what the programs are built with
+// (-DMOLU_UPDATE_PUBLIC_KEY=…). The secret key file stays with the maker and
+// is never put into a repository.
+#include "core/updates.h"
 #include "platform/signature.h"
 
 #include <QCoreApplication>
@@ -15,13 +18,14 @@
 #include <cstdio>
 
 namespace sig = platform::signature;
+namespace updates = core::updates;
 
 namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: molu-sign keygen SECRET_KEY_FILE\n"
                          "       molu-sign public SECRET_KEY_FILE\n"
-                         "       molu-sign sign SECRET_KEY_FILE FILE...\n"
+                         "       molu-sign sign SECRET_KEY_FILE VERSION FILE...\n"
                          "       molu-sign verify PUBLIC_KEY FILE...\n");
     return 2;
 }
@@ -30,8 +34,18 @@ QByteArray readSecret(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return sig::fromHex(QString::fromLatin1(f.readAll()), sig::kSecretKeyBytes);
+    return sig::fromHex(QString::fromLatin1(f.read(1024)), sig::kSecretKeyBytes);
 }
+
+// The program a file is: the name it replaces in the program folder.
+QString programOf(const QString &file) {
+    QString name = QFileInfo(file).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+QString manifestOf(const QString &file) { return file + QStringLiteral(".manifest"); }
 
 } // namespace
 
@@ -67,20 +81,27 @@ int main(int argc, char **argv) {
         std::printf("%s\n", qPrintable(sig::toHex(sig::publicKeyOf(sk))));
         return 0;
     }
-    if (command == QLatin1String("sign") && args.size() >= 3) {
+    if (command == QLatin1String("sign") && args.size() >= 4) {
         const QByteArray sk = readSecret(args[1]);
         if (sk.isEmpty()) {
             std::fprintf(stderr, "molu-sign: %s holds no secret key\n", qPrintable(args[1]));
             return 1;
         }
-        for (const QString &file : args.mid(2)) {
-            const QByteArray s = sig::signFile(file, sk);
-            QFile out(file + QStringLiteral(".sig"));
-            if (s.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(s) != s.size()) {
-                std::fprintf(stderr, "molu-sign: cannot sign %s\n", qPrintable(file));
+        const QString version = args[2];
+        for (const QString &file : args.mid(3)) {
+            const auto m = updates::describeFile(file, programOf(file), version);
+            if (!m) {
+                std::fprintf(stderr, "molu-sign: cannot sign %s as version \"%s\" (a version is numbers joined by \".\")\n",
+                             qPrintable(file), qPrintable(version));
                 return 1;
             }
-            std::printf("%s.sig\n", qPrintable(file));
+            const QByteArray text = updates::signManifest(*m, sk);
+            QFile out(manifestOf(file));
+            if (text.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) {
+                std::fprintf(stderr, "molu-sign: cannot write %s\n", qPrintable(manifestOf(file)));
+                return 1;
+            }
+            std::printf("%s: %s %s\n", qPrintable(manifestOf(file)), qPrintable(m->program), qPrintable(m->version));
         }
         return 0;
     }
@@ -92,10 +113,22 @@ int main(int argc, char **argv) {
         }
         int bad = 0;
         for (const QString &file : args.mid(2)) {
-            QFile s(file + QStringLiteral(".sig"));
-            const bool ok = s.open(QIODevice::ReadOnly) && sig::verifyFile(file, s.readAll(), pk);
-            std::printf("%s: %s\n", qPrintable(file), ok ? "good signature" : "BAD or missing signature");
-            bad += ok ? 0 : 1;
+            QFile in(manifestOf(file));
+            QString why = QStringLiteral("no manifest");
+            std::optional<updates::Manifest> m;
+            if (in.open(QIODevice::ReadOnly))
+                m = updates::readSignedManifest(in.read(4096), pk, &why);
+            qint64 size = -1;
+            const QByteArray digest = m ? sig::fileDigest(file, &size) : QByteArray();
+            if (m && (digest != m->sha256 || size != m->size)) {
+                m.reset();
+                why = QStringLiteral("the file is not the one signed");
+            }
+            if (m)
+                std::printf("%s: good signature, %s %s\n", qPrintable(file), qPrintable(m->program), qPrintable(m->version));
+            else
+                std::printf("%s: BAD (%s)\n", qPrintable(file), qPrintable(why));
+            bad += m ? 0 : 1;
         }
         return bad == 0 ? 0 : 1;
     }
