@@ -1,5 +1,6 @@
 #include "core/dbsetup.h"
 
+#include "core/historysearch.h"
 #include "core/password.h"
 #include "core/settings.h"
 #include "platform/db.h"
@@ -177,6 +178,9 @@ void apply(Database &db, const QString &dataDirectory) {
     QDir schema(dir.filePath(QStringLiteral("schema")));
     for (const QString &f : schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         db.execScript(readText(schema.filePath(f)));
+    // The history's keyword index, built for the rows already there.
+    if (db.hasTable(QStringLiteral("KD_业务_快递_开单_OK")))
+        historysearch::ensure(db);
     Ledger ledger(db);
     QDir rows(dir.filePath(QStringLiteral("rows")));
     for (const QString &f : rows.entryList({QStringLiteral("*.csv"), QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {

@@ -228,6 +228,26 @@ void Database::eachText(const QString &sql, const QVariantList &params, const st
         fail();
 }
 
+void Database::eachRow(const QString &sql, const QVariantList &params,
+                       const std::function<void(const std::vector<QByteArray> &)> &f) {
+    Stmt st;
+    prepare(st, sql, params);
+    if (!st.s)
+        return;
+    const int cols = sqlite3_column_count(st.s);
+    std::vector<QByteArray> row(static_cast<size_t>(cols));
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st.s, c));
+            row[size_t(c)] = t ? QByteArray::fromRawData(t, sqlite3_column_bytes(st.s, c)) : QByteArray();
+        }
+        f(row);
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+}
+
 int Database::exec(const QString &sql, const QVariantList &params) {
     Stmt st;
     prepare(st, sql, params);

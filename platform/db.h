@@ -65,6 +65,10 @@ public:
     // Hands the first column of each row to f as text (NULL as ""), without
     // building a record set: long scans that keep nothing but a result.
     void eachText(const QString &sql, const QVariantList &params, const std::function<void(const QString &)> &f);
+    // Hands each row to f as the bytes of its columns' texts (NULL as a null
+    // QByteArray), valid during the call only: long scans over raw texts.
+    void eachRow(const QString &sql, const QVariantList &params,
+                 const std::function<void(const std::vector<QByteArray> &)> &f);
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // Runs a script of several statements without parameters (schema files).

@@ -1,5 +1,6 @@
 #include "waybill/kuaididanclear.h"
 
+#include "core/historysearch.h"
 #include "core/mainmodule.h"
 #include "platform/db.h"
 #include "platform/seams.h"
@@ -24,8 +25,10 @@ const std::vector<Action> &clearActions() {
         {"1.清空所有寄件人资料", {QStringLiteral("DT_发件人")}, "寄件人列表已清空"},
         {"2.清空所有收件人资料", {QStringLiteral("DT_收件人")}, "收件人列表已清空"},
         {"3.清空快递单历史打印记录",
+         // The history's keyword index first: the history then empties without
+         // taking each row out of it.
          {QStringLiteral("KD_业务_快递_开单"), QStringLiteral("KD_批量_共通"), QStringLiteral("KD_批量_收件人"),
-          QStringLiteral("KD_业务_快递_开单_OK")},
+          core::historysearch::kIndexTable, QStringLiteral("KD_业务_快递_开单_OK")},
          "快递单历史记录已清空"},
     };
     return a;
@@ -66,8 +69,11 @@ void KuaiDiDanClear::Command1_Click(int index) {
         platform::Database &db = MainModule::db();
         // The waybill tables go together or not at all.
         platform::Transaction tx(db);
-        for (const QString &table : a.tables)
+        for (const QString &table : a.tables) {
+            if (table == core::historysearch::kIndexTable && !db.hasTable(table))
+                continue; // a database without the index yet
             db.exec(QStringLiteral("delete from \"%1\"").arg(table));
+        }
         tx.commit();
     } catch (const std::exception &) {
         platform::msgbox(QStringLiteral("出错了,操作失败"), MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("提示"));

@@ -3,6 +3,7 @@
 #include "templates/templatestore.h"
 #include "core/colset.h"
 #include "core/errorbox.h"
+#include "core/historysearch.h"
 #include "core/kuaididancolset.h"
 #include "core/listwindow.h"
 #include "core/mainmodule.h"
@@ -59,14 +60,7 @@ const QString &KuaiDiDanList::fixedSelect() {
     return s;
 }
 
-const QStringList &KuaiDiDanList::searchFields() {
-    static const QStringList s = {
-        QStringLiteral("收件人公司名称"), QStringLiteral("收件人姓名"), QStringLiteral("收件人手机"),
-        QStringLiteral("收件人电话"),     QStringLiteral("收件人邮编"), QStringLiteral("收件人地址"),
-        QStringLiteral("收件人省份"),     QStringLiteral("收件人城市"), QStringLiteral("收件人区县"),
-        QStringLiteral("收件人备注"),     QStringLiteral("快递单号"),   QStringLiteral("模板名称")};
-    return s;
-}
+const QStringList &KuaiDiDanList::searchFields() { return core::historysearch::columns(); }
 
 const mdl_fpspead7::ColSource &KuaiDiDanList::colSource() {
     static const mdl_fpspead7::ColSource s{kTable, {printTimeExpr()}};
@@ -332,6 +326,18 @@ void KuaiDiDanList::ChaXun() {
     const QString date = search && periodIsWide(from, to) ? QStringLiteral("+最后修改日期") : QStringLiteral("最后修改日期");
     QString where = QStringLiteral(" AND ( %1 >= ? AND %1 <= ? )").arg(date);
     if (search) {
+        // The keyword index narrows the rows to those that may hold the
+        // keyword; without it (a database not yet upgraded) all are read.
+        try {
+            QVariantList indexParams = params;
+            const QString rows = core::historysearch::candidates(MainModule::db(), keyword, indexParams);
+            if (!rows.isEmpty()) {
+                where += QStringLiteral(" AND ") + rows;
+                params = indexParams;
+            }
+        } catch (const platform::DbError &e) {
+            Mod_log::write_Log(kName, QStringLiteral("ChaXun"), e.description());
+        }
         // The keyword is a value, looked for as text: quotes, "%" and "_" included.
         where += QStringLiteral(" AND ") + platform::likeAnyColumn(searchFields(), keyword, params);
     }
