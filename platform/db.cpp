@@ -75,6 +75,10 @@ void Database::openWith(const QString &path, const QString &key, int flags) {
     // Every page read from the encrypted file is decrypted again unless cached:
     // a larger cache keeps list searches over big tables from re-reading it all.
     sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    // The rollback journal is emptied at the end of a transaction instead of
+    // being deleted: a new file for every commit cost the batch run and the
+    // print end a file-system inode each. An empty journal is never replayed.
+    sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
 }

@@ -13,6 +13,10 @@
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform::report {
 
 namespace {
@@ -20,6 +24,22 @@ namespace {
 std::shared_ptr<PrinterSeam> g_seam;
 
 int clampCopies(int n) { return std::clamp(n, 1, 32767); }
+
+// Every stream of a PDF (also what goes to a CUPS printer) is compressed
+// with a fresh zlib state of about a quarter MiB, and the page and font
+// buffers come and go with each job. glibc gave that memory back to the
+// system after every free and faulted it in again at the next allocation,
+// which cost about a third of a batch run; freed memory is now kept for reuse.
+void keepFreedMemory() {
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest glibc takes
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    Q_UNUSED(kept);
+#endif
+}
 
 QPageLayout pageLayout(const PrinterSettings &s) {
     const QPageSize size(QSizeF(s.paperWidth.toMm(), s.paperLength.toMm()), QPageSize::Millimeter, QString(),
@@ -86,6 +106,7 @@ QString defaultPrinter() {
 }
 
 bool writePdf(const Document &doc, const PrinterSettings &settings, const QString &path, QString *error) {
+    keepFreedMemory();
     // Written beside and renamed into place: the file is the old one or the whole new one.
     QSaveFile out(path);
     auto fail = [&](const QString &why) {
@@ -141,6 +162,7 @@ QString askPdfFile(const QString &name) {
 }
 
 bool printDocument(const Document &doc, const PrinterSettings &settings, QString *error) {
+    keepFreedMemory();
     if (settings.pdfBatch)
         return settings.pdfBatch->add(doc, settings, error);
     if (!settings.pdfFile.isEmpty())
