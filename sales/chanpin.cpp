@@ -501,21 +501,32 @@ bool ChanPinAdd::check() {
     return true;
 }
 
-QVariantList ChanPinAdd::values() const {
+core::masterdata::Product ChanPinAdd::product() const {
     const auto box = [](const QString &text) { return MainModule::clean_SqlStr_bound(text); };
-    const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
-    // Prices stored as rounded to the price pattern.
-    const auto price = [&](QLineEdit *e) { return MainModule::FormatShu(box(e->text()), pattern).toDouble(); };
-    return {box(Text1[0]->text()), box(Text1[8]->text()), box(Text1[1]->text()), box(Text1[2]->text()),
-            box(Combo2->currentText()), price(Text1[4]), price(Text1[5]), box(Combo3->currentText()),
-            box(Text1_7->toPlainText()), box(Combo1->currentText())};
+    core::masterdata::Product p;
+    p.code = box(Text1[0]->text());
+    p.pinyin = box(Text1[8]->text());
+    p.name = box(Text1[1]->text());
+    p.spec = box(Text1[2]->text());
+    p.unit = box(Combo2->currentText());
+    p.price = MainModule::Val(box(Text1[4]->text()));
+    p.cost = MainModule::Val(box(Text1[5]->text()));
+    p.category = box(Combo3->currentText());
+    p.remark = box(Text1_7->toPlainText());
+    p.state = box(Combo1->currentText());
+    return p;
+}
+
+QVariantList ChanPinAdd::values() const {
+    const core::masterdata::Product p = product();
+    // Prices stored as rounded to the price pattern, as an added product's.
+    return {p.code, *p.pinyin, p.name, p.spec, p.unit, core::masterdata::roundedPrice(p.price),
+            core::masterdata::roundedPrice(p.cost), p.category, p.remark, p.state};
 }
 
 int ChanPinAdd::insertChanPin() {
     try {
-        MainModule::db().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, "
-                                             "产品类别, 备注, 状态) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                              values());
+        core::masterdata::addProduct(MainModule::db(), product());
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是ChanPinAdd") + core::describe(e));
         return 1;

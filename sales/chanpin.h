@@ -9,6 +9,7 @@
 // or the product boxes of the query window, and closes; standing alone a
 // double-click opens the product for editing.
 #include "core/listwindow.h"
+#include "core/masterdata.h"
 #include "core/notelines.h"
 
 #include <QDialog>
@@ -134,6 +135,8 @@ public:
     void Command1_Click(int index);
 
 private:
+    // The product as the boxes hold it, cleaned for storing.
+    core::masterdata::Product product() const;
     QVariantList values() const;
     QPointer<ChanPin> m_list;
 };

@@ -2,7 +2,7 @@
 
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
-#include "core/pinyin.h"
+#include "core/masterdata.h"
 #include "core/sheetimport.h"
 #include "core/sqltext.h"
 #include "platform/grid/grid.h"
@@ -239,13 +239,6 @@ bool ExcelImportWindow::DaoRuDB() {
     }
     const double first = std::max(1.0, wholeNumber(MainModule::trimBlanks(Text1->text())));
 
-    QStringList marks;
-    for (int i = 0; i < m_kind.insertOrder.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(platform::quoteIdent(m_kind.table), m_kind.insertOrder.join(QLatin1Char(',')),
-                                 marks.join(QLatin1Char(',')));
-
     ProgressBar1->setRange(0, std::max(lastRow, 1));
     ProgressBar1->setValue(1);
     ProgressBar1->show();
@@ -280,13 +273,7 @@ bool ExcelImportWindow::DaoRuDB() {
                         throw platform::DbError(QStringLiteral("类型不匹配"));
                     values[f.column] = v;
                 }
-                values[QStringLiteral("拼音码")] = MainModule::get_PinYinMa(values.value(m_kind.nameColumn).toString());
-                if (!m_kind.fixedColumn.isEmpty())
-                    values[m_kind.fixedColumn] = m_kind.fixedValue;
-                QVariantList params;
-                for (const QString &c : m_kind.insertOrder)
-                    params << values.value(c);
-                db.exec(sql, params);
+                m_kind.insert(db, values);
                 ++imported;
             }
         }, &kept);
@@ -309,7 +296,6 @@ ExcelImportWindow::Kind productKind() {
     ExcelImportWindow::Kind k;
     k.window = DaoRuExcel::kName;
     k.caption = QStringLiteral("从EXCEL文件中导入产品档案...");
-    k.table = QStringLiteral("DT_产品档案");
     k.fields = {{QStringLiteral("产品编号"), QStringLiteral("产品编号："), QStringLiteral("产品编号不能为空")},
                 {QStringLiteral("产品名称"), QStringLiteral("产品名称："), QStringLiteral("产品编名称不能为空")},
                 {QStringLiteral("规格"), QStringLiteral("规格："), QString()},
@@ -318,10 +304,19 @@ ExcelImportWindow::Kind productKind() {
                 {QStringLiteral("成本价"), QStringLiteral("成本价："), QString(), true},
                 {QStringLiteral("产品类别"), QStringLiteral("产品类别："), QString()},
                 {QStringLiteral("备注"), QStringLiteral("备注："), QString()}};
-    k.insertOrder = QStringList{"产品编号", "拼音码", "产品名称", "规格", "单位", "单价", "成本价", "产品类别", "备注", "状态"};
-    k.nameColumn = QStringLiteral("产品名称");
-    k.fixedColumn = QStringLiteral("状态");
-    k.fixedValue = QStringLiteral("有效");
+    k.insert = [](platform::Database &db, const QMap<QString, QVariant> &v) {
+        const auto text = [&v](const char *column) { return v.value(QString::fromUtf8(column)).toString(); };
+        core::masterdata::Product p;
+        p.code = text("产品编号");
+        p.name = text("产品名称");
+        p.spec = text("规格");
+        p.unit = text("单位");
+        p.price = v.value(QStringLiteral("单价")).toDouble();
+        p.cost = v.value(QStringLiteral("成本价")).toDouble();
+        p.category = text("产品类别");
+        p.remark = text("备注");
+        core::masterdata::addProduct(db, p);
+    };
     return k;
 }
 
@@ -329,7 +324,6 @@ ExcelImportWindow::Kind customerKind() {
     ExcelImportWindow::Kind k;
     k.window = DaoRuKeHuExcel::kName;
     k.caption = QStringLiteral("从EXCEL中导入客户档案...");
-    k.table = QStringLiteral("DT_客户档案");
     const char *const fields[] = {"客户名称", "地址", "联系人", "联系电话", "送货车号", "业务员",
                                   "付款方式", "email",  "传真",   "手机",     "备注",     "简称"};
     for (const char *f : fields) {
@@ -337,9 +331,23 @@ ExcelImportWindow::Kind customerKind() {
         k.fields.push_back({column, column + QStringLiteral("："),
                             k.fields.empty() ? QStringLiteral("客户名称不能为空") : QString()});
     }
-    k.insertOrder = QStringList{"客户名称", "地址", "联系人", "联系电话", "送货车号", "业务员", "付款方式",
-                                "传真",     "email", "手机",   "备注",     "简称",     "拼音码"};
-    k.nameColumn = QStringLiteral("客户名称");
+    k.insert = [](platform::Database &db, const QMap<QString, QVariant> &v) {
+        const auto text = [&v](const char *column) { return v.value(QString::fromUtf8(column)).toString(); };
+        core::masterdata::Customer c;
+        c.name = text("客户名称");
+        c.address = text("地址");
+        c.contact = text("联系人");
+        c.phone = text("联系电话");
+        c.vehicle = text("送货车号");
+        c.salesman = text("业务员");
+        c.payment = text("付款方式");
+        c.email = text("email");
+        c.fax = text("传真");
+        c.mobile = text("手机");
+        c.remark = text("备注");
+        c.shortName = text("简称");
+        core::masterdata::addCustomer(db, c);
+    };
     return k;
 }
 

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -20,8 +22,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace platform {
+class Database;
 class Grid;
-}
+} // namespace platform
 
 class ExcelImportWindow : public QDialog {
     Q_OBJECT
@@ -35,11 +38,10 @@ public:
     struct Kind {
         QString window;   // object name and the owner in error texts
         QString caption;
-        QString table;
         std::vector<Field> fields;  // in the window's order
-        QStringList insertOrder;    // target columns as the insert names them (拼音码 included)
-        QString nameColumn;         // the field whose pinyin code fills 拼音码
-        QString fixedColumn, fixedValue;  // a column every row gets, when set
+        // Adds one row of field values (by target column) through the
+        // master data's own add routine.
+        std::function<void(platform::Database &, const QMap<QString, QVariant> &)> insert;
     };
 
     // Controls (object names Command1_<i>, txtFilePath, Grid1, Frame1,

@@ -322,26 +322,36 @@ bool KeHuAdd::check() {
     return false;
 }
 
-QVariantList KeHuAdd::values() const {
+core::masterdata::Customer KeHuAdd::customer() const {
     const auto box = [](const QString &text) { return MainModule::clean_SqlStr_bound(text); };
+    core::masterdata::Customer c;
+    c.name = box(Text1[1]->text());
+    c.shortName = box(Text1[10]->text());
+    c.address = box(Text1[2]->text());
+    c.contact = box(Text1[3]->text());
+    c.phone = box(Text1[4]->text());
+    c.vehicle = box(Combo1[0]->currentText());
+    c.salesman = box(Combo1[1]->currentText());
+    c.payment = box(Combo1[2]->currentText());
+    c.fax = box(Text1[6]->text());
+    c.email = box(Text1[5]->text());
+    c.mobile = box(Text1[7]->text());
     // The remark keeps its line breaks; every other value loses them.
-    return {box(Text1[1]->text()),     box(Text1[10]->text()),     box(Text1[2]->text()),
-            box(Text1[3]->text()),     box(Text1[4]->text()),      box(Combo1[0]->currentText()),
-            box(Combo1[1]->currentText()), box(Combo1[2]->currentText()), box(Text1[6]->text()),
-            box(Text1[5]->text()),     box(Text1[7]->text()),      MainModule::trimBlanks(Text1_9->toPlainText()),
-            box(Text1[8]->text()),     box(Text1[11]->text())};
+    c.remark = MainModule::trimBlanks(Text1_9->toPlainText());
+    c.pinyin = box(Text1[8]->text());
+    c.code = box(Text1[11]->text());
+    return c;
 }
 
-namespace {
-const QString kColumns = QStringLiteral("客户名称, 简称, 地址, 联系人, 联系电话, 送货车号, 业务员, 付款方式, 传真, email, "
-                                        "手机, 备注, 拼音码, 客户编码");
-} // namespace
+QVariantList KeHuAdd::values() const {
+    const core::masterdata::Customer c = customer();
+    return {c.name,  c.shortName, c.address, c.contact, c.phone,  c.vehicle, c.salesman,
+            c.payment, c.fax,     c.email,   c.mobile,  c.remark, *c.pinyin, *c.code};
+}
 
 int KeHuAdd::insertKeHu() {
     try {
-        MainModule::db().exec(QStringLiteral("insert into DT_客户档案 (") + kColumns +
-                                  QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                              values());
+        core::masterdata::addCustomer(MainModule::db(), customer());
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是KeHuAdd") + core::describe(e));
         return 1;

@@ -13,6 +13,7 @@
 //   "ChaXunTJ"        Text_2 编号, Text_3 客户名称
 //   "DanJiaByKeHuAdd" text1_3 客户编码, text1_0 客户名称
 #include "core/listwindow.h"
+#include "core/masterdata.h"
 #include "core/pick.h"
 
 #include <QDialog>
@@ -110,6 +111,8 @@ public:
     void Command1_Click(int index);
 
 private:
+    // The customer as the boxes hold it, cleaned for storing.
+    core::masterdata::Customer customer() const;
     QVariantList values() const;
     QPointer<KeHu> m_list;
 };

@@ -232,6 +232,17 @@ TEST_F(DaoRuExcelTest, StartingTwiceImportsTwice) {
                                        "P1|B|笔|||12|0|||有效", "P2|Z|纸|||3.5|0|||有效"}));
 }
 
+TEST_F(DaoRuExcelTest, PricesAreRoundedToThePricePatternAsTheProductDialogRoundsThem) {
+    db().exec(QStringLiteral("delete from DT_单据参数 where 参数名称 = '单价格式'"));
+    db().exec(QStringLiteral("insert into DT_单据参数 (参数名称, 参数值) values ('单价格式', '#0.0')"));
+    DaoRuExcel w;
+    choose(w, csv("r.csv", "P1,笔,3.456,1.04\r\n"));
+    map(w, {{0, "1"}, {1, "2"}, {4, "3"}, {5, "4"}}, "1");
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts(), QStringList{"导入成功！"});
+    EXPECT_EQ(products(), QStringList{"P1|B|笔|||3.5|1|||有效"});
+}
+
 TEST_F(DaoRuExcelTest, CustomerFieldsLandInTheirColumns) {
     // Field i is read from column 12 - i; column 13 feeds nothing.
     DaoRuKeHuExcel w;
