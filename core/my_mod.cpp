@@ -1,8 +1,6 @@
 // Document parameters and the rights check.
 #include "core/my_mod.h"
 
-#include "core/dates.h"
-#include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "platform/db.h"
 #include "platform/seams.h"
@@ -91,63 +89,6 @@ bool hasRight(const QString &gongNengMoKuai, const QString &quanXianMingCheng) {
         return true;
     showNoRight();
     return false;
-}
-
-namespace {
-
-void writeState(const QString &state, const QString &number) {
-    MainModule::db().exec(QStringLiteral("update T_开单_主信息 set 单据状态 = ? where 送货单号 = ?"),
-                          {state, number});
-}
-
-void writeWhoWhen(const QString &state, const QString &number) {
-    QString who, when;
-    if (state == QStringLiteral("已签回")) {
-        who = QStringLiteral("签回人");
-        when = QStringLiteral("签回时间");
-    } else if (state == QStringLiteral("已收款")) {
-        who = QStringLiteral("收款人");
-        when = QStringLiteral("收款时间");
-    } else if (state == QStringLiteral("已作废")) {
-        who = QStringLiteral("作废人");
-        when = QStringLiteral("作废时间");
-    } else {
-        return;
-    }
-    MainModule::db().exec(QStringLiteral("update T_开单_主信息 set %1 = ?, %2 = ? where 送货单号 = ?").arg(when, who),
-                          {core::dates::isoTime(core::dates::now()), MainModule::CaoZuoYuan_MC, number});
-}
-
-template <typename F>
-int reported(const QString &routine, F write) {
-    try {
-        write();
-        return 0;
-    } catch (const std::exception &e) {
-        core::showError(QStringLiteral("my_mod"), routine, core::describe(e));
-        return 1;
-    }
-}
-
-} // namespace
-
-int up_ZhuangTai(const QString &state, const QString &number) {
-    return reported(QStringLiteral("up_ZhuangTai"), [&] { writeState(state, number); });
-}
-
-int up_cz(const QString &state, const QString &number) {
-    return reported(QStringLiteral("up_cz"), [&] { writeWhoWhen(state, number); });
-}
-
-int change_ZhuangTai(const QString &state, const QString &number) {
-    QString routine = QStringLiteral("up_ZhuangTai");
-    return reported(routine, [&] {
-        platform::Transaction tx(MainModule::db());
-        writeState(state, number);
-        routine = QStringLiteral("up_cz");
-        writeWhoWhen(state, number);
-        tx.commit();
-    });
 }
 
 QString get_MoKuaiBH(const QString &gongNengMoKuai, const QString &quanXianMingCheng) {

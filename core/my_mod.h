@@ -40,19 +40,6 @@ void showNoRight();
 // when it says no.
 bool hasRight(const QString &gongNengMoKuai, const QString &quanXianMingCheng);
 
-// --- delivery-note states ---
-// The states: "未打印", "已打印", "已签回", "已收款", "已作废".
-// Writes the state of the note with that 送货单号; 0, or 1 after the box
-// "出错:my_mod，过程：up_ZhuangTai,…". A number no note has changes nothing.
-int up_ZhuangTai(const QString &state, const QString &number);
-// Writes who (CaoZuoYuan_MC) and when (now, "yyyy-mm-dd hh:mm:ss") of
-// "已签回", "已收款" or "已作废" into that note; any other state writes
-// nothing. 0, or 1 after the box "出错:my_mod，过程：up_cz,…".
-int up_cz(const QString &state, const QString &number);
-// One state change: up_ZhuangTai, then up_cz, in one transaction; 0, or 1
-// with nothing written after the failing routine's box.
-int change_ZhuangTai(const QString &state, const QString &number);
-
 // --- delivery-note printing ---
 // The print query of delivery notes without WHERE and ORDER BY: one row per
 // line (T_开单_明细 inner join T_开单_主信息 on 送货单号), the header's

@@ -4,9 +4,9 @@
 #include "core/errorbox.h"
 #include "core/listwindow.h"
 #include "core/mainmodule.h"
-#include "core/my_mod.h"
 #include "delivery/geshilist.h"
 #include "delivery/noteprint.h"
+#include "delivery/noterecord.h"
 #include "platform/controls/controls.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
@@ -106,6 +106,7 @@ PiLiangHK::PiLiangHK(QWidget *parent) : QDialog(parent) {
 }
 
 void PiLiangHK::resetList() {
+    m_signed.clear();
     fpSpread1->clearSheet();
     fpSpread1->setMaxCols(3);
     const std::pair<const char *, double> cols[] = {{"送货单号", 20}, {"送货日期", 15}, {"签回日期", 15}};
@@ -180,10 +181,15 @@ bool PiLiangHK::check_DanHao(const QString &number) {
 }
 
 int PiLiangHK::up_ZhuangTai(const QString &state, const QString &number, const QString &date) {
+    // The note was accepted as 未打印 or 已打印 when it was scanned; it is
+    // signed back only while it still is (or was signed back by this list).
+    QStringList from{QStringLiteral("未打印"), QStringLiteral("已打印")};
+    if (m_signed.contains(number))
+        from << state;
     try {
-        MainModule::db().exec(
-            QStringLiteral("update T_开单_主信息 set 单据状态 = ?, 签回时间 = ?, 签回人 = ? where 送货单号 = ?"),
-            {state, date, MainModule::CaoZuoYuan_MC, number});
+        if (changeState(number, state, from, {true, date}) == StateChange::Moved)
+            return 2;
+        m_signed.insert(number);
         return 0;
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("up_ZhuangTai"), core::describe(e));
@@ -197,11 +203,23 @@ void PiLiangHK::Command_Click(int index) {
         return;
     }
     const int n = fpSpread1->maxRows();
-    for (int r = 1; r <= n; ++r)
-        if (up_ZhuangTai(QStringLiteral("已签回"), fpSpread1->text(1, r), fpSpread1->text(3, r)) != 0)
+    int done = 0;
+    QStringList moved;
+    for (int r = 1; r <= n; ++r) {
+        const QString number = fpSpread1->text(1, r);
+        const int rc = up_ZhuangTai(QStringLiteral("已签回"), number, fpSpread1->text(3, r));
+        if (rc == 1)
             return; // the rows before stay signed back; the list stays for another try
-    platform::msgbox(QStringLiteral("处理完成\r\n本次共处理%1张单据").arg(n), MsgIcon::Information, MsgButtons::Ok,
-                     QStringLiteral("成功"));
+        if (rc == 0)
+            ++done;
+        else
+            moved << number;
+    }
+    QString summary = QStringLiteral("处理完成\r\n本次共处理%1张单据").arg(done);
+    if (!moved.isEmpty())
+        summary += QStringLiteral("\r\n\r\n以下单据的状态在录入后已在别处被改动，没有签回：\r\n") +
+                   moved.join(QStringLiteral("\r\n"));
+    platform::msgbox(summary, MsgIcon::Information, MsgButtons::Ok, QStringLiteral("成功"));
     text->clear();
     resetList();
     Label[2]->setText(QStringLiteral("记录数"));
@@ -379,15 +397,8 @@ void PiLiangDaYin::pl_print() {
 }
 
 void PiLiangDaYin::Report_PrintEnd() {
-    try {
-        const QVariant state = MainModule::db().scalar(
-            QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {currentNumber});
-        if (state.toString() != QStringLiteral("未打印") ||
-            my_mod::up_ZhuangTai(QStringLiteral("已打印"), currentNumber) != 0)
-            return;
-    } catch (const platform::DbError &) {
+    if (!printEnded(currentNumber))
         return;
-    }
     for (int r = 1; r <= Grid1->maxRows(); ++r)
         if (Grid1->text(3, r) == currentNumber) {
             Grid1->setText(9, r, QStringLiteral("已打印"));

@@ -3,6 +3,7 @@
 // (PiLiangHK, "批量签回单据录入"), printing the ticked notes of a list in one run
 // (PiLiangDaYin, "批量打印") and the user's default printer (Printer_set).
 #include <QDialog>
+#include <QSet>
 #include <memory>
 
 class QCalendarWidget;
@@ -22,7 +23,8 @@ namespace delivery {
 
 // A scanner types a number and Enter into `text`; an accepted note is listed
 // with its delivery date and the sign-back date of Text4 at that moment. 确定
-// signs back every listed note with its own row's date and the operator.
+// signs back every listed note with its own row's date and the operator; a
+// note whose state changed after its scan is left alone and named.
 class PiLiangHK : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +46,9 @@ public:
     bool check_DanHao(const QString &number);
     void Command_Click(int index);
     void Command5_Click();
-    // 0 when the note took the state, date and operator; 1 after the error box.
+    // 0 when the note took the state, date and operator; 1 after the error
+    // box; 2 when it left the states it was accepted in since it was scanned
+    // (nothing written).
     int up_ZhuangTai(const QString &state, const QString &number, const QString &date);
 
 protected:
@@ -53,6 +57,7 @@ protected:
 private:
     void resetList();
     QString m_checkedDate; // 送货日期 of the note last accepted by check_DanHao
+    QSet<QString> m_signed; // numbers of the list this window has signed back
 };
 
 // The notes of the ticked states, a tick column in front; 立即打印 prints every

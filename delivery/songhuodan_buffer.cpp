@@ -30,9 +30,40 @@ double toNumber(const QString &text) {
     return d;
 }
 
+void ensureBuffer() {
+    db().exec(QStringLiteral(
+        "create temp table if not exists T_开单_明细_temp ("
+        "序号 INTEGER NOT NULL, 行号 INTEGER, 送货单号 TEXT NOT NULL COLLATE NOCASE, 产品编号 TEXT, 产品名称 TEXT, "
+        "规格 TEXT, 单位 TEXT, 数量 REAL, 单价 TEXT, 金额 TEXT, 备注 TEXT, 成本价 TEXT, 产品类别 TEXT, "
+        "折扣 TEXT CHECK (length(折扣) <= 50), 颜色 TEXT CHECK (length(颜色) <= 50), "
+        "备用字段1 TEXT CHECK (length(备用字段1) <= 50), 备用字段2 TEXT CHECK (length(备用字段2) <= 50), "
+        "备用字段3 TEXT CHECK (length(备用字段3) <= 50), 备用字段4 TEXT CHECK (length(备用字段4) <= 50), "
+        "备用字段5 TEXT CHECK (length(备用字段5) <= 50), 备用字段6 TEXT CHECK (length(备用字段6) <= 50), "
+        "备用字段7 TEXT CHECK (length(备用字段7) <= 50), PRIMARY KEY (序号, 送货单号))"));
+}
+
+Savepoint::Savepoint(const char *name) : m_name(QString::fromLatin1(name)) {
+    db().exec(QStringLiteral("savepoint ") + m_name);
+}
+
+Savepoint::~Savepoint() {
+    if (m_done)
+        return;
+    try {
+        db().exec(QStringLiteral("rollback to ") + m_name);
+        db().exec(QStringLiteral("release ") + m_name);
+    } catch (...) {
+    }
+}
+
+void Savepoint::release() {
+    db().exec(QStringLiteral("release ") + m_name);
+    m_done = true;
+}
+
 } // namespace detail
 
-QString SongHuoDanModel::number() const { return clean(Text1[0]); }
+QString SongHuoDanModel::number() const { return clean(Text1[DanHao]); }
 
 bool SongHuoDanModel::is_RowFull() const {
     for (int c : {LineGrid::ChanPinMingCheng, LineGrid::ShuLiang, LineGrid::DanJia, LineGrid::JinE})
@@ -65,12 +96,14 @@ void SongHuoDanModel::newXuHao() {
 }
 
 bool SongHuoDanModel::exist_temp(qint64 key, const QString &number) {
+    ensureBuffer();
     return db().scalar(QStringLiteral("select 1 from T_开单_明细_temp where 序号 = ? and 送货单号 = ?"),
                        {key, clean(number)})
         .isValid();
 }
 
 void SongHuoDanModel::writeBufferRow(bool insert) {
+    ensureBuffer();
     const int r = MS1.row;
     const qint64 key = toKey(MS1.text(r, LineGrid::XuHao));
     QVariantList values;
@@ -141,6 +174,7 @@ bool SongHuoDanModel::del_line(const QString &keyText, const QString &numberText
     try {
         const qint64 key = toKey(keyText);
         const QString n = clean(numberText);
+        ensureBuffer();
         if (key < 0) {
             db().exec(QStringLiteral("delete from T_开单_明细_temp where 序号 = ? and 送货单号 = ?"), {key, n});
         } else if (key > 0) {
@@ -159,6 +193,7 @@ bool SongHuoDanModel::del_line(const QString &keyText, const QString &numberText
 
 bool SongHuoDanModel::check_temp_db(const QString &number) {
     try {
+        ensureBuffer();
         return db().scalar(QStringLiteral("select count(*) from T_开单_明细_temp where 送货单号 = ?"), {clean(number)})
                    .toLongLong() > 0;
     } catch (const DbError &e) {
@@ -169,6 +204,7 @@ bool SongHuoDanModel::check_temp_db(const QString &number) {
 
 void SongHuoDanModel::noSave(const QString &number) {
     try {
+        ensureBuffer();
         db().exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {clean(number)});
     } catch (const DbError &e) {
         routineError(QStringLiteral("noSave"), e.description());
@@ -177,24 +213,31 @@ void SongHuoDanModel::noSave(const QString &number) {
 
 void SongHuoDanModel::clear_Temp() {
     try {
+        ensureBuffer();
         db().exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {number()});
     } catch (const DbError &e) {
         routineError(QStringLiteral("clear_Temp"), e.description());
     }
 }
 
+void SongHuoDanModel::moveBuffer(const QString &from, const QString &to) {
+    ensureBuffer();
+    // Rows already under the new number belong to no open note: this
+    // program's buffer holds one note's lines at a time.
+    db().exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {to});
+    db().exec(QStringLiteral("update T_开单_明细_temp set 送货单号 = ? where 送货单号 = ?"), {to, from});
+}
+
 void SongHuoDanModel::setDanHao(const QString &text) {
     const QString from = number();
-    Text1[0] = text;
+    Text1[DanHao] = text;
     const QString to = number();
     if (sameNumber(from, to))
         return;
     try {
-        // Rows left under the new number by an earlier run belong to no open note.
-        platform::Transaction tx(db());
-        db().exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {to});
-        db().exec(QStringLiteral("update T_开单_明细_temp set 送货单号 = ? where 送货单号 = ?"), {to, from});
-        tx.commit();
+        Savepoint sp("buffer_number");
+        moveBuffer(from, to);
+        sp.release();
     } catch (const DbError &e) {
         routineError(QStringLiteral("setDanHao"), e.description());
     }

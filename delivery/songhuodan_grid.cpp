@@ -2,6 +2,7 @@
 // the window's handlers that need no widget.
 #include "core/daxie.h"
 #include "core/my_mod.h"
+#include "delivery/noterecord.h"
 #include "delivery/songhuodan_p.h"
 #include "delivery/songhuodanmodel.h"
 
@@ -179,7 +180,7 @@ void SongHuoDanModel::Form_Load() {
 }
 
 bool SongHuoDanModel::Form_QueryUnload() {
-    if (!check_temp_db(Text1[0]))
+    if (!check_temp_db(Text1[DanHao]))
         return true;
     switch (platform::msgbox(QStringLiteral("数据有变动，是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
                              QStringLiteral("询问"))) {
@@ -187,7 +188,7 @@ bool SongHuoDanModel::Form_QueryUnload() {
         // A save that did not happen keeps the window and its lines.
         return check_DanJu() && saveDanJu(number());
     case MsgResult::No:
-        noSave(Text1[0]);
+        noSave(Text1[DanHao]);
         return true;
     default:
         return false;
@@ -195,24 +196,31 @@ bool SongHuoDanModel::Form_QueryUnload() {
 }
 
 void SongHuoDanModel::Command1_Click(int index) {
-    // The reversals write no who/when: 反收款 keeps the first signing back's.
+    // Each command leaves only the states it is offered in; the reversals
+    // write no who/when (反收款 keeps the first signing back's).
     static const struct {
         int button;
         const char *question, *state;
         bool who;
+        std::initializer_list<const char *> from;
     } commands[] = {
-        {22, "确定要签回当前此单吗？", "已签回", true},    {23, "确定要反签回当前此单吗？", "已打印", false},
-        {24, "确定要作废当前此单吗？", "已作废", true},    {25, "确定要反作废当前此单吗？", "未打印", false},
-        {26, "确定要对当前此单收款吗？", "已收款", true},  {27, "确定要反收款当前此单吗？", "已签回", false},
+        {22, "确定要签回当前此单吗？", "已签回", true, {"未打印", "已打印"}},
+        {23, "确定要反签回当前此单吗？", "已打印", false, {"已签回"}},
+        {24, "确定要作废当前此单吗？", "已作废", true, {"未打印", "已打印"}},
+        {25, "确定要反作废当前此单吗？", "未打印", false, {"已作废"}},
+        {26, "确定要对当前此单收款吗？", "已收款", true, {"已签回"}},
+        {27, "确定要反收款当前此单吗？", "已签回", false, {"已收款"}},
     };
     if (index == 16) {
         DanJu_BaoCun();
         return;
     }
     if (index == 20 || index == 21) {
-        const QString n = Text1[0];
-        if (leaveNote())
-            index == 20 ? getqyd(n) : gethyd(n);
+        if (!leaveNote())
+            return;
+        // Read after leaving: a save under the next free number moved the box.
+        const QString n = Text1[DanHao];
+        index == 20 ? getqyd(n) : gethyd(n);
         return;
     }
     for (const auto &c : commands) {
@@ -221,15 +229,26 @@ void SongHuoDanModel::Command1_Click(int index) {
         if (platform::msgbox(QString::fromUtf8(c.question), MsgIcon::Question, MsgButtons::YesNo,
                              QStringLiteral("询问")) != MsgResult::Yes)
             return;
-        const QString state = QString::fromUtf8(c.state);
-        if ((c.who ? my_mod::change_ZhuangTai(state, Text1[0]) : my_mod::up_ZhuangTai(state, Text1[0])) == 0)
-            load_main_xx(Text1[0]);
+        QStringList from;
+        for (const char *s : c.from)
+            from << QString::fromUtf8(s);
+        const QString n = Text1[DanHao];
+        try {
+            if (changeState(clean(n), QString::fromUtf8(c.state), from, {c.who, {}}) == StateChange::Moved) {
+                // Changed or deleted by another program: the panel shows what is stored now.
+                showMoved(clean(n));
+            }
+        } catch (const DbError &e) {
+            core::showError(QStringLiteral("my_mod"), QStringLiteral("up_ZhuangTai"), e.description());
+            return;
+        }
+        load_main_xx(n);
         return;
     }
 }
 
 bool SongHuoDanModel::leaveNote() {
-    const QString n = Text1[0];
+    const QString n = Text1[DanHao];
     if (!check_temp_db(n))
         return true;
     switch (platform::msgbox(QStringLiteral("是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
@@ -317,9 +336,11 @@ void SongHuoDanModel::Text3_Change(const QString &text) {
 
 void SongHuoDanModel::Text1_Change(int index) {
     // A stored note keeps its number: a new one would save it as another note.
-    if (index == 20 && m_loaded.isEmpty() &&
-        my_mod::get_DanJuCS(QStringLiteral("组合规则")).contains(QStringLiteral("[CN]")))
+    if (index == KeHuBianMa && m_loaded.isEmpty() &&
+        my_mod::get_DanJuCS(QStringLiteral("组合规则")).contains(QStringLiteral("[CN]"))) {
         setDanHao(getDanHao2());
+        m_proposed = number();
+    }
 }
 
 void SongHuoDanModel::find_DanJu(const QString &answer) {
@@ -340,14 +361,13 @@ void SongHuoDanModel::find_DanJu(const QString &answer) {
 
 bool SongHuoDanModel::check_DaYin() {
     try {
-        if (check_temp_db(Text1[0])) {
+        if (check_temp_db(Text1[DanHao])) {
             if (platform::msgbox(QStringLiteral("数据已改动，是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
                                  QStringLiteral("询问")) != MsgResult::Yes)
                 return false;
-            const QString n = number();
-            if (!check_DanJu() || !saveDanJu(n))
+            if (!check_DanJu() || !saveDanJu(number()))
                 return false;
-            load_data(n);
+            load_data(m_loaded);
             return true;
         }
         if (!check_DanJu())
@@ -358,7 +378,7 @@ bool SongHuoDanModel::check_DaYin() {
             (!my_mod::hasRight(QStringLiteral("送货单列表"), QStringLiteral("修改单据")) || update_Main() != 0))
             return false;
         if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-            save_KH(clean(Text1[1]));
+            save_KH(clean(Text1[KeHuMingCheng]));
         return true;
     } catch (const std::exception &) {
         return false;

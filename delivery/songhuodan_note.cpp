@@ -3,6 +3,7 @@
 #include "core/danhao.h"
 #include "core/dates.h"
 #include "core/my_mod.h"
+#include "delivery/noterecord.h"
 #include "delivery/songhuodan_p.h"
 #include "delivery/songhuodanmodel.h"
 #include "platform/report/report.h"
@@ -31,16 +32,19 @@ QString timeText(const QString &stored) {
 } // namespace
 
 SongHuoDanModel::SongHuoDanModel() {
-    for (int i : {16, 17, 18, 19, 21, 22, 23}) {
-        Label8Visible[size_t(i)] = true;
-        Label8Caption[size_t(i)] = QStringLiteral("预备字段%1：").arg(i < 20 ? i - 15 : i - 16);
-    }
+    for (const HeaderColumn &c : kHeader)
+        if (c.from == HeaderColumn::SpareBox) {
+            Label8Visible[size_t(c.index)] = true;
+            Label8Caption[size_t(c.index)] = QString::fromUtf8(c.column) + QStringLiteral("：");
+        }
     for (QStringList &items : Combo1Items)
         items = QStringList{QString()};
     MS1.setRows(29);
 }
 
-QString SongHuoDanModel::getDanHao2() { return core::danhao::proposal(clean(Text1[20]), core::dates::today()); }
+QString SongHuoDanModel::getDanHao2() {
+    return core::danhao::proposal(clean(Text1[KeHuBianMa]), core::dates::today());
+}
 
 void SongHuoDanModel::set_KeXiuGai() {
     bool ok = false;
@@ -50,21 +54,21 @@ void SongHuoDanModel::set_KeXiuGai() {
 
 void SongHuoDanModel::new_DanJu() {
     m_loaded.clear();
-    Text1[0] = getDanHao2();
+    Text1[DanHao] = getDanHao2();
     const QString proposed = number();
     set_KeXiuGai();
-    const bool hadCode = !Text1[20].isEmpty();
-    for (size_t i = 1; i < Text1.size(); ++i)
+    const bool hadCode = !Text1[KeHuBianMa].isEmpty();
+    for (size_t i = DanHao + 1; i < Text1.size(); ++i)
         Text1[i].clear();
     if (hadCode)
-        Text1_Change(20);
+        Text1_Change(KeHuBianMa);
     status.stampVisible = false;
     for (QString &l : Label)
         l.clear();
     const QDateTime now = core::dates::now();
     Text4 = core::dates::iso(now.date());
-    Text1[7] = core::dates::isoTime(now);
-    Text1[8] = MainModule::CaoZuoYuan_MC;
+    Text1[ZhiDanShiJian] = core::dates::isoTime(now);
+    Text1[ZhiDanRen] = MainModule::CaoZuoYuan_MC;
     status.frmeqh = status.frmesk = status.frmezf = false;
     for (Command &c : status.commands)
         c.visible = false;
@@ -75,21 +79,11 @@ void SongHuoDanModel::new_DanJu() {
     noSave(proposed);
     if (!sameNumber(proposed, number()))
         noSave(number());
+    m_proposed = number();
     strGeShi.clear();
-    for (int i : {16, 17, 18, 19, 21, 22, 23})
-        get_ZiDuan2(QStringLiteral("T_开单_主信息"), QStringLiteral("预备字段%1").arg(i < 20 ? i - 15 : i - 16), i);
-}
-
-bool SongHuoDanModel::YesNoDanHao(const QString &n) {
-    const QString key = clean(n);
-    if (key.isEmpty())
-        return false;
-    try {
-        return db().scalar(QStringLiteral("select 1 from T_开单_主信息 where 送货单号 = ?"), {key}).isValid();
-    } catch (const DbError &e) {
-        routineError(QStringLiteral("YesNoDanHao"), e.description());
-        return false;
-    }
+    for (const HeaderColumn &c : kHeader)
+        if (c.from == HeaderColumn::SpareBox)
+            get_ZiDuan2(QStringLiteral("T_开单_主信息"), QString::fromUtf8(c.column), c.index);
 }
 
 void SongHuoDanModel::showStatus(const QString &state) {
@@ -127,7 +121,7 @@ void SongHuoDanModel::showStatus(const QString &state) {
 bool SongHuoDanModel::load_main_xx(const QString &n) {
     try {
         status.frmeqh = status.frmesk = status.frmezf = false;
-        Text1[0] = n;
+        Text1[DanHao] = n;
         const platform::RecordSet rs =
             db().query(QStringLiteral("select * from T_开单_主信息 where 送货单号 = ?"), {clean(n)});
         if (rs.empty()) {
@@ -136,45 +130,37 @@ bool SongHuoDanModel::load_main_xx(const QString &n) {
             return true;
         }
         const auto f = [&rs](const char *column) { return rs.text(0, QString::fromUtf8(column)); };
-        Text1[0] = f("送货单号");
-        m_loaded = Text1[0];
-        Label[0] = MainModule::FormatShu(f("数量"), QStringLiteral("#0.00"));
-        Label[1] = MainModule::FormatShu(f("金额"), QStringLiteral("#0.00"));
-        Label[2] = f("金额大写");
-        Text1[7] = timeText(f("制单时间"));
-        Text1[8] = f("制单人");
-        const QString state = f("单据状态");
-        showStatus(state);
-        if (status.frmeqh) {
-            Text1[10] = f("签回人");
-            Text1[11] = timeText(f("签回时间"));
+        Text1[DanHao] = f("送货单号");
+        m_loaded = Text1[DanHao];
+        // The boxes and lists of stored header columns, by the column table.
+        for (const HeaderColumn &c : kHeader) {
+            if (c.from == HeaderColumn::Box || c.from == HeaderColumn::SpareBox)
+                Text1[size_t(c.index)] = f(c.column);
+            else if (c.from == HeaderColumn::List || c.from == HeaderColumn::TrimmedList)
+                Combo1[size_t(c.index)] = f(c.column);
         }
-        if (status.frmesk) {
-            Text1[12] = f("收款人");
-            Text1[13] = timeText(f("收款时间"));
-        }
-        if (status.frmezf) {
-            Text1[14] = f("作废人");
-            Text1[15] = timeText(f("作废时间"));
-        }
-        Text1[9] = f("客户编号");
-        // The customer's code, for its prices; the number stays as stored.
-        Text1[20] = db().scalar(QStringLiteral("select 客户编码 from DT_客户档案 where 编号 = ?"), {Text1[9]})
-                        .toString();
-        Text1[1] = f("客户名称");
-        Text1[2] = f("客户地址");
-        Text1[3] = f("联系人");
-        Text1[4] = f("联系电话");
-        Combo1[0] = f("送货车号");
+        Label[ShuLiangHeJi] = MainModule::FormatShu(f("数量"), QStringLiteral("#0.00"));
+        Label[JinEHeJi] = MainModule::FormatShu(f("金额"), QStringLiteral("#0.00"));
+        Label[JinEDaXie] = f("金额大写");
+        Text1[ZhiDanShiJian] = timeText(f("制单时间"));
         const QString date = f("送货日期");
         Text4 = core::dates::read(date) ? core::dates::iso(date) : date;
-        Combo1[1] = f("业务员");
-        Combo1[2] = f("付款方式");
-        Text1[5] = f("合同号码");
-        Text1[6] = f("备注");
-        for (int i : {16, 17, 18, 19, 21, 22, 23})
-            Text1[size_t(i)] = rs.text(0, QStringLiteral("预备字段%1").arg(i < 20 ? i - 15 : i - 16));
-        Combo1[3] = f("送货方式");
+        showStatus(f("单据状态"));
+        if (status.frmeqh) {
+            Text1[QianHuiRen] = f("签回人");
+            Text1[QianHuiShiJian] = timeText(f("签回时间"));
+        }
+        if (status.frmesk) {
+            Text1[ShouKuanRen] = f("收款人");
+            Text1[ShouKuanShiJian] = timeText(f("收款时间"));
+        }
+        if (status.frmezf) {
+            Text1[ZuoFeiRen] = f("作废人");
+            Text1[ZuoFeiShiJian] = timeText(f("作废时间"));
+        }
+        // The customer's code, for its prices; the number stays as stored.
+        Text1[KeHuBianMa] =
+            db().scalar(QStringLiteral("select 客户编码 from DT_客户档案 where 编号 = ?"), {Text1[KeHuBianHao]}).toString();
         return true;
     } catch (const DbError &e) {
         routineError(QStringLiteral("load_main_xx"), e.description());
@@ -278,15 +264,8 @@ void SongHuoDanModel::gethyd(const QString &n) {
 }
 
 void SongHuoDanModel::Report_PrintEnd() {
-    try {
-        const QVariant state =
-            db().scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {number()});
-        if (state.isValid() && state.toString() == QStringLiteral("未打印") &&
-            my_mod::up_ZhuangTai(QStringLiteral("已打印"), number()) == 0)
-            status.stampCaption = QStringLiteral("已打印");
-    } catch (const DbError &) {
-        // The end of a print job reports nothing; the note stays as it was.
-    }
+    if (printEnded(number()))
+        status.stampCaption = QStringLiteral("已打印");
 }
 
 } // namespace delivery

@@ -6,6 +6,8 @@
 #include "platform/db.h"
 #include "platform/seams.h"
 
+#include <array>
+
 namespace delivery::detail {
 
 inline const QString kOwner = QStringLiteral("SongHuoDan2");
@@ -14,6 +16,39 @@ inline const QString kBufferColumns = QStringLiteral(
     "备用字段1, 备用字段2, 备用字段3, 备用字段4, 备用字段5, 备用字段6, 备用字段7");
 
 inline platform::Database &db() { return MainModule::db(); }
+
+// The edit buffer is each program's own: a TEMP table of its connection, made
+// when first needed (and again after the connection was reopened), gone when
+// the program ends. Its name hides the table of that name in the file, so
+// the statements read as they always did.
+void ensureBuffer();
+
+// A savepoint: the statements since it roll back unless released, inside or
+// outside a transaction, without taking the file's write lock by itself.
+class Savepoint {
+public:
+    explicit Savepoint(const char *name);
+    ~Savepoint();
+    void release();
+
+private:
+    QString m_name;
+    bool m_done = false;
+};
+
+// Where each stored header column comes from. The column list of the header
+// insert, rewrite and comparison is built from this table, never matched to
+// the boxes by position.
+struct HeaderColumn {
+    // Box and List are stored as shown; a spare field's box and the trimmed
+    // list without their blanks around.
+    enum From { Total, Box, SpareBox, List, TrimmedList, DeliveryDate, CreationTime };
+    const char *column;
+    From from;
+    int index; // into Label, Text1 or Combo1
+};
+extern const std::array<HeaderColumn, 24> kHeader;
+QStringList headerColumnNames();
 // A value as it is stored: line breaks removed, cut at a NUL, trimmed.
 inline QString clean(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
 inline QString trim(const QString &text) { return MainModule::trimBlanks(text); }

@@ -1,13 +1,18 @@
-// Saving a note: the checks, the header and the lines from the edit buffer
-// in one transaction, and afterwards the customers and products the master
-// data lacks.
+// Saving a note: the checks, and the lines from the edit buffer, the header
+// and the customers and products the master data lacks in one transaction
+// that also takes the note's number.
 #include "core/dates.h"
+#include "core/daxie.h"
+#include "core/masterdata.h"
 #include "core/my_mod.h"
-#include "core/pinyin.h"
+#include "delivery/noterecord.h"
 #include "delivery/songhuodan_p.h"
 #include "delivery/songhuodanmodel.h"
 
 #include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
 
 namespace delivery {
 
@@ -17,18 +22,46 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 
-namespace {
+namespace detail {
 
-// Header columns written by both the insert and the rewrite, in the order of
-// SongHuoDanModel::headerValues().
-const QStringList kHeaderColumns = {
-    QStringLiteral("数量"),     QStringLiteral("金额"),     QStringLiteral("金额大写"), QStringLiteral("制单时间"),
-    QStringLiteral("制单人"),   QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("客户地址"),
-    QStringLiteral("联系人"),   QStringLiteral("联系电话"), QStringLiteral("送货车号"), QStringLiteral("送货日期"),
-    QStringLiteral("业务员"),   QStringLiteral("付款方式"), QStringLiteral("合同号码"), QStringLiteral("备注"),
-    QStringLiteral("预备字段1"), QStringLiteral("预备字段2"), QStringLiteral("预备字段3"), QStringLiteral("预备字段4"),
-    QStringLiteral("预备字段5"), QStringLiteral("预备字段6"), QStringLiteral("预备字段7"), QStringLiteral("送货方式"),
-};
+using M = SongHuoDanModel;
+const std::array<HeaderColumn, 24> kHeader = {{
+    {"数量", HeaderColumn::Total, M::ShuLiangHeJi},
+    {"金额", HeaderColumn::Total, M::JinEHeJi},
+    {"金额大写", HeaderColumn::Total, M::JinEDaXie},
+    {"制单时间", HeaderColumn::CreationTime, M::ZhiDanShiJian},
+    {"制单人", HeaderColumn::Box, M::ZhiDanRen},
+    {"客户编号", HeaderColumn::Box, M::KeHuBianHao},
+    {"客户名称", HeaderColumn::Box, M::KeHuMingCheng},
+    {"客户地址", HeaderColumn::Box, M::KeHuDiZhi},
+    {"联系人", HeaderColumn::Box, M::LianXiRen},
+    {"联系电话", HeaderColumn::Box, M::LianXiDianHua},
+    {"送货车号", HeaderColumn::List, M::SongHuoCheHao},
+    {"送货日期", HeaderColumn::DeliveryDate, 0},
+    {"业务员", HeaderColumn::List, M::YeWuYuan},
+    {"付款方式", HeaderColumn::List, M::FuKuanFangShi},
+    {"合同号码", HeaderColumn::Box, M::HeTongHaoMa},
+    {"备注", HeaderColumn::Box, M::DanJuBeiZhu},
+    {"预备字段1", HeaderColumn::SpareBox, M::YuBei1},
+    {"预备字段2", HeaderColumn::SpareBox, M::YuBei2},
+    {"预备字段3", HeaderColumn::SpareBox, M::YuBei3},
+    {"预备字段4", HeaderColumn::SpareBox, M::YuBei4},
+    {"预备字段5", HeaderColumn::SpareBox, M::YuBei5},
+    {"预备字段6", HeaderColumn::SpareBox, M::YuBei6},
+    {"预备字段7", HeaderColumn::SpareBox, M::YuBei7},
+    {"送货方式", HeaderColumn::TrimmedList, M::SongHuoFangShi},
+}};
+
+QStringList headerColumnNames() {
+    QStringList names;
+    for (const HeaderColumn &c : kHeader)
+        names << QString::fromUtf8(c.column);
+    return names;
+}
+
+} // namespace detail
+
+namespace {
 
 // A creation time as stored: "yyyy-mm-dd hh:mm:ss"; a bare date is midnight;
 // none stays none.
@@ -46,19 +79,46 @@ QVariant creationTime(const QString &text) {
 } // namespace
 
 QVariantList SongHuoDanModel::headerValues() const {
-    const QString date = core::dates::iso(Text4);
-    if (date.isEmpty())
-        throw DbError(QStringLiteral("送货日期不是有效日期：%1").arg(Text4));
-    const QVariant quantity = trim(Label[0]).isEmpty() ? QVariant(0.0) : QVariant(toNumber(Label[0]));
-    return {quantity,     Label[1],      Label[2],      creationTime(Text1[7]), Text1[8],      Text1[9],
-            Text1[1],     Text1[2],      Text1[3],      Text1[4],               Combo1[0],     date,
-            Combo1[1],    Combo1[2],     Text1[5],      Text1[6],               trim(Text1[16]), trim(Text1[17]),
-            trim(Text1[18]), trim(Text1[19]), trim(Text1[21]), trim(Text1[22]), trim(Text1[23]), trim(Combo1[3])};
+    QVariantList values;
+    for (const HeaderColumn &c : kHeader) {
+        switch (c.from) {
+        case HeaderColumn::Total:
+            if (c.index != ShuLiangHeJi)
+                values << Label[size_t(c.index)];
+            else
+                values << (trim(Label[ShuLiangHeJi]).isEmpty() ? QVariant(0.0) : QVariant(toNumber(Label[ShuLiangHeJi])));
+            break;
+        case HeaderColumn::Box:
+            values << Text1[size_t(c.index)];
+            break;
+        case HeaderColumn::SpareBox:
+            values << trim(Text1[size_t(c.index)]);
+            break;
+        case HeaderColumn::List:
+            values << Combo1[size_t(c.index)];
+            break;
+        case HeaderColumn::TrimmedList:
+            values << trim(Combo1[size_t(c.index)]);
+            break;
+        case HeaderColumn::DeliveryDate: {
+            const QString date = core::dates::iso(Text4);
+            if (date.isEmpty())
+                throw DbError(QStringLiteral("送货日期不是有效日期：%1").arg(Text4));
+            values << date;
+            break;
+        }
+        case HeaderColumn::CreationTime:
+            values << creationTime(Text1[size_t(c.index)]);
+            break;
+        }
+    }
+    return values;
 }
 
 bool SongHuoDanModel::headerChanged(const QString &n) const {
     const platform::RecordSet rs = db().query(
-        QStringLiteral("select %1 from T_开单_主信息 where 送货单号 = ?").arg(kHeaderColumns.join(QStringLiteral(", "))), {n});
+        QStringLiteral("select %1 from T_开单_主信息 where 送货单号 = ?").arg(headerColumnNames().join(QStringLiteral(", "))),
+        {n});
     if (rs.empty())
         return false;
     QVariantList values;
@@ -67,11 +127,12 @@ bool SongHuoDanModel::headerChanged(const QString &n) const {
     } catch (const DbError &) {
         return true;
     }
-    for (int i = 0; i < int(kHeaderColumns.size()); ++i) {
-        const QString stored = rs.rows[0][size_t(i)].toString(), shown = values[i].toString();
+    for (size_t i = 0; i < kHeader.size(); ++i) {
+        const QString stored = rs.rows[0][i].toString(), shown = values[int(i)].toString();
         // The totals count as numbers: "7.5" stored is "7.50" shown.
         bool a = false, b = false;
-        if (i <= 1 && stored.toDouble(&a) == shown.toDouble(&b) && a && b)
+        if (kHeader[i].from == HeaderColumn::Total && kHeader[i].index != JinEDaXie &&
+            stored.toDouble(&a) == shown.toDouble(&b) && a && b)
             continue;
         if (stored != shown)
             return true;
@@ -79,33 +140,27 @@ bool SongHuoDanModel::headerChanged(const QString &n) const {
     return false;
 }
 
-void SongHuoDanModel::writeHeader(bool insert, const QString &n) {
-    const QVariantList values = headerValues();
+void SongHuoDanModel::writeHeader(bool insert, const QString &n, const QVariantList &values) {
+    const QStringList columns = headerColumnNames();
     if (insert) {
         db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, %1, 单据状态) values (?%2, '未打印')")
-                      .arg(kHeaderColumns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(int(values.size()))),
+                      .arg(columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(int(values.size()))),
                   QVariantList{n} + values);
     } else {
         // The state and the who/when columns stay as they are.
-        db().exec(QStringLiteral("update T_开单_主信息 set %1 = ? where 送货单号 = ?")
-                      .arg(kHeaderColumns.join(QStringLiteral(" = ?, "))),
+        db().exec(QStringLiteral("update T_开单_主信息 set %1 = ? where 送货单号 = ?").arg(columns.join(QStringLiteral(" = ?, "))),
                   values + QVariantList{n});
-    }
-}
-
-int SongHuoDanModel::insert_Main() {
-    try {
-        writeHeader(true, number());
-        return 0;
-    } catch (const DbError &e) {
-        paramError(QStringLiteral("insert_Main"), e.description());
-        return 1;
     }
 }
 
 int SongHuoDanModel::update_Main() {
     try {
-        writeHeader(false, number());
+        platform::Transaction tx(db());
+        QVariantList values = headerValues();
+        countStoredLines(number(), values);
+        writeHeader(false, number(), values);
+        tx.commit();
+        showStoredTotals();
         return 0;
     } catch (const DbError &e) {
         paramError(QStringLiteral("update_Main"), e.description());
@@ -114,18 +169,25 @@ int SongHuoDanModel::update_Main() {
 }
 
 void SongHuoDanModel::applyBuffer(const QString &n) {
+    ensureBuffer();
     // Each buffered line takes the grid row it stands in now, so new lines are
-    // stored, shown and printed in the grid's order.
+    // stored, shown and printed in the grid's order; deletions go first.
+    QHash<qint64, int> gridRow;
     for (int r = 1; r < MS1.rows(); ++r) {
         const QString k = MS1.text(r, LineGrid::XuHao);
         if (!k.isEmpty())
-            db().exec(QStringLiteral("update T_开单_明细_temp set 行号 = ? where 序号 = ? and 送货单号 = ? and 行号 <> -1"),
-                      {r, toKey(k), n});
+            gridRow.insert(toKey(k), r);
     }
-    const platform::RecordSet rs = db().query(
-        QStringLiteral("select 序号, 行号, %1 from T_开单_明细_temp where 送货单号 = ? order by 行号, 序号 desc")
-            .arg(kBufferColumns),
-        {n});
+    platform::RecordSet rs = db().query(
+        QStringLiteral("select 序号, 行号, %1 from T_开单_明细_temp where 送货单号 = ?").arg(kBufferColumns), {n});
+    const auto place = [&gridRow](const std::vector<QVariant> &row) {
+        const qint64 at = row[1].toLongLong();
+        return at == -1 ? qint64(-1) : qint64(gridRow.value(row[0].toLongLong(), int(at)));
+    };
+    std::stable_sort(rs.rows.begin(), rs.rows.end(), [&place](const auto &a, const auto &b) {
+        const qint64 pa = place(a), pb = place(b);
+        return pa != pb ? pa < pb : a[0].toLongLong() > b[0].toLongLong();
+    });
     const QStringList columns = kBufferColumns.split(QStringLiteral(", "));
     QString set = QStringLiteral("送货单号 = ?");
     for (const QString &c : columns)
@@ -133,6 +195,7 @@ void SongHuoDanModel::applyBuffer(const QString &n) {
     for (const auto &row : rs.rows) {
         const qint64 key = row[0].toLongLong();
         const QVariantList values(row.begin() + 2, row.end());
+        // A saved line is changed or deleted only while it belongs to this note.
         if (row[1].toLongLong() == -1)
             db().exec(QStringLiteral("delete from T_开单_明细 where 序号 = ? and 送货单号 = ?"), {key, n});
         else if (key < 0)
@@ -140,22 +203,10 @@ void SongHuoDanModel::applyBuffer(const QString &n) {
                           .arg(kBufferColumns, QStringLiteral(", ?").repeated(int(columns.size()))),
                       QVariantList{n} + values);
         else
-            db().exec(QStringLiteral("update T_开单_明细 set %1 where 序号 = ?").arg(set),
-                      QVariantList{n} + values + QVariantList{key});
+            db().exec(QStringLiteral("update T_开单_明细 set %1 where 序号 = ? and 送货单号 = ?").arg(set),
+                      QVariantList{n} + values + QVariantList{key, n});
     }
     db().exec(QStringLiteral("delete from T_开单_明细_temp where 送货单号 = ?"), {n});
-}
-
-int SongHuoDanModel::saveMX() {
-    try {
-        platform::Transaction tx(db());
-        applyBuffer(number());
-        tx.commit();
-        return 0;
-    } catch (const DbError &e) {
-        paramError(QStringLiteral("saveMX"), e.description());
-        return 1;
-    }
 }
 
 bool SongHuoDanModel::check_dh(const QString &n) {
@@ -168,67 +219,195 @@ bool SongHuoDanModel::check_dh(const QString &n) {
     }
 }
 
-bool SongHuoDanModel::refuseOverwrite(const QString &n, bool exists) {
-    if (!m_loaded.isEmpty()) {
-        if (sameNumber(m_loaded, n))
-            return false;
-        hint(QStringLiteral("这张送货单的单号是“%1”，不能另存为“%2”。").arg(m_loaded, n));
-        focus = QStringLiteral("Text1_0");
-        return true;
+void SongHuoDanModel::countStoredLines(const QString &n, QVariantList &values) {
+    // The header's totals are those of the lines stored under its number,
+    // whatever the totals panel last showed; an amount counts by its leading
+    // number, as the totals panel reads it.
+    const platform::RecordSet sums = db().query(
+        QStringLiteral("select total(数量), total(cast(金额 as real)) from T_开单_明细 where 送货单号 = ?"), {n});
+    const double quantity = sums.rows[0][0].toDouble(), amount = sums.rows[0][1].toDouble();
+    m_stored.quantity = MainModule::RoundShu(quantity, 2);
+    m_stored.amount = MainModule::RoundShu(amount, 2);
+    for (size_t i = 0; i < kHeader.size(); ++i) {
+        if (kHeader[i].from != HeaderColumn::Total)
+            continue;
+        if (kHeader[i].index == ShuLiangHeJi)
+            values[int(i)] = m_stored.quantity;
+        else if (kHeader[i].index == JinEHeJi)
+            values[int(i)] = MainModule::FormatShu(m_stored.amount, QStringLiteral("#0.00"));
+        else
+            values[int(i)] = MainModule::get_JinEDaXie(m_stored.amount);
     }
-    if (!exists)
-        return false;
-    QString text = QStringLiteral("单号“%1”已是另一张送货单的单号，这张新单不能保存到它上面。").arg(n);
-    const QString free = getDanHao2();
+}
+
+void SongHuoDanModel::showStoredTotals() {
+    Label[ShuLiangHeJi] = MainModule::FormatShu(m_stored.quantity, QStringLiteral("#0.00"));
+    Label[JinEHeJi] = MainModule::FormatShu(m_stored.amount, QStringLiteral("#0.00"));
+    Label[JinEDaXie] = MainModule::get_JinEDaXie(m_stored.amount);
+}
+
+void SongHuoDanModel::writeNote(bool insert, const QString &n, QString &failed) {
+    failed = insert ? QStringLiteral("insert_Main") : QStringLiteral("update_Main");
+    QVariantList values = headerValues();
+    failed = QStringLiteral("saveMX");
+    applyBuffer(n);
+    failed = insert ? QStringLiteral("insert_Main") : QStringLiteral("update_Main");
+    countStoredLines(n, values);
+    writeHeader(insert, n, values);
+    failed = QStringLiteral("saveDanJu");
+    if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+        save_KH(clean(Text1[KeHuMingCheng]));
+    if (my_mod::get_DanJuCS(QStringLiteral("记忆产品")) == QStringLiteral("-1"))
+        save_CP();
+}
+
+void SongHuoDanModel::reportFailedSave(const QString &routine, const DbError &e) {
+    // The transaction has rolled back: nothing of the note is written, and
+    // nothing remembered either.
+    m_afterSave.clear();
+    if (routine == QStringLiteral("saveDanJu"))
+        routineError(routine, e.description());
+    else
+        paramError(routine, e.description());
+}
+
+void SongHuoDanModel::refuseTaken(const QString &n) {
+    QString text = n.isEmpty() ? QStringLiteral("这张新单没有单号，不能保存。")
+                               : QStringLiteral("单号“%1”已是另一张送货单的单号，这张新单不能保存到它上面。").arg(n);
+    const QString free = clean(getDanHao2());
     numberEditable = true;
-    if (!free.isEmpty() && !YesNoDanHao(free)) {
+    bool taken = true;
+    try {
+        taken = numberTaken(db(), free);
+    } catch (const DbError &) {
+    }
+    if (!taken) {
         setDanHao(free);
+        m_proposed = free;
         text += QStringLiteral("\r\n\r\n单号已换成下一个空闲单号“%1”，请再保存一次。").arg(free);
     } else {
         text += QStringLiteral("\r\n\r\n单号规则给不出空闲的单号：请输入一个新单号，或在界面参数设置中修改单号规则。");
     }
     hint(text);
     focus = QStringLiteral("Text1_0");
+}
+
+bool SongHuoDanModel::saveNew(const QString &typed) {
+    if (!my_mod::hasRight(QStringLiteral("送货开单"), QStringLiteral("填制单据")))
+        return false;
+    QString n = typed, failed;
+    bool refused = false;
+    m_afterSave.clear();
+    try {
+        platform::Transaction tx(db());
+        failed = QStringLiteral("saveDanJu");
+        if (numberTaken(db(), n)) {
+            // A number this model proposed and another program stored
+            // meanwhile: the next free one, in this same save.
+            const QString next = sameNumber(m_proposed, n) ? clean(getDanHao2()) : QString();
+            if (next.isEmpty() || numberTaken(db(), next)) {
+                refused = true;
+            } else {
+                moveBuffer(n, next);
+                n = next;
+            }
+        }
+        if (!refused) {
+            writeNote(true, n, failed);
+            failed = QStringLiteral("saveDanJu");
+            tx.commit();
+        }
+    } catch (const DbError &e) {
+        reportFailedSave(failed, e);
+        return false;
+    }
+    if (refused) {
+        refuseTaken(typed);
+        return false;
+    }
+    m_loaded = n;
+    showStoredTotals();
+    if (n != typed) {
+        Text1[DanHao] = n;
+        hint(QStringLiteral("单号“%1”已被另一张送货单使用，这张送货单已保存为“%2”。").arg(typed, n), MsgIcon::Information);
+    }
+    showAfterSave();
     return true;
+}
+
+bool SongHuoDanModel::saveLoaded(const QString &n) {
+    if (!sameNumber(m_loaded, n)) {
+        hint(QStringLiteral("这张送货单的单号是“%1”，不能另存为“%2”。").arg(m_loaded, n));
+        focus = QStringLiteral("Text1_0");
+        return false;
+    }
+    if (!my_mod::hasRight(QStringLiteral("送货单列表"), QStringLiteral("修改单据")))
+        return false;
+    QString failed = QStringLiteral("saveDanJu");
+    bool gone = false;
+    m_afterSave.clear();
+    try {
+        platform::Transaction tx(db());
+        // Deleted by another program since it was loaded: not written again.
+        gone = !numberTaken(db(), n);
+        if (!gone) {
+            writeNote(false, n, failed);
+            failed = QStringLiteral("saveDanJu");
+            tx.commit();
+        }
+    } catch (const DbError &e) {
+        reportFailedSave(failed, e);
+        return false;
+    }
+    if (gone)
+        return offerAsNew(n);
+    showStoredTotals();
+    showAfterSave();
+    return true;
+}
+
+bool SongHuoDanModel::offerAsNew(const QString &n) {
+    if (platform::msgbox(QStringLiteral("送货单“%1”已在别处被删除。\r\n\r\n是否把窗口中的这张单保存为一张新单？").arg(m_loaded),
+                         MsgIcon::Question, MsgButtons::YesNo, QStringLiteral("询问")) != MsgResult::Yes)
+        return false;
+    // Every line on screen becomes a new line of a new note.
+    m_loaded.clear();
+    noSave(n);
+    const QString proposed = getDanHao2();
+    Text1[DanHao] = proposed;
+    m_proposed = clean(proposed);
+    for (int i : {QianHuiRen, QianHuiShiJian, ShouKuanRen, ShouKuanShiJian, ZuoFeiRen, ZuoFeiShiJian})
+        Text1[size_t(i)].clear();
+    status = StatusPanel{};
+    for (int r = 1; r < MS1.rows(); ++r)
+        MS1.setText(r, LineGrid::XuHao, QString());
+    const int row = MS1.row;
+    for (int r = 1; r < MS1.rows(); ++r) {
+        MS1.row = r;
+        if (is_RowEmpty())
+            continue;
+        newXuHao();
+        czDB_Temp();
+    }
+    MS1.row = row;
+    lastKey = currentKey = 0;
+    return saveNew(number());
+}
+
+void SongHuoDanModel::showAfterSave() {
+    const auto boxes = std::move(m_afterSave);
+    m_afterSave.clear();
+    for (const auto &[routine, description] : boxes)
+        routineError(routine, description);
 }
 
 bool SongHuoDanModel::saveDanJu(const QString &numberText) {
     const QString n = clean(numberText);
-    const bool exists = YesNoDanHao(n);
-    if (refuseOverwrite(n, exists))
-        return false;
-    // Whatever command saves: a new note needs the right to make notes, a
-    // stored one the right to change them.
-    if (exists ? !my_mod::hasRight(QStringLiteral("送货单列表"), QStringLiteral("修改单据"))
-               : !my_mod::hasRight(QStringLiteral("送货开单"), QStringLiteral("填制单据")))
-        return false;
-
-    QString failed = exists ? QStringLiteral("update_Main") : QStringLiteral("insert_Main");
-    try {
-        platform::Transaction tx(db());
-        writeHeader(!exists, n);
-        failed = QStringLiteral("saveMX");
-        applyBuffer(n);
-        failed = QStringLiteral("saveDanJu");
-        tx.commit();
-    } catch (const DbError &e) {
-        // The transaction has rolled back: nothing of the note is written.
-        if (failed == QStringLiteral("saveDanJu"))
-            routineError(failed, e.description());
-        else
-            paramError(failed, e.description());
-        return false;
-    }
-    m_loaded = n;
-    if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-        save_KH(clean(Text1[1]));
-    if (my_mod::get_DanJuCS(QStringLiteral("记忆产品")) == QStringLiteral("-1"))
-        save_CP();
-    return true;
+    return m_loaded.isEmpty() ? saveNew(n) : saveLoaded(n);
 }
 
 bool SongHuoDanModel::check_DanJu() {
-    if (trim(Text1[1]).isEmpty()) {
+    if (trim(Text1[KeHuMingCheng]).isEmpty()) {
         hint(QStringLiteral("请填写客户名称!"));
         focus = QStringLiteral("Text1_1");
         return false;
@@ -301,11 +480,12 @@ void SongHuoDanModel::DanJu_BaoCun() {
             return;
         if (!check_DanJu())
             return;
-        const QString n = number();
-        if (!saveDanJu(n)) {
+        if (!saveDanJu(number())) {
             platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("系统提示"));
             return;
         }
+        // The number the note was stored under (another one when its own was taken meanwhile).
+        const QString n = m_loaded;
         if (hide_BianJi)
             hide_BianJi();
         if (platform::msgbox(QStringLiteral("单据保存成功，是否继续开新单？"), MsgIcon::Question, MsgButtons::YesNo,
@@ -324,67 +504,107 @@ void SongHuoDanModel::DanJu_BaoCun() {
 
 // --- remembering customers and products ---
 
-bool SongHuoDanModel::check_kehu_exit(const QString &name) {
-    try {
-        return !db().query(QStringLiteral("select 编号 from DT_客户档案 where 客户名称 = ?"), {name}).empty();
-    } catch (const DbError &e) {
-        // Unsure whether it is known: it is not added.
-        routineError(QStringLiteral("check_kehu_exit"), e.description());
-        return true;
+namespace {
+
+// Runs f inside the open transaction, or in one of its own; its error boxes
+// wait in later until the transaction has ended.
+template <typename F>
+void remembering(F f) {
+    if (db().inTransaction()) {
+        f();
+        return;
     }
+    platform::Transaction tx(db());
+    f();
+    tx.commit();
 }
 
-int SongHuoDanModel::insertKeHu() {
-    try {
-        const QString name = clean(Text1[1]);
-        db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 地址, 联系人, 联系电话, 送货车号, 业务员, 付款方式, 备注, 拼音码) "
-                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {name, clean(Text1[2]), clean(Text1[3]), clean(Text1[4]), clean(Combo1[0]), clean(Combo1[1]),
-                   clean(Combo1[2]), trim(Text1[6]), MainModule::get_PinYinMa(name)});
-        return 0;
-    } catch (const DbError &e) {
-        routineError(QStringLiteral("insertKeHu"), e.description());
-        return 1;
-    }
+// An error box of routine, held back.
+std::pair<QString, QString> errorText(const char *routine, const DbError &e) {
+    return {QString::fromUtf8(routine), e.description()};
 }
+
+} // namespace
 
 void SongHuoDanModel::save_KH(const QString &name) {
-    if (!check_kehu_exit(name))
-        insertKeHu();
-}
-
-bool SongHuoDanModel::check_CP_exit(const QString &name) {
+    const bool own = !db().inTransaction();
     try {
-        return !db().query(QStringLiteral("select 序号 from DT_产品档案 where 产品名称 = ?"), {name}).empty();
+        remembering([&] {
+            bool known = true;
+            try {
+                known = core::masterdata::customerKnown(db(), name);
+            } catch (const DbError &e) {
+                // Unsure whether it is known: it is not added.
+                m_afterSave.push_back(errorText("check_kehu_exit", e));
+            }
+            if (known)
+                return;
+            core::masterdata::Customer c;
+            c.name = name;
+            c.address = clean(Text1[KeHuDiZhi]);
+            c.contact = clean(Text1[LianXiRen]);
+            c.phone = clean(Text1[LianXiDianHua]);
+            c.vehicle = clean(Combo1[SongHuoCheHao]);
+            c.salesman = clean(Combo1[YeWuYuan]);
+            c.payment = clean(Combo1[FuKuanFangShi]);
+            c.remark = trim(Text1[DanJuBeiZhu]);
+            // The code the note was numbered and priced under, as the dialog stores a code.
+            c.code = clean(Text1[KeHuBianMa]);
+            try {
+                Savepoint sp("remember_customer");
+                core::masterdata::addCustomer(db(), c);
+                sp.release();
+            } catch (const DbError &e) {
+                m_afterSave.push_back(errorText("insertKeHu", e));
+            }
+        });
     } catch (const DbError &e) {
-        routineError(QStringLiteral("check_CP_exit"), e.description());
-        return true;
+        m_afterSave.push_back(errorText("save_KH", e));
     }
-}
-
-int SongHuoDanModel::insertCP(int r) {
-    try {
-        const QString name = clean(MS1.text(r, LineGrid::ChanPinMingCheng));
-        const QString cost = clean(MS1.text(r, LineGrid::ChengBenJia));
-        db().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, 备注, 状态) "
-                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, '有效')"),
-                  {clean(MS1.text(r, LineGrid::ChanPinBianHao)), MainModule::get_PinYinMa(name), name,
-                   clean(MS1.text(r, LineGrid::GuiGe)), clean(MS1.text(r, LineGrid::DanWei)),
-                   toNumber(clean(MS1.text(r, LineGrid::DanJia))), cost.isEmpty() ? 0.0 : toNumber(cost),
-                   clean(MS1.text(r, LineGrid::ChanPinLeiBie)), clean(MS1.text(r, LineGrid::BeiZhu))});
-        return 0;
-    } catch (const DbError &e) {
-        routineError(QStringLiteral("insertCP"), e.description());
-        return 1;
-    }
+    if (own)
+        showAfterSave();
 }
 
 void SongHuoDanModel::save_CP() {
-    for (int r = 1; r < MS1.rows(); ++r) {
-        const QString name = clean(MS1.text(r, LineGrid::ChanPinMingCheng));
-        if (!name.isEmpty() && !check_CP_exit(name))
-            insertCP(r);
+    const bool own = !db().inTransaction();
+    try {
+        remembering([&] {
+            for (int r = 1; r < MS1.rows(); ++r) {
+                const QString name = clean(MS1.text(r, LineGrid::ChanPinMingCheng));
+                if (name.isEmpty())
+                    continue;
+                bool known = true;
+                try {
+                    known = core::masterdata::productKnown(db(), name);
+                } catch (const DbError &e) {
+                    m_afterSave.push_back(errorText("check_CP_exit", e));
+                }
+                if (known)
+                    continue;
+                try {
+                    core::masterdata::Product p;
+                    p.code = clean(MS1.text(r, LineGrid::ChanPinBianHao));
+                    p.name = name;
+                    p.spec = clean(MS1.text(r, LineGrid::GuiGe));
+                    p.unit = clean(MS1.text(r, LineGrid::DanWei));
+                    p.price = toNumber(clean(MS1.text(r, LineGrid::DanJia)));
+                    const QString cost = clean(MS1.text(r, LineGrid::ChengBenJia));
+                    p.cost = cost.isEmpty() ? 0.0 : toNumber(cost);
+                    p.category = clean(MS1.text(r, LineGrid::ChanPinLeiBie));
+                    p.remark = clean(MS1.text(r, LineGrid::BeiZhu));
+                    Savepoint sp("remember_product");
+                    core::masterdata::addProduct(db(), p);
+                    sp.release();
+                } catch (const DbError &e) {
+                    m_afterSave.push_back(errorText("insertCP", e));
+                }
+            }
+        });
+    } catch (const DbError &e) {
+        m_afterSave.push_back(errorText("save_CP", e));
     }
+    if (own)
+        showAfterSave();
 }
 
 } // namespace delivery

@@ -6,6 +6,7 @@
 #include "core/windows.h"
 #include "delivery/geshilist.h"
 #include "delivery/noteprint.h"
+#include "delivery/noterecord.h"
 #include "delivery/songhuodan2.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
@@ -89,11 +90,18 @@ void SongHuoDanList::set_YanSe() {
     });
 }
 
-bool SongHuoDanList::changeRow(int row, const QString &zt) {
-    if (my_mod::change_ZhuangTai(zt, Grid1->text(kNumberCol, row)) != 0)
-        return false;
+SongHuoDanList::RowChange SongHuoDanList::changeRow(int row, const QString &zt) {
+    // The note leaves the state its row shows, or nothing happens to it.
+    const QString number = Grid1->text(kNumberCol, row);
+    try {
+        if (changeState(number, zt, {Grid1->text(kStateCol, row)}) == StateChange::Moved)
+            return RowChange::Moved;
+    } catch (const std::exception &e) {
+        core::showError(QStringLiteral("my_mod"), QStringLiteral("up_ZhuangTai"), core::describe(e));
+        return RowChange::Failed;
+    }
     Grid1->setText(kStateCol, row, zt);
-    return true;
+    return RowChange::Done;
 }
 
 int SongHuoDanList::rowOf(const QString &number) const {
@@ -108,16 +116,26 @@ bool SongHuoDanList::up_zt(const QString &zt) {
         return false;
     // The row shown first with that number takes the new state.
     const QString number = Grid1->text(kNumberCol, currentRow());
-    if (my_mod::change_ZhuangTai(zt, number) == 0)
-        if (const int r = rowOf(number))
-            Grid1->setText(kStateCol, r, zt);
+    const int r = rowOf(number);
+    if (r && changeRow(r, zt) == RowChange::Moved) {
+        showMoved(number);
+        reloadKeeping(number);
+    }
     set_YanSe();
     return true;
 }
 
 bool SongHuoDanList::pl_up_zt(const QString &zt) {
+    QStringList moved;
     for (int r = 1; r <= rowCount(); ++r)
-        changeRow(r, zt); // a failing note has shown its box; the others go on
+        if (changeRow(r, zt) == RowChange::Moved) // a failing note has shown its box; the others go on
+            moved << Grid1->text(kNumberCol, r);
+    if (!moved.isEmpty()) {
+        platform::msgbox(
+            QStringLiteral("以下送货单的状态已在别处被改动，没有改成[%1]：\r\n%2").arg(zt, moved.join(QStringLiteral("\r\n"))),
+            MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
+        reloadKeeping(Grid1->text(kNumberCol, currentRow()));
+    }
     set_YanSe();
     return true;
 }
@@ -256,14 +274,8 @@ void SongHuoDanList::printCurrent(bool preview) {
 }
 
 void SongHuoDanList::Report_PrintEnd() {
-    try {
-        const QVariant state = MainModule::db().scalar(
-            QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = ?"), {m_printed});
-        if (state.toString() != QStringLiteral("未打印") || my_mod::up_ZhuangTai(QStringLiteral("已打印"), m_printed) != 0)
-            return;
-    } catch (const platform::DbError &) {
-        return; // the end of a print job reports nothing; the note stays as it was
-    }
+    if (!printEnded(m_printed))
+        return;
     if (const int r = rowOf(m_printed))
         Grid1->setText(kStateCol, r, QStringLiteral("已打印"));
 }

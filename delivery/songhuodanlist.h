@@ -46,9 +46,11 @@ public:
     // query until the window is built anew; the rows are recoloured. False
     // when the query failed (the previous rows stay).
     Q_INVOKABLE bool loadData(const QString &sql, const QVariantList &params);
-    // The current note / every listed note gets the state zt (state, then its
-    // who/when pair, together); a changed note's row shows it. A failing note
-    // has shown its box and keeps its row. False only for an empty list.
+    // The current note / every listed note gets the state zt with its who/when
+    // pair, in one statement that leaves only the state its row shows; a
+    // changed note's row shows it. A note another program changed meanwhile
+    // is left alone: a box names it and the list is read again. A failing
+    // note has shown its box and keeps its row. False only for an empty list.
     Q_INVOKABLE bool up_zt(const QString &zt);
     Q_INVOKABLE bool pl_up_zt(const QString &zt);
     void set_YanSe();
@@ -69,7 +71,8 @@ private:
     // stays current.
     void reloadKeeping(const QString &number);
     void printCurrent(bool preview);
-    bool changeRow(int row, const QString &zt);
+    enum class RowChange { Done, Moved, Failed };
+    RowChange changeRow(int row, const QString &zt);
     int rowOf(const QString &number) const;
     QString m_printed; // number of the note the last print request was for
 };

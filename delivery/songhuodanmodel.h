@@ -2,9 +2,10 @@
 // Everything the delivery-note entry window shows and does, without a widget:
 // the header boxes, the totals, the status panel and the line grid as data,
 // and the window's routines under their own names. Line edits go into the
-// edit buffer T_开单_明细_temp under (line key, note number) and reach the
-// stored note only by a save. The window shows this model and calls it;
-// tests call it directly.
+// edit buffer T_开单_明细_temp under (line key, note number), a TEMP table of
+// this program's connection that no other program sees, and reach the stored
+// note only by a save. The window shows this model and calls it; tests call
+// it directly.
 #include "delivery/linegrid.h"
 
 #include <QString>
@@ -13,9 +14,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QWidget;
-namespace platform::report { class Report; }
+namespace platform {
+class DbError;
+namespace report { class Report; }
+} // namespace platform
 
 namespace delivery {
 
@@ -25,19 +31,24 @@ public:
     ~SongHuoDanModel();
 
     // --- what the window shows ---
-    // Header boxes by their index: 0 number, 1 customer name, 2 address,
-    // 3 contact, 4 telephone, 5 contract number, 6 remark, 7 creation time,
-    // 8 creator, 9 customer number, 10-15 who and when of signing back,
-    // payment and voiding, 16-19 and 21-23 the spare fields 1-7, 20 the
-    // customer code (not stored).
-    std::array<QString, 24> Text1;
+    // The header boxes Text1 by what they hold. The spare fields 1-4 and
+    // 5-7 stand on either side of the customer code, which is not stored.
+    enum Box : int {
+        DanHao = 0, KeHuMingCheng, KeHuDiZhi, LianXiRen, LianXiDianHua, HeTongHaoMa, DanJuBeiZhu,
+        ZhiDanShiJian, ZhiDanRen, KeHuBianHao, QianHuiRen, QianHuiShiJian, ShouKuanRen, ShouKuanShiJian,
+        ZuoFeiRen, ZuoFeiShiJian, YuBei1, YuBei2, YuBei3, YuBei4, KeHuBianMa, YuBei5, YuBei6, YuBei7, kBoxes
+    };
+    // The header lists Combo1.
+    enum List : int { SongHuoCheHao = 0, YeWuYuan, FuKuanFangShi, SongHuoFangShi, kLists };
+    // The totals Label.
+    enum Total : int { ShuLiangHeJi = 0, JinEHeJi, JinEDaXie, kTotals };
+    std::array<QString, kBoxes> Text1;
     bool numberEditable = true; // the number box accepts typing
-    // 送货车号, 业务员, 付款方式, 送货方式: the texts shown and the items offered.
-    std::array<QString, 4> Combo1;
-    std::array<QStringList, 4> Combo1Items;
+    // The texts shown and the items offered.
+    std::array<QString, kLists> Combo1;
+    std::array<QStringList, kLists> Combo1Items;
     QString Text4; // 送货日期
-    // Totals: quantity, amount, amount in capitals.
-    std::array<QString, 3> Label;
+    std::array<QString, kTotals> Label;
     // Captions and visibility of the spare header fields, by box index.
     std::array<QString, 24> Label8Caption;
     std::array<bool, 24> Label8Visible{};
@@ -85,10 +96,18 @@ public:
     void DanJu_BaoCun();
     bool check_DanJu();
     bool check_Row(const QString &key);
+    // Stores the note in one BEGIN IMMEDIATE transaction: its lines from the
+    // edit buffer, the header with totals counted from the stored lines, and
+    // the customers and products remembered. A new note takes its number
+    // there: one taken meanwhile that this model proposed becomes the next
+    // free number (the box shows it, one box says so); one the clerk typed,
+    // or the empty number, is refused and the box shows the next free
+    // number. A loaded note that another program deleted meanwhile is not
+    // written again: the clerk may save what the window shows as a new note.
     bool saveDanJu(const QString &number);
-    int insert_Main();
+    // Rewrites the header of the note in the number box, its totals those of
+    // its stored lines; 0, or 1 after its error box.
     int update_Main();
-    int saveMX();
     bool check_dh(const QString &number);
 
     // --- numbering and the new note ---
@@ -103,7 +122,6 @@ public:
     void load_data(const QString &number);
     bool load_main_xx(const QString &number);
     bool load_mx_xx(const QString &number);
-    bool YesNoDanHao(const QString &number);
     void getqyd(const QString &number);
     void gethyd(const QString &number);
 
@@ -117,18 +135,18 @@ public:
     void TongJiJinE();
 
     // --- remembering customers and products ---
+    // Run inside the caller's transaction (their own when none is open);
+    // their error boxes wait until it ends.
     void save_KH(const QString &name);
-    bool check_kehu_exit(const QString &name);
-    int insertKeHu();
     void save_CP();
-    bool check_CP_exit(const QString &name);
-    int insertCP(int row);
 
     // --- the window's handlers that need no widget ---
     void Form_Load();
     // Closing: False keeps the window open.
     bool Form_QueryUnload();
-    // 16 保存, 20 < 前一单, 21 后一单 >, 22-27 the state commands.
+    // 16 保存, 20 < 前一单, 21 后一单 >, 22-27 the state commands. A state
+    // command changes the note only from the states it is offered in; a note
+    // another program moved meanwhile is shown again with a box saying so.
     void Command1_Click(int index);
     // 0 + 添加行, 1 - 删除行 (asks first).
     void Command2_Click(int index);
@@ -161,17 +179,42 @@ public:
 
 private:
     QString number() const;
-    bool refuseOverwrite(const QString &number, bool exists);
     void showStatus(const QString &state);
     QVariantList headerValues() const;
     // True when the boxes hold another header than the stored note of that
     // number (or one that cannot be stored); false when there is no such note.
     bool headerChanged(const QString &number) const;
-    void writeHeader(bool insert, const QString &number);
+    void writeHeader(bool insert, const QString &number, const QVariantList &values);
     void applyBuffer(const QString &number);
     void writeBufferRow(bool insert);
+    // The buffered lines of one number go to another, inside the caller's
+    // transaction.
+    void moveBuffer(const QString &from, const QString &to);
+    bool saveNew(const QString &number);
+    bool saveLoaded(const QString &number);
+    // Lines, header and remembering of the note, inside the open transaction;
+    // failed names the routine whose error box a failure shows.
+    void writeNote(bool insert, const QString &number, QString &failed);
+    // Puts the totals of the lines stored under number into the header values.
+    void countStoredLines(const QString &number, QVariantList &values);
+    // The totals panel shows the totals last counted from stored lines.
+    void showStoredTotals();
+    // The clerk's number is taken (or empty): the box says so and the number
+    // box shows the next free number.
+    void refuseTaken(const QString &number);
+    // The loaded note was deleted meanwhile: asks, and saves the window's
+    // note as a new one on Yes.
+    bool offerAsNew(const QString &number);
+    void showAfterSave();
+    void reportFailedSave(const QString &routine, const platform::DbError &e);
 
     QString m_loaded;
+    QString m_proposed;            // the number this model last proposed
+    // Error boxes (routine, description) held back until the transaction ended.
+    std::vector<std::pair<QString, QString>> m_afterSave;
+    struct Totals {
+        double quantity = 0, amount = 0;
+    } m_stored;                    // totals of the lines the save stored
 };
 
 } // namespace delivery

@@ -46,7 +46,33 @@ TEST_F(Remember, AddsANewCustomerOnceFromTheHeader) {
     EXPECT_EQ(rs.text(0, "业务员"), QStringLiteral("王五"));
     EXPECT_EQ(rs.text(0, "备注"), QStringLiteral("第一行\r\n第二行"));
     EXPECT_EQ(rs.text(0, "拼音码"), QStringLiteral("O'NEIL SD"));
-    EXPECT_TRUE(rs.isNull(0, "客户编码"));
+    // A code as the customer dialog stores one: the text of the code box, here empty.
+    EXPECT_FALSE(rs.isNull(0, "客户编码"));
+    EXPECT_EQ(rs.text(0, "客户编码"), QString());
+}
+
+TEST_F(Remember, PricesAreRoundedToThePricePatternAsTheProductDialogRoundsThem) {
+    const struct {
+        const char *pattern, *price, *cost;
+        double storedPrice, storedCost;
+    } cases[] = {{"#0.00", "3.456", "1.004", 3.46, 1.0}, {"#0.0", "3.456", "", 3.5, 0.0}, {"#0", "-2.6", "7.5", -3, 8},
+                 {"#,##0.00", "1234.567", "", 1234.57, 0.0}};
+    int i = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        setParam(QStringLiteral("单价格式"), QString::fromUtf8(c.pattern));
+        note.new_DanJu();
+        note.init_Grid();
+        note.Text1[1] = QStringLiteral("甲");
+        const QString name = QStringLiteral("新品%1").arg(++i);
+        typeLine(1, name, QStringLiteral("1"), QString::fromUtf8(c.price));
+        type(1, LineGrid::ChengBenJia, QString::fromUtf8(c.cost));
+        ASSERT_TRUE(note.saveDanJu(note.Text1[0])) << boxes->texts().join(QLatin1Char('|')).toStdString();
+        const auto rs = db().query(QStringLiteral("select 单价, 成本价 from DT_产品档案 where 产品名称 = ?"), {name});
+        ASSERT_EQ(rs.size(), 1);
+        EXPECT_DOUBLE_EQ(rs.value(0, "单价").toDouble(), c.storedPrice);
+        EXPECT_DOUBLE_EQ(rs.value(0, "成本价").toDouble(), c.storedCost);
+    }
 }
 
 TEST_F(Remember, SwitchedOffAddsNothing) {

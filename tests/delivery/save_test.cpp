@@ -299,6 +299,87 @@ TEST_F(Save, RuleWithoutRunningNumberAsksForANumber) {
               QStringList{QStringLiteral("乙品")});
 }
 
+TEST_F(Save, AnEmptyNumberCountsAsTaken) {
+    // A rule that gives no number at all: refused, nothing stored.
+    setParam(QStringLiteral("组合规则"), QStringLiteral("[NUM]"));
+    setParam(QStringLiteral("起始编号"), QString());
+    note.new_DanJu();
+    ASSERT_EQ(note.Text1[0], QString());
+    fillNote({QStringLiteral("甲品")});
+    EXPECT_FALSE(note.saveDanJu(note.Text1[0]));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("这张新单没有单号，不能保存。\r\n\r\n"
+                                                         "单号规则给不出空闲的单号：请输入一个新单号，或在界面参数设置中修改单号规则。")});
+    EXPECT_EQ(count("T_开单_主信息"), 0);
+
+    // A note stored without a number long ago, and a box the clerk emptied:
+    // refused as a taken number, the next free one in the box.
+    setParam(QStringLiteral("组合规则"), QStringLiteral("[YYYY][MM][LINK][NUM]"));
+    setParam(QStringLiteral("起始编号"), QStringLiteral("001"));
+    db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 单据状态) values ('', '未打印')"));
+    note.new_DanJu();
+    fillNote({QStringLiteral("乙品")});
+    note.setDanHao(QStringLiteral("  "));
+    EXPECT_FALSE(note.saveDanJu(note.Text1[0]));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("这张新单没有单号，不能保存。\r\n\r\n"
+                                                         "单号已换成下一个空闲单号“202703-001”，请再保存一次。")});
+    ASSERT_TRUE(note.saveDanJu(note.Text1[0]));
+    EXPECT_EQ(column(QStringLiteral("select 产品名称 from T_开单_明细 where 送货单号 = '202703-001'")),
+              QStringList{QStringLiteral("乙品")});
+}
+
+// Every box goes to its own column and comes back into the same box.
+TEST_F(Save, EachHeaderBoxHasItsOwnColumn) {
+    using M = delivery::SongHuoDanModel;
+    const struct {
+        const char *column;
+        int box;
+    } boxCols[] = {{"客户名称", M::KeHuMingCheng}, {"客户地址", M::KeHuDiZhi},   {"联系人", M::LianXiRen},
+                 {"联系电话", M::LianXiDianHua},  {"合同号码", M::HeTongHaoMa}, {"备注", M::DanJuBeiZhu},
+                 {"制单人", M::ZhiDanRen},        {"客户编号", M::KeHuBianHao}, {"预备字段1", M::YuBei1},
+                 {"预备字段2", M::YuBei2},        {"预备字段3", M::YuBei3},     {"预备字段4", M::YuBei4},
+                 {"预备字段5", M::YuBei5},        {"预备字段6", M::YuBei6},     {"预备字段7", M::YuBei7}};
+    const struct {
+        const char *column;
+        int list;
+    } listCols[] = {{"送货车号", M::SongHuoCheHao}, {"业务员", M::YeWuYuan}, {"付款方式", M::FuKuanFangShi},
+                 {"送货方式", M::SongHuoFangShi}};
+    fillNote({QStringLiteral("甲品")});
+    for (const auto &b : boxCols)
+        note.Text1[size_t(b.box)] = QStringLiteral("值") + QString::fromUtf8(b.column);
+    for (const auto &l : listCols)
+        note.Combo1[size_t(l.list)] = QStringLiteral("值") + QString::fromUtf8(l.column);
+    note.Text1[M::ZhiDanShiJian] = QStringLiteral("2027-03-04 08:07:06");
+    note.Text4 = QStringLiteral("2027-03-06");
+    const QString n = note.Text1[0];
+    ASSERT_TRUE(note.saveDanJu(n));
+    const auto rs = db().query(QStringLiteral("select * from T_开单_主信息 where 送货单号 = ?"), {n});
+    ASSERT_EQ(rs.size(), 1);
+    for (const auto &b : boxCols)
+        EXPECT_EQ(rs.text(0, QString::fromUtf8(b.column)), QStringLiteral("值") + QString::fromUtf8(b.column));
+    for (const auto &l : listCols)
+        EXPECT_EQ(rs.text(0, QString::fromUtf8(l.column)), QStringLiteral("值") + QString::fromUtf8(l.column));
+    EXPECT_EQ(rs.text(0, "制单时间"), QStringLiteral("2027-03-04 08:07:06"));
+    EXPECT_EQ(rs.text(0, "送货日期"), QStringLiteral("2027-03-06"));
+
+    delivery::SongHuoDanModel again;
+    again.load_data(n);
+    for (const auto &b : boxCols)
+        EXPECT_EQ(again.Text1[size_t(b.box)], QStringLiteral("值") + QString::fromUtf8(b.column));
+    for (const auto &l : listCols)
+        EXPECT_EQ(again.Combo1[size_t(l.list)], QStringLiteral("值") + QString::fromUtf8(l.column));
+}
+
+TEST_F(Save, TheHeaderTotalsAreThoseOfTheStoredLines) {
+    fillNote({QStringLiteral("甲品"), QStringLiteral("乙品")});
+    // A totals panel out of step with the lines does not reach the header.
+    note.Label = {QStringLiteral("99.00"), QStringLiteral("1.00"), QStringLiteral("壹元 零角零分")};
+    const QString n = note.Text1[0];
+    ASSERT_TRUE(note.saveDanJu(n));
+    EXPECT_EQ(column(QStringLiteral("select 数量 || '|' || 金额 || '|' || 金额大写 from T_开单_主信息")),
+              QStringList{QStringLiteral("4.0|6.00|陆元 零角零分")});
+    EXPECT_EQ(note.Label[1], QStringLiteral("6.00"));
+}
+
 TEST_F(Save, LeavingWithChangesAsksFirst) {
     fillNote({QStringLiteral("甲品")});
     const QString n = note.Text1[0];

@@ -1,6 +1,6 @@
 // State changes: the entry window's six commands, the who/when pairs, and
-// one transaction per change.
-#include "core/my_mod.h"
+// one statement per change.
+#include "delivery/noterecord.h"
 #include "tests/delivery/notefixture.h"
 
 namespace {
@@ -72,13 +72,19 @@ TEST_F(States, StateAndPairOfOneChangeStandOrFallTogether) {
     db().exec(QStringLiteral("create temp trigger no_pair before update of 签回时间 on T_开单_主信息 "
                              "begin select raise(abort, '写不进去'); end"));
     note.Command1_Click(22);
-    EXPECT_EQ(boxes->texts().last(), QStringLiteral("出错:my_mod，过程：up_cz,写不进去"));
+    EXPECT_EQ(boxes->texts().last(), QStringLiteral("出错:my_mod，过程：up_ZhuangTai,写不进去"));
     EXPECT_EQ(row(), QStringLiteral("未打印|||||"));
     EXPECT_EQ(note.status.stampCaption, QStringLiteral("未打印"));
-    // A state with no pair, or a number no note has, writes nothing else and reports nothing.
+    // A state with no pair writes nothing else; a note in none of the states
+    // named, or a number no note has, is left alone and reports nothing.
     boxes->calls.clear();
-    EXPECT_EQ(my_mod::change_ZhuangTai(QStringLiteral("已打印"), QStringLiteral("S-1")), 0);
-    EXPECT_EQ(my_mod::change_ZhuangTai(QStringLiteral("已收款"), QStringLiteral("O'X")), 0);
+    using delivery::StateChange;
+    EXPECT_EQ(delivery::changeState(QStringLiteral("S-1"), QStringLiteral("已打印"), {QStringLiteral("未打印")}),
+              StateChange::Done);
+    EXPECT_EQ(delivery::changeState(QStringLiteral("S-1"), QStringLiteral("已收款"), {QStringLiteral("已签回")}),
+              StateChange::Moved);
+    EXPECT_EQ(delivery::changeState(QStringLiteral("O'X"), QStringLiteral("已收款"), {QStringLiteral("已签回")}),
+              StateChange::Moved);
     EXPECT_EQ(row(), QStringLiteral("已打印|||||"));
     EXPECT_TRUE(boxes->calls.empty());
 }

@@ -421,7 +421,7 @@ TEST_F(EntryWindow, CustomerPickFillsTheHeaderAndRecomposesANewNumber) {
     EXPECT_EQ(modal.names().count(KeHu::kName), 2);
 }
 
-TEST_F(EntryWindow, NumberBoxLockedUntilADuplicateIsRefused) {
+TEST_F(EntryWindow, AProposedNumberTakenMeanwhileSavesUnderTheNextFreeOne) {
     setParam(QStringLiteral("可修改单号"), QStringLiteral("0"));
     setParam(QStringLiteral("组合规则"), QStringLiteral("N[NUM]"));
     open();
@@ -435,10 +435,42 @@ TEST_F(EntryWindow, NumberBoxLockedUntilADuplicateIsRefused) {
     type(1, LineGrid::DanWei, QStringLiteral("个"));
     type(1, LineGrid::ShuLiang, QStringLiteral("1"));
     type(1, LineGrid::DanJia, QStringLiteral("1"));
+    boxes->answer = MsgResult::No;
     w->Command1_Click(16);
-    EXPECT_FALSE(w->Text1[0]->isReadOnly());
+    EXPECT_EQ(boxes->texts(), (QStringList{"单号“N001”已被另一张送货单使用，这张送货单已保存为“N002”。",
+                                           "单据保存成功，是否继续开新单？"}));
     EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("N002"));
-    EXPECT_EQ(buffered(), QStringList{"钉/1/1"});
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(产品名称) from T_开单_明细 where 送货单号 = 'N002'")).toString(),
+              QStringLiteral("钉"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from T_开单_明细 where 送货单号 = 'N001'")).toInt(), 1);
+}
+
+TEST_F(EntryWindow, ATypedNumberThatIsTakenLeavesTheNextFreeOneForTheNextSave) {
+    storeNote(QStringLiteral("202703-001"));
+    open();
+    ASSERT_EQ(w->Text1[0]->text(), QStringLiteral("202703-002"));
+    w->Text1[1]->setText(QStringLiteral("丙"));
+    type(1, LineGrid::ChanPinBianHao, QStringLiteral("P1"));
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("钉"));
+    type(1, LineGrid::DanWei, QStringLiteral("个"));
+    type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+    type(1, LineGrid::DanJia, QStringLiteral("3"));
+    w->Text1[0]->setText(QStringLiteral("202703-001"));
+    boxes->calls.clear();
+    w->Command1_Click(16);
+    EXPECT_EQ(boxes->texts(), (QStringList{"单号“202703-001”已是另一张送货单的单号，这张新单不能保存到它上面。\r\n\r\n"
+                                           "单号已换成下一个空闲单号“202703-002”，请再保存一次。",
+                                           "操作失败"}));
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("202703-002"));
+    EXPECT_EQ(buffered(), QStringList{"钉/2/6"});
+
+    boxes->calls.clear();
+    boxes->answer = MsgResult::No;
+    w->Command1_Click(16);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("单据保存成功，是否继续开新单？")});
+    EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(产品名称) from T_开单_明细 where 送货单号 = '202703-002'")).toString(),
+              QStringLiteral("钉"));
+    EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("202703-002"));
 }
 
 TEST_F(EntryWindow, CalendarDropsUnderTheDateBox) {

@@ -1,0 +1,325 @@
+// Two programs on one program folder, each driving its own note model on its
+// own connection: edit buffers, numbers, states and deletions of one never
+// corrupt the other's notes.
+#include "delivery/piliangcl.h"
+#include "delivery/songhuodanlist.h"
+#include "platform/grid/grid.h"
+#include "tests/delivery/notefixture.h"
+
+#include <QLineEdit>
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+using delivery::LineGrid;
+using delivery::SongHuoDanModel;
+using platform::MsgResult;
+
+class TwoPrograms : public NoteTest {
+protected:
+    void SetUp() override {
+        NoteTest::SetUp();
+        other = std::make_unique<OtherProgram>(home->dbPath());
+    }
+    void TearDown() override {
+        other.reset();
+        NoteTest::TearDown();
+    }
+    // "产品名称 数量 金额" of the stored lines of a note, in their order.
+    QStringList lines(const QString &n) {
+        return column(QStringLiteral("select 产品名称 || ' ' || 数量 || ' ' || 金额 from T_开单_明细 where 送货单号 = ? "
+                                     "order by 序号"),
+                      {n});
+    }
+    // Header totals against the sums of the stored lines: "数量|金额|金额大写" twice.
+    QString totals(const QString &n) {
+        return column(QStringLiteral("select h.数量 || '|' || h.金额 || '|' || h.金额大写 || ' = ' || "
+                                     "(select total(数量) || '|' || printf('%.2f', total(金额)) from T_开单_明细 d "
+                                     "where d.送货单号 = h.送货单号) from T_开单_主信息 h where 送货单号 = ?"),
+                      {n})
+            .value(0);
+    }
+    QString state(const QString &n) {
+        return column(QStringLiteral("select 单据状态 || '|' || ifnull(签回人, '') || '|' || ifnull(收款人, '') || '|' || "
+                                     "ifnull(作废人, '') from T_开单_主信息 where 送货单号 = ?"),
+                      {n})
+            .value(0, QStringLiteral("<gone>"));
+    }
+    void storeNote(const QString &n, const QString &st = QStringLiteral("未打印")) {
+        db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 送货日期, 数量, 金额, 单据状态) "
+                                 "values (?, '甲', '2027-03-01', 1, '5.00', ?)"),
+                  {n, st});
+        db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额) "
+                                 "values (?, 'P1', '螺丝', '个', 1, '5.00', '5.00')"),
+                  {n});
+    }
+
+    std::unique_ptr<OtherProgram> other;
+    SongHuoDanModel theirs;
+};
+
+TEST_F(TwoPrograms, BothEnterANewNoteAtOnceAndEachStoresItsOwn) {
+    other->run([&] { theirs.Form_Load(); });
+    const QString proposed = note.Text1[0];
+    ASSERT_EQ(theirs.Text1[0], proposed) << "nothing reserves a proposed number";
+
+    note.Text1[1] = QStringLiteral("甲公司");
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("1.5"));
+    typeLine(2, QStringLiteral("垫片"), QStringLiteral("4"), QStringLiteral("0.25"));
+    other->run([&] {
+        theirs.Text1[1] = QStringLiteral("乙公司");
+        typeLine(theirs, 1, QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("30"));
+    });
+    // Neither sees the other's unsaved lines.
+    EXPECT_EQ(buffer(), (QStringList{"-2/2/垫片", "-1/1/螺丝"}));
+    EXPECT_EQ(other->run([&] { return buffer(theirs); }), QStringList{"-1/1/扳手"});
+
+    ASSERT_TRUE(note.saveDanJu(note.Text1[0])) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes->calls.empty());
+
+    // The second is saved under the next free number and told so once.
+    boxes->answer = MsgResult::No;
+    other->run([&] { theirs.Command1_Click(16); });
+    const QString next = QStringLiteral("202703-002");
+    EXPECT_EQ(boxes->texts(),
+              (QStringList{QStringLiteral("单号“%1”已被另一张送货单使用，这张送货单已保存为“%2”。").arg(proposed, next),
+                           QStringLiteral("单据保存成功，是否继续开新单？")}));
+    EXPECT_EQ(theirs.Text1[0], next);
+    EXPECT_EQ(theirs.loadedNumber(), next);
+
+    EXPECT_EQ(column(QStringLiteral("select 送货单号 || ' ' || 客户名称 || ' ' || 制单人 from T_开单_主信息 order by 序号")),
+              (QStringList{proposed + QStringLiteral(" 甲公司 系统管理员"), next + QStringLiteral(" 乙公司 李四")}));
+    EXPECT_EQ(lines(proposed), (QStringList{"螺丝 2.0 3.00", "垫片 4.0 1.00"}));
+    EXPECT_EQ(lines(next), QStringList{"扳手 1.0 30.00"});
+    EXPECT_EQ(totals(proposed), QStringLiteral("6.0|4.00|肆元 零角零分 = 6.0|4.00"));
+    EXPECT_EQ(totals(next), QStringLiteral("1.0|30.00|叁拾零元 零角零分 = 1.0|30.00"));
+    EXPECT_TRUE(buffer().isEmpty());
+    EXPECT_TRUE(other->run([&] { return buffer(theirs); }).isEmpty());
+}
+
+TEST_F(TwoPrograms, ANumberTheClerkTypedIsRefusedWhenAnotherProgramTookIt) {
+    other->run([&] { theirs.Form_Load(); });
+    note.Text1[1] = QStringLiteral("甲");
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("1"));
+    note.setDanHao(QStringLiteral("MY-1"));
+    other->run([&] {
+        theirs.Text1[1] = QStringLiteral("乙");
+        typeLine(theirs, 1, QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("3"));
+        theirs.setDanHao(QStringLiteral("my-1"));
+        ASSERT_TRUE(theirs.saveDanJu(theirs.Text1[0]));
+    });
+    EXPECT_FALSE(note.saveDanJu(note.Text1[0]));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("单号“MY-1”已是另一张送货单的单号，这张新单不能保存到它上面。\r\n\r\n"
+                                                         "单号已换成下一个空闲单号“202703-001”，请再保存一次。")});
+    EXPECT_EQ(note.Text1[0], QStringLiteral("202703-001"));
+    EXPECT_EQ(lines(QStringLiteral("my-1")), QStringList{"扳手 1.0 3.00"});
+    // One more save stores it under the number the box shows.
+    ASSERT_TRUE(note.saveDanJu(note.Text1[0]));
+    EXPECT_EQ(lines(QStringLiteral("202703-001")), QStringList{"螺丝 1.0 1.00"});
+}
+
+// Each row: the note's state when both programs load it, what the other
+// program does to it first, what this one then tries, and what is stored.
+struct RaceCase {
+    const char *label;
+    const char *initial;
+    int theirCommand;
+    int ourCommand; // 0: a print job of this program's note ends
+    const char *stored;
+};
+
+void PrintTo(const RaceCase &c, std::ostream *os) { *os << c.label; }
+
+class StateRace : public TwoPrograms, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(StateRace, ANoteMovedByTheOtherIsLeftAsItIs) {
+    const RaceCase &c = GetParam();
+    storeNote(QStringLiteral("S-1"), QString::fromUtf8(c.initial));
+    note.find_DanJu(QStringLiteral("S-1"));
+    boxes->answer = MsgResult::Yes;
+    other->run([&] {
+        theirs.Form_Load();
+        theirs.find_DanJu(QStringLiteral("S-1"));
+        theirs.Command1_Click(c.theirCommand);
+    });
+    const QString moved = state(QStringLiteral("S-1"));
+    boxes->calls.clear();
+    if (c.ourCommand) {
+        note.Command1_Click(c.ourCommand);
+        ASSERT_EQ(boxes->texts().size(), 2);
+        EXPECT_EQ(boxes->texts()[1], QStringLiteral("送货单“S-1”的状态已在别处被改为“%1”，本次操作没有执行。")
+                                         .arg(moved.section(QLatin1Char('|'), 0, 0)));
+        // The panel shows the note as it is stored now.
+        EXPECT_EQ(note.status.stampCaption, moved.section(QLatin1Char('|'), 0, 0));
+    } else {
+        note.Report_PrintEnd();
+        EXPECT_TRUE(boxes->calls.empty());
+    }
+    EXPECT_EQ(state(QStringLiteral("S-1")), QString::fromUtf8(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateRace,
+    ::testing::Values(RaceCase{"voided_then_signed_back", "未打印", 24, 22, "已作废|||李四"},
+                      RaceCase{"voided_then_printed", "未打印", 24, 0, "已作废|||李四"},
+                      RaceCase{"signed_back_then_printed", "未打印", 22, 0, "已签回|李四||"},
+                      RaceCase{"unsigned_then_paid", "已签回", 23, 26, "已打印|||"},
+                      RaceCase{"signed_back_then_voided", "已打印", 22, 24, "已签回|李四||"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(TwoPrograms, TheListLeavesOnlyTheStateItsRowShows) {
+    storeNote(QStringLiteral("S-1"));
+    storeNote(QStringLiteral("S-2"));
+    storeNote(QStringLiteral("S-3"));
+    delivery::SongHuoDanList list;
+    other->run([&] {
+        theirs.Form_Load();
+        theirs.find_DanJu(QStringLiteral("S-2"));
+        boxes->answer = MsgResult::Yes;
+        theirs.Command1_Click(24);
+    });
+    boxes->calls.clear();
+    EXPECT_TRUE(list.pl_up_zt(QStringLiteral("已收款")));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("以下送货单的状态已在别处被改动，没有改成[已收款]：\r\nS-2")});
+    EXPECT_EQ(state(QStringLiteral("S-1")), QStringLiteral("已收款||系统管理员|"));
+    EXPECT_EQ(state(QStringLiteral("S-2")), QStringLiteral("已作废|||李四"));
+    // The list is read again: the voided note is no longer listed.
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.Grid1->text(2, 2), QStringLiteral("S-3"));
+    EXPECT_EQ(list.Grid1->text(8, 2), QStringLiteral("已收款"));
+
+    // The current note alone: the same.
+    other->run([&] {
+        theirs.find_DanJu(QStringLiteral("S-3"));
+        theirs.Command1_Click(27);
+    });
+    list.Grid1->setActiveCell(2, 2);
+    boxes->calls.clear();
+    EXPECT_TRUE(list.up_zt(QStringLiteral("已作废")));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("送货单“S-3”的状态已在别处被改为“已签回”，本次操作没有执行。")});
+    EXPECT_EQ(state(QStringLiteral("S-3")), QStringLiteral("已签回||系统管理员|"));
+    EXPECT_EQ(list.Grid1->text(8, 2), QStringLiteral("已签回"));
+}
+
+TEST_F(TwoPrograms, BatchSignBackRefusesANoteWhoseStateChangedAfterTheScan) {
+    storeNote(QStringLiteral("S-1"));
+    storeNote(QStringLiteral("S-2"), QStringLiteral("已打印"));
+    delivery::PiLiangHK w;
+    for (const char *n : {"S-1", "S-2"}) {
+        w.text->setText(QString::fromLatin1(n));
+        w.text_Enter();
+    }
+    ASSERT_EQ(w.fpSpread1->maxRows(), 2);
+    other->run([&] {
+        theirs.Form_Load();
+        theirs.find_DanJu(QStringLiteral("S-2"));
+        boxes->answer = MsgResult::Yes;
+        theirs.Command1_Click(24);
+    });
+    boxes->calls.clear();
+    w.Command_Click(0);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("处理完成\r\n本次共处理1张单据\r\n\r\n"
+                                                         "以下单据的状态在录入后已在别处被改动，没有签回：\r\nS-2")});
+    EXPECT_EQ(state(QStringLiteral("S-1")), QStringLiteral("已签回|系统管理员||"));
+    EXPECT_EQ(state(QStringLiteral("S-2")), QStringLiteral("已作废|||李四"));
+}
+
+TEST_F(TwoPrograms, ANoteDeletedByTheOtherIsNotSilentlyCreatedAgain) {
+    note.Text1[1] = QStringLiteral("甲");
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("5"));
+    typeLine(2, QStringLiteral("垫片"), QStringLiteral("4"), QStringLiteral("3"));
+    const QString n = note.Text1[0];
+    ASSERT_TRUE(note.saveDanJu(n));
+    note.load_data(n);
+    type(1, LineGrid::ShuLiang, QStringLiteral("3"));
+    other->run([&] {
+        delivery::SongHuoDanList list;
+        ASSERT_EQ(list.rowCount(), 1);
+        ASSERT_EQ(list.del(), 0);
+    });
+
+    const QString question = QStringLiteral("送货单“%1”已在别处被删除。\r\n\r\n是否把窗口中的这张单保存为一张新单？").arg(n);
+    boxes->calls.clear();
+    boxes->answer = MsgResult::No;
+    EXPECT_FALSE(note.saveDanJu(n));
+    EXPECT_EQ(boxes->texts(), QStringList{question});
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from T_开单_主信息")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from T_开单_明细")).toInt(), 0);
+
+    // Yes: what the window shows becomes a new note, under a number of its own.
+    boxes->calls.clear();
+    boxes->answer = MsgResult::Yes;
+    ASSERT_TRUE(note.saveDanJu(n));
+    EXPECT_EQ(boxes->texts(), QStringList{question});
+    const QString renewed = note.loadedNumber();
+    EXPECT_EQ(renewed, note.Text1[0]);
+    EXPECT_EQ(column(QStringLiteral("select 送货单号 || ' ' || 单据状态 from T_开单_主信息")),
+              QStringList{renewed + QStringLiteral(" 未打印")});
+    EXPECT_EQ(lines(renewed), (QStringList{"螺丝 3.0 15.00", "垫片 4.0 12.00"}));
+    EXPECT_EQ(totals(renewed), QStringLiteral("7.0|27.00|贰拾柒元 零角零分 = 7.0|27.00"));
+}
+
+TEST_F(TwoPrograms, BothRememberTheSameNewCustomerOnce) {
+    setParam(QStringLiteral("记忆客户"), QStringLiteral("-1"));
+    setParam(QStringLiteral("记忆产品"), QStringLiteral("-1"));
+    other->run([&] { theirs.Form_Load(); });
+    note.Text1[1] = QStringLiteral("abc 商店");
+    typeLine(1, QStringLiteral("新品x"), QStringLiteral("1"), QStringLiteral("1"));
+    other->run([&] {
+        theirs.Text1[1] = QStringLiteral("ABC 商店");
+        typeLine(theirs, 1, QStringLiteral("新品X"), QStringLiteral("1"), QStringLiteral("2"));
+    });
+    ASSERT_TRUE(note.saveDanJu(note.Text1[0]));
+    ASSERT_TRUE(other->run([&] { return theirs.saveDanJu(theirs.Text1[0]); }));
+    EXPECT_EQ(column(QStringLiteral("select 客户名称 from DT_客户档案")), QStringList{QStringLiteral("abc 商店")});
+    EXPECT_EQ(column(QStringLiteral("select 产品名称 from DT_产品档案")), QStringList{QStringLiteral("新品x")});
+}
+
+// The look-up and the insert of a remembered customer and product share the
+// note's one write transaction: no other program can add the same name
+// between them.
+TEST_F(TwoPrograms, RememberingCommitsWithTheNote) {
+    setParam(QStringLiteral("记忆客户"), QStringLiteral("-1"));
+    setParam(QStringLiteral("记忆产品"), QStringLiteral("-1"));
+    note.Text1[1] = QStringLiteral("丙公司");
+    typeLine(1, QStringLiteral("新品"), QStringLiteral("1"), QStringLiteral("1"));
+    int commits = 0;
+    sqlite3_commit_hook(
+        db().handle(),
+        [](void *count) {
+            ++*static_cast<int *>(count);
+            return 0;
+        },
+        &commits);
+    const bool saved = note.saveDanJu(note.Text1[0]);
+    sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户档案")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_产品档案")).toInt(), 1);
+}
+
+// Lines left in the buffer under a number, by this program or another, never
+// join the note that comes to carry that number.
+TEST_F(TwoPrograms, LeftoverLinesUnderTheNewNumberNeverJoinTheNote) {
+    note.Text1[1] = QStringLiteral("甲");
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
+    const QString target = QStringLiteral("MY-9");
+    db().exec(QStringLiteral("insert into T_开单_明细_temp (序号, 行号, 送货单号, 产品名称, 数量, 金额) "
+                             "values (-7, 3, ?, '残留', 1, '99')"),
+              {target});
+    other->run([&] {
+        theirs.Form_Load();
+        typeLine(theirs, 1, QStringLiteral("别人的"), QStringLiteral("1"), QStringLiteral("50"));
+        theirs.setDanHao(target);
+    });
+    note.setDanHao(target);
+    EXPECT_EQ(buffer(), QStringList{QStringLiteral("-1/1/螺丝")});
+    ASSERT_TRUE(note.saveDanJu(note.Text1[0]));
+    EXPECT_EQ(lines(target), QStringList{"螺丝 1.0 2.00"});
+    EXPECT_EQ(totals(target), QStringLiteral("1.0|2.00|贰元 零角零分 = 1.0|2.00"));
+    // The other program's lines are still its own.
+    EXPECT_EQ(other->run([&] { return buffer(theirs); }), QStringList{QStringLiteral("-1/1/别人的")});
+}
+
+} // namespace
