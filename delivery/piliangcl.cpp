@@ -11,6 +11,7 @@
 #include "platform/db.h"
 #include "platform/grid/grid.h"
 #include "platform/printerlist.h"
+#include "platform/report/printchoice.h"
 #include "platform/report/report.h"
 #include "platform/seams.h"
 
@@ -366,23 +367,35 @@ void PiLiangDaYin::pl_print() {
     if (platform::msgbox(QStringLiteral("已选中了 %1 条单据\r\n\r\n确定要批量打印吗？").arg(ticked.size()), MsgIcon::Question,
                          MsgButtons::OkCancel, QStringLiteral("询问")) != MsgResult::Ok)
         return;
-    // The run prints on the default printer; with none installed it goes
-    // into one PDF file, asked for once, a page per note in print order.
+    if (ticked.isEmpty())
+        return;
+    // One printer choice for the whole run, the default printer first; into
+    // "PDF 文件" the run is one file, a page per note in print order.
+    platform::report::PrinterSettings chosen;
+    if (!platform::report::choosePrinter(this, &chosen, QStringLiteral("送货单")))
+        return;
     std::shared_ptr<platform::report::PdfBatch> pdf;
-    if (!ticked.isEmpty() && platform::report::installedPrinters().isEmpty()) {
-        const QString file = platform::report::askPdfFile(QStringLiteral("送货单"));
-        if (file.isEmpty())
-            return;
-        pdf = std::make_shared<platform::report::PdfBatch>(file);
+    if (!chosen.pdfFile.isEmpty()) {
+        pdf = std::make_shared<platform::report::PdfBatch>(chosen.pdfFile);
+        chosen.pdfFile.clear();
     }
     // Printing is synchronous: a note's print and its end handling are over
-    // before the next note's report replaces this one.
+    // before the next note's report replaces this one. The notes of a file
+    // are marked once the file is written: a file that fails leaves them as
+    // they were.
+    QStringList inFile;
     QString failure;
     for (int r : ticked) {
         currentNumber = Grid1->text(3, r);
         Report.reset(DaYin(nullptr, currentNumber, strGeShi, XSDanJia));
-        connect(Report.get(), &platform::report::Report::printEnd, this, &PiLiangDaYin::Report_PrintEnd);
-        Report->printer().pdfBatch = pdf;
+        if (pdf)
+            connect(Report.get(), &platform::report::Report::printEnd, this, [this, &inFile] { inFile << currentNumber; });
+        else
+            connect(Report.get(), &platform::report::Report::printEnd, this, &PiLiangDaYin::Report_PrintEnd);
+        platform::report::PrinterSettings &settings = Report->printer();
+        settings.printerName = chosen.printerName;
+        settings.copies = chosen.copies;
+        settings.pdfBatch = pdf;
         if (!Report->print()) {
             failure = Report->lastError();
             break;
@@ -390,8 +403,15 @@ void PiLiangDaYin::pl_print() {
     }
     // The file holds the notes printed, also when the run stopped early.
     QString why;
-    if (pdf && !pdf->finish(&why) && pdf->pageCount() > 0 && failure.isEmpty())
-        failure = why;
+    if (pdf && !pdf->finish(&why)) {
+        if (pdf->pageCount() > 0 && failure.isEmpty())
+            failure = why;
+    } else {
+        for (const QString &number : std::as_const(inFile)) {
+            currentNumber = number;
+            Report_PrintEnd();
+        }
+    }
     if (!failure.isEmpty())
         core::showError(kName, QStringLiteral("pl_print"), failure);
 }

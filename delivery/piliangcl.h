@@ -60,8 +60,9 @@ private:
     QSet<QString> m_signed; // numbers of the list this window has signed back
 };
 
-// The notes of the ticked states, a tick column in front; 立即打印 prints every
-// ticked note in list order without a dialog, one after another.
+// The notes of the ticked states, a tick column in front; 立即打印 asks for the
+// printer once (the default printer first, or "PDF 文件": one file for the
+// run) and prints every ticked note in list order, one after another.
 class PiLiangDaYin : public QDialog {
     Q_OBJECT
 public:

@@ -63,4 +63,26 @@ bool PrintChoice::ask(QWidget *parent, PrinterSettings *settings, const QString 
     return true;
 }
 
+bool choosePrinter(QWidget *parent, PrinterSettings *settings, const QString &pdfName) {
+    PrinterSettings chosen = *settings;
+    chosen.pdfFile.clear();
+    chosen.pdfBatch.reset();
+    if (PrinterSeam *seam = printerSeam(); seam && seam->printDialog) {
+        if (!seam->printDialog(chosen))
+            return false;
+    } else if (!PrintChoice::ask(parent, &chosen, pdfName)) {
+        return false;
+    }
+    // With nothing installed the choice can only be the file.
+    if (chosen.printerName.isEmpty() && installedPrinters().isEmpty())
+        chosen.printerName = kPdfTarget;
+    if (chosen.printerName == kPdfTarget && chosen.pdfFile.isEmpty()) {
+        chosen.pdfFile = askPdfFile(pdfName);
+        if (chosen.pdfFile.isEmpty())
+            return false;
+    }
+    *settings = chosen;
+    return true;
+}
+
 } // namespace platform::report

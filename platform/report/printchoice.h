@@ -38,4 +38,11 @@ private:
     QString m_pdfName;
 };
 
+// The printer of one print or of a whole batch run: the choice (the printer
+// seam's dialog in tests), then for "PDF 文件" its file. An earlier file or
+// batch in *settings is never reused. True with the printer, copies and file
+// in *settings; false, settings unchanged, when the choice or the file
+// question was cancelled.
+bool choosePrinter(QWidget *parent, PrinterSettings *settings, const QString &pdfName);
+
 } // namespace platform::report

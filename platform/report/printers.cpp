@@ -272,6 +272,8 @@ bool PdfBatch::finish(QString *error) {
             d->out.cancelWriting();
             d->error = QStringLiteral("没有打印任何页");
         } else {
+            if (g_seam && g_seam->pdfBatchClosing)
+                g_seam->pdfBatchClosing(d->path);
             const bool painted = d->painter.end();
             d->pdf.reset();
             d->result = painted && d->out.commit();

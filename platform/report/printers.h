@@ -98,6 +98,9 @@ struct PrinterSeam {
     // A modal preview: called with the viewer (already showing the pages)
     // instead of showing the window.
     std::function<void(PrintViewer &)> preview;
+    // Called with its path as a batch run's PDF file with pages is about to
+    // be closed: where a test puts the obstacle of a file failing at the end.
+    std::function<void(const QString &)> pdfBatchClosing;
 };
 void setPrinterSeam(std::shared_ptr<PrinterSeam> seam); // null: the real system
 PrinterSeam *printerSeam();

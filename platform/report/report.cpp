@@ -148,23 +148,8 @@ bool Report::print() {
 bool Report::printWithDialog(QWidget *parent) {
     m_error.clear();
     PrinterSettings chosen = m_printer;
-    chosen.pdfFile.clear();
-    chosen.pdfBatch.reset();
-    const QString pdfName = m_title.isEmpty() ? m_layout.title : m_title;
-    if (PrinterSeam *seam = printerSeam(); seam && seam->printDialog) {
-        if (!seam->printDialog(chosen))
-            return false;
-    } else if (!PrintChoice::ask(parent, &chosen, pdfName)) {
+    if (!choosePrinter(parent, &chosen, m_title.isEmpty() ? m_layout.title : m_title))
         return false;
-    }
-    // With nothing installed the choice can only be the file.
-    if (chosen.printerName.isEmpty() && installedPrinters().isEmpty())
-        chosen.printerName = kPdfTarget;
-    if (chosen.printerName == kPdfTarget && chosen.pdfFile.isEmpty()) {
-        chosen.pdfFile = askPdfFile(pdfName);
-        if (chosen.pdfFile.isEmpty())
-            return false;
-    }
     // The file belongs to this job only: a later print asks again.
     const PrinterSettings kept = m_printer;
     m_printer = chosen;

@@ -5,6 +5,7 @@
 #include "delivery/piliangcl.h"
 #include "platform/grid/grid.h"
 #include "platform/printerlist.h"
+#include "platform/report/printchoice.h"
 #include "platform/report/printers.h"
 #include "tests/common/pdftext.h"
 #include "tests/common/testenv.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -201,11 +203,13 @@ TEST_F(BatchPrint, AllTickedPrintInListOrderAndNotPrintedOnesTurnRed) {
     boxes->answer = MsgResult::Ok;
     w.Button1_Click(2);
     w.Button1_Click(1);
-    EXPECT_EQ(printers.dialogShown, 0);
+    EXPECT_EQ(printers.dialogShown, 1); // once for the run
     ASSERT_EQ(printers.jobs.size(), 4u) << boxes->texts().join(QLatin1Char('|')).toStdString();
     const char *order[] = {"客户S-1", "客户S-2", "客户S-3", "客户S-5"};
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(testenv::pdfText(printers.jobs[i].file).contains(QString::fromUtf8(order[i]))) << order[i];
+        EXPECT_EQ(printers.jobs[i].printerName, QStringLiteral("PDF打印机")); // the default printer
+    }
     EXPECT_EQ(stored(QStringLiteral("S-1")), QStringLiteral("已打印||"));
     EXPECT_EQ(stored(QStringLiteral("S-2")), QStringLiteral("已签回||"));
     EXPECT_EQ(w.Grid1->text(9, 1), QStringLiteral("已打印"));
@@ -273,6 +277,108 @@ TEST_F(BatchPrint, WithoutAPrinterTheRunIsOnePdfFileOfAPagePerNote) {
     }
     EXPECT_EQ(boxes->calls.size(), 2u) << boxes->texts().join(QLatin1Char('|')).toStdString(); // the two questions
     EXPECT_TRUE(none.jobs.empty());
+}
+
+// With a printer installed the run asks once for the printer, starting on the
+// default printer with "PDF 文件" last. Into the file the run is one file of
+// a page per note in list order, each note marked once the file is written;
+// cancelling the choice or the file question prints and marks nothing.
+TEST_F(BatchPrint, WithAPrinterInstalledTheRunCanGoIntoOnePdfFile) {
+    PiLiangDaYin w;
+    ASSERT_EQ(listed(w), (QStringList{"S-1", "S-3", "S-5"}));
+    platform::report::PdfPrinters printers{{QStringLiteral("甲打印机"), QStringLiteral("乙打印机")}, QStringLiteral("乙打印机")};
+    platform::report::printerSeam()->printDialog = nullptr; // the real choice, answered below
+    QStringList offered;
+    QString preselected;
+    int shown = 0;
+    bool accept = false;
+    platform::setModalAnswerer([&](QWidget *widget) {
+        auto *d = qobject_cast<platform::report::PrintChoice *>(widget);
+        if (!d)
+            return 0;
+        ++shown;
+        offered.clear();
+        for (int i = 0; i < d->printerBox->count(); ++i)
+            offered << d->printerBox->itemText(i);
+        preselected = d->printerBox->currentText();
+        if (accept) {
+            d->printerBox->setCurrentText(platform::report::kPdfTarget);
+            d->confirm();
+        }
+        if (d->result() != QDialog::Accepted)
+            d->reject();
+        return d->result();
+    });
+    platform::FileDialogRecorder files;
+    boxes->answer = MsgResult::Ok;
+    w.Button1_Click(2);
+    const auto nothingPrinted = [&] {
+        for (int r = 1; r <= 3; ++r) {
+            EXPECT_EQ(stored(w.Grid1->text(3, r)), QStringLiteral("未打印||")) << r;
+            EXPECT_EQ(w.Grid1->text(9, r), QStringLiteral("未打印")) << r;
+        }
+        EXPECT_TRUE(QDir(home->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+        EXPECT_TRUE(printers.jobs.empty());
+    };
+    w.Button1_Click(1); // the choice cancelled
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(files.calls.empty());
+    nothingPrinted();
+    accept = true;
+    w.Button1_Click(1); // the file question cancelled
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(files.calls.size(), 1u);
+    nothingPrinted();
+
+    files.answer = home->path(QStringLiteral("三张送货单"));
+    w.Button1_Click(1);
+    platform::setModalAnswerer({});
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("甲打印机"), QStringLiteral("乙打印机"), QStringLiteral("PDF 文件")}));
+    EXPECT_EQ(preselected, QStringLiteral("乙打印机"));
+    ASSERT_EQ(files.calls.size(), 2u);
+    EXPECT_EQ(QFileInfo(files.calls[1].dir).fileName(), QStringLiteral("送货单.pdf"));
+    const QString file = home->path(QStringLiteral("三张送货单.pdf"));
+    EXPECT_EQ(testenv::pageSizes(file).size(), 3);
+    QStringList numberPages; // the page each note's number is printed on
+    for (const auto &word : testenv::pdfWords(file))
+        if (word.text.contains(QStringLiteral("S-")) && !word.text.contains(QStringLiteral("客户")))
+            numberPages << QStringLiteral("%1@%2").arg(word.text).arg(word.page);
+    EXPECT_EQ(numberPages, (QStringList{"S-1@1", "S-3@2", "S-5@3"}));
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(stored(w.Grid1->text(3, r)), QStringLiteral("已打印||")) << r;
+        EXPECT_EQ(w.Grid1->text(9, r), QStringLiteral("已打印")) << r;
+    }
+    EXPECT_TRUE(printers.jobs.empty());
+    EXPECT_EQ(boxes->calls.size(), 3u) << boxes->texts().join(QLatin1Char('|')).toStdString(); // the three questions
+}
+
+// The run's file failing at its end (a folder put where it must go) leaves
+// every note as it was and says why: none was marked before the file stood.
+TEST_F(BatchPrint, APdfFileFailingAtItsEndMarksNoNote) {
+    PiLiangDaYin w;
+    platform::report::PdfPrinters printers;
+    printers.dialogPrinter = platform::report::kPdfTarget;
+    platform::FileDialogRecorder files;
+    files.answer = home->path(QStringLiteral("三张送货单.pdf"));
+    QStringList closed;
+    platform::report::printerSeam()->pdfBatchClosing = [&](const QString &path) {
+        closed << path;
+        QDir().mkpath(path);
+    };
+    boxes->answer = MsgResult::Ok;
+    w.Button1_Click(2);
+    w.Button1_Click(1);
+    EXPECT_EQ(closed, QStringList{files.answer});
+    ASSERT_EQ(boxes->calls.size(), 2u);
+    EXPECT_EQ(boxes->calls[1].text, QStringLiteral("出错:PiLiangDaYin，过程：pl_print,无法写入 PDF 文件 ") + files.answer);
+    EXPECT_EQ(boxes->calls[1].icon, MsgIcon::Critical);
+    EXPECT_TRUE(QFileInfo(files.answer).isDir());
+    EXPECT_EQ(QDir(home->path()).entryList({QStringLiteral("三张送货单*")}, QDir::Files), QStringList());
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(stored(w.Grid1->text(3, r)), QStringLiteral("未打印||")) << r;
+        EXPECT_EQ(w.Grid1->text(9, r), QStringLiteral("未打印")) << r;
+    }
 }
 
 // ---------------------------------------------------------------- default printer
