@@ -1,6 +1,7 @@
 #include "core/errorbox.h"
 
 #include "platform/db.h"
+#include "platform/report/report.h"
 #include "platform/seams.h"
 
 namespace core {
@@ -13,5 +14,13 @@ QString describe(const std::exception &e) {
     if (auto *db = dynamic_cast<const platform::DbError *>(&e))
         return db->description();
     return QString::fromUtf8(e.what());
+}
+
+bool printWithChoice(platform::report::Report &report, QWidget *parent, const QString &owner, const QString &routine) {
+    if (report.printWithDialog(parent))
+        return true;
+    if (!report.lastError().isEmpty())
+        showError(owner, routine, report.lastError());
+    return false;
 }
 } // namespace core

@@ -145,7 +145,7 @@ bool ListWindow::masterCommand(int index, const MasterCommands &c) {
         jiazai();
         return true;
     case 7:
-        c.report()->printWithDialog(this);
+        printWithChoice(*c.report(), this, objectName(), QStringLiteral("Command1_Click"));
         return true;
     case 8: {
         const std::unique_ptr<QWidget> w(windows::create(c.importWindow));

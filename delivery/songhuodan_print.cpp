@@ -22,7 +22,7 @@ void SongHuoDanModel::PushButton_Click(int index, QWidget *owner) {
     if (index == 0)
         Report->preview(owner);
     else
-        Report->printWithDialog(owner);
+        core::printWithChoice(*Report, owner, detail::kOwner, QStringLiteral("PushButton_Click"));
 }
 
 } // namespace delivery

@@ -270,7 +270,7 @@ void SongHuoDanList::printCurrent(bool preview) {
     if (preview)
         Report->preview(this);
     else
-        Report->printWithDialog(this);
+        core::printWithChoice(*Report, this, kName, QStringLiteral("printCurrent"));
 }
 
 void SongHuoDanList::Report_PrintEnd() {

@@ -265,7 +265,7 @@ void DuiZhangDan::Command1_Click(int index) {
         if (index == 0)
             Report->preview(this);
         else
-            Report->printWithDialog(this);
+            core::printWithChoice(*Report, this, kName, QStringLiteral("Command1_Click"));
         return;
     case 2: {
         if (!my_mod::hasRight(QStringLiteral("对账单"), QStringLiteral("导出EXCEL")))
