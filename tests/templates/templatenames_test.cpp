@@ -31,8 +31,12 @@ const QString kLongest = QString(85, QChar(0x987A));
 QStringList files(const QString &root) {
     QStringList out;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
+    while (it.hasNext()) {
+        const QString f = it.next();
+        // The database's emptied rollback journal comes and goes with its commits.
+        if (!f.endsWith(QLatin1String("-journal")))
+            out << f;
+    }
     out.sort();
     return out;
 }
