@@ -17,9 +17,6 @@ const QString kHistory = QStringLiteral("KD_业务_快递_开单_OK");
 const QString kNumbers = QStringLiteral("sys_numbers");
 const QStringList kTriggers = {QStringLiteral("KD_历史检索_新增"), QStringLiteral("KD_历史检索_修改"),
                                QStringLiteral("KD_历史检索_删除")};
-// Pieces of a keyword joined in one search: the rarest first; more add
-// little once the candidates are few.
-constexpr int kMaxJoinedPieces = 6;
 // Rows of one insert while building (three values each, under SQLite's 999).
 constexpr int kRowsPerInsert = 300;
 
@@ -201,35 +198,80 @@ void rebuild(platform::Database &db) {
     insertRows();
 }
 
-QString candidates(platform::Database &db, const QString &keyword, QVariantList &params) {
-    std::vector<std::pair<qint64, QByteArray>> counted;
-    for (const QByteArray &p : keywordPieces(keyword))
-        counted.emplace_back(
-            db.scalar(QStringLiteral("select count(*) from %1 where 片段 = cast(? as text)").arg(kIndexTable), {p})
-                .toLongLong(),
-            p);
-    if (counted.empty())
-        return QString();
-    std::sort(counted.begin(), counted.end());
-    if (counted.size() > size_t(kMaxJoinedPieces))
-        counted.resize(size_t(kMaxJoinedPieces));
-    // Blocks holding every piece, their bits ANDed, then each bit left a key.
-    QStringList from, where, bitsAnd;
-    for (size_t i = 0; i < counted.size(); ++i) {
-        const QString g = QStringLiteral("g%1").arg(i);
-        from << QStringLiteral("%1 %2").arg(kIndexTable, g);
-        where << QStringLiteral("%1.片段 = cast(? as text)").arg(g);
-        if (i > 0)
-            where << QStringLiteral("%1.块 = g0.块").arg(g);
-        bitsAnd << g + QStringLiteral(".位");
-        params << counted[i].second;
+std::optional<std::vector<qint64>> candidateKeys(platform::Database &db, const QString &keyword) {
+    const std::vector<QByteArray> wanted = keywordPieces(keyword);
+    if (wanted.empty())
+        return std::nullopt;
+    // Each piece's blocks are one run of the index's key: read them in block
+    // order and keep the blocks every piece so far has, their bits ANDed.
+    using Blocks = std::vector<std::pair<qint64, quint64>>;
+    auto blocksOf = [&](const QByteArray &piece) {
+        Blocks out;
+        db.eachRow(QStringLiteral("select 块, 位 from %1 where 片段 = cast(? as text) order by 块").arg(kIndexTable),
+                   {piece}, [&](const std::vector<QByteArray> &r) {
+                       out.emplace_back(r[0].toLongLong(), quint64(r[1].toLongLong()));
+                   });
+        return out;
+    };
+    Blocks common;
+    bool first = true;
+    for (const QByteArray &p : wanted) {
+        const Blocks next = blocksOf(p);
+        if (first) {
+            common = next;
+            first = false;
+        } else {
+            Blocks kept;
+            auto a = common.begin();
+            auto b = next.begin();
+            while (a != common.end() && b != next.end()) {
+                if (a->first < b->first) {
+                    ++a;
+                } else if (b->first < a->first) {
+                    ++b;
+                } else {
+                    if (const quint64 bits = a->second & b->second)
+                        kept.emplace_back(a->first, bits);
+                    ++a;
+                    ++b;
+                }
+            }
+            common.swap(kept);
+        }
+        if (common.empty())
+            break;
     }
-    const QString keys = QStringLiteral("join %1 s on s.n <= 64 and ((%2 >> (s.n - 1)) & 1) = 1").arg(kNumbers);
-    return QStringLiteral("序号 in (select c.块 * 64 + s.n - 1 from (select g0.块 as 块, (%1) as 位 from %2 where %3) c %4 "
-                          "union all select o.块 * 64 + s.n - 1 from %5 o %6 where o.片段 = '')")
-        .arg(bitsAnd.join(QStringLiteral(" & ")), from.join(QStringLiteral(" cross join ")),
-             where.join(QStringLiteral(" and ")), keys.arg(QStringLiteral("c.位")), kIndexTable,
-             keys.arg(QStringLiteral("o.位")));
+    // Rows with a text too long to index are always candidates.
+    const Blocks unindexed = blocksOf(QByteArray(""));
+    std::map<qint64, quint64> all(common.begin(), common.end());
+    for (const auto &[block, bits] : unindexed)
+        all[block] |= bits;
+    std::vector<qint64> keys;
+    for (const auto &[block, bits] : all)
+        for (int i = 0; i < 64; ++i)
+            if (bits & (quint64(1) << i))
+                keys.push_back(block * 64 + i);
+    return keys;
+}
+
+QString keyList(const std::vector<qint64> &keys) {
+    if (keys.empty())
+        return QStringLiteral("0 = 1");
+    QString s = QStringLiteral("序号 in (");
+    s.reserve(int(keys.size()) * 8 + 16);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i)
+            s += QLatin1Char(',');
+        s += QString::number(keys[i]);
+    }
+    s += QLatin1Char(')');
+    return s;
+}
+
+QString candidates(platform::Database &db, const QString &keyword, QVariantList &params) {
+    Q_UNUSED(params);
+    const std::optional<std::vector<qint64>> keys = candidateKeys(db, keyword);
+    return keys ? keyList(*keys) : QString();
 }
 
 } // namespace core::historysearch

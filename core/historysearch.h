@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -48,11 +49,17 @@ void ensure(platform::Database &db);
 // Builds the index anew from the history rows. Throws DbError.
 void rebuild(platform::Database &db);
 
-// "序号 in (…)": the history rows that may hold keyword in one of the
-// columns, a superset of those that do; the values are appended to params.
-// "" when the index cannot narrow the search (a keyword of one character).
-// Throws DbError (no index on this database): the caller then searches
-// without it.
+// The keys of the history rows that may hold keyword in one of the columns,
+// ascending: a superset of those that do, every piece of the keyword
+// intersected. None when the index cannot narrow the search (a keyword of one
+// character). Throws DbError (no index on this database): the caller then
+// searches without it.
+std::optional<std::vector<qint64>> candidateKeys(platform::Database &db, const QString &keyword);
+// "序号 in (…)" with the keys written out (they are numbers of our own), or a
+// condition no row meets when there are none.
+QString keyList(const std::vector<qint64> &keys);
+// keyList() of candidateKeys(), "" when the index cannot narrow the search;
+// params is left as it is. Throws DbError.
 QString candidates(platform::Database &db, const QString &keyword, QVariantList &params);
 
 } // namespace core::historysearch

@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
+#include <vector>
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -316,28 +318,53 @@ static bool periodIsWide(const QString &from, const QString &to) {
     }
 }
 
+// Whether the period holds at least n rows: counted in the date index, and
+// no further than n, so the count costs no more than reading n rows by key.
+static bool periodHoldsAtLeast(const QString &from, const QString &to, size_t n) {
+    try {
+        return MainModule::db()
+                   .scalar(QStringLiteral("select count(*) from (select 1 from KD_业务_快递_开单_OK where 最后修改日期 >= ? "
+                                          "AND 最后修改日期 <= ? limit ?)"),
+                           {from, to, qint64(n)})
+                   .toLongLong() >= qint64(n);
+    } catch (const platform::DbError &) {
+        return false;
+    }
+}
+
+// More rows named by the keyword index than this are not written into the
+// statement: the period is read instead.
+static constexpr size_t kMostCandidates = 50000;
+
 void KuaiDiDanList::ChaXun() {
     Grid1->hide();
     const QString from = dateText(DateTimePicker1[0]->date()), to = dateText(DateTimePicker1[1]->date());
     QVariantList params{from, to};
     const QString keyword = MainModule::clean_SqlStr_bound(Text1->text());
     const bool search = keyword != kPrompt && !keyword.isEmpty();
-    // A unary + keeps the date index out of the plan.
-    const QString date = search && periodIsWide(from, to) ? QStringLiteral("+最后修改日期") : QStringLiteral("最后修改日期");
-    QString where = QStringLiteral(" AND ( %1 >= ? AND %1 <= ? )").arg(date);
+    // A search reads either the rows the keyword index names, by key, or the
+    // period's rows, whichever are fewer.
+    QString rows;
+    bool wide = false;
     if (search) {
-        // The keyword index narrows the rows to those that may hold the
-        // keyword; without it (a database not yet upgraded) all are read.
+        std::optional<std::vector<qint64>> keys;
         try {
-            QVariantList indexParams = params;
-            const QString rows = core::historysearch::candidates(MainModule::db(), keyword, indexParams);
-            if (!rows.isEmpty()) {
-                where += QStringLiteral(" AND ") + rows;
-                params = indexParams;
-            }
+            keys = core::historysearch::candidateKeys(MainModule::db(), keyword);
         } catch (const platform::DbError &e) {
+            // Without the index (a database not yet upgraded) the period is read.
             Mod_log::write_Log(kName, QStringLiteral("ChaXun"), e.description());
         }
+        if (keys && keys->size() <= kMostCandidates && periodHoldsAtLeast(from, to, keys->size()))
+            rows = core::historysearch::keyList(*keys);
+        else
+            wide = periodIsWide(from, to);
+    }
+    // A unary + keeps the date index out of the plan.
+    const QString date = !rows.isEmpty() || wide ? QStringLiteral("+最后修改日期") : QStringLiteral("最后修改日期");
+    QString where = QStringLiteral(" AND ( %1 >= ? AND %1 <= ? )").arg(date);
+    if (search) {
+        if (!rows.isEmpty())
+            where += QStringLiteral(" AND ") + rows;
         // The keyword is a value, looked for as text: quotes, "%" and "_" included.
         where += QStringLiteral(" AND ") + platform::likeAnyColumn(searchFields(), keyword, params);
     }

@@ -93,6 +93,34 @@ TEST_F(HistorySearchTest, TheIndexFindsExactlyTheRowsOfTheLikeSearch) {
     }
 }
 
+TEST_F(HistorySearchTest, EveryPieceOfTheKeywordNarrowsTheRowsNamed) {
+    // Rows of one block and of the next, each holding some of the pieces of
+    // the keywords below; a text too long to index is always named.
+    addRow(db(), 1, {{"收件人电话", "0571-1234"}});
+    addRow(db(), 2, {{"收件人电话", "0571-1334"}});
+    addRow(db(), 3, {{"收件人电话", "0571-2234"}, {"收件人手机", "12"}});
+    addRow(db(), 70, {{"收件人电话", "0571-1299"}});
+    addRow(db(), 71, {{"收件人地址", "张伟路"}, {"收件人姓名", "李伟"}});
+    addRow(db(), 72, {{"收件人备注", kLong}});
+    const struct {
+        const char *keyword;
+        std::vector<qint64> keys;
+    } cases[] = {
+        {"0571-12", {1, 70, 72}},
+        {"0571-1", {1, 2, 70, 72}},
+        {"张伟", {71, 72}},
+        {"李伟路", {72}},
+        {"没有", {72}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        EXPECT_EQ(hs::candidateKeys(db(), QString::fromUtf8(c.keyword)), c.keys);
+    }
+    EXPECT_EQ(hs::candidateKeys(db(), QStringLiteral("张")), std::nullopt);
+    EXPECT_EQ(hs::keyList({}), QStringLiteral("0 = 1"));
+    EXPECT_EQ(hs::keyList({3, 70}), QStringLiteral("序号 in (3,70)"));
+}
+
 TEST_F(HistorySearchTest, TheTriggersKeepTheIndexAsABuildFromTheRowsWouldMakeIt) {
     addMixedRows(db());
     const QStringList afterInserts = testenv::historyIndexRows(db());
