@@ -27,7 +27,19 @@ std::vector<Match> RegExp_Match(const QString &pattern, QString &text, const std
 
 // The first capture group of every match, joined by ","; "" when nothing
 // matches or the pattern is invalid. Beeps once per call and yields to the
-// message loop once per match.
+// message loop after a match, at most every 10 ms and not while yields are
+// held.
 QString RegExp_Get(const QString &pattern, const QString &text);
+
+// While one lives, RegExp_Get does not yield (it still beeps): for a caller
+// that keeps a transaction open across searches and yields between them
+// itself, so that no event handled meanwhile writes into that transaction.
+class HeldYields {
+public:
+    HeldYields();
+    ~HeldYields();
+    HeldYields(const HeldYields &) = delete;
+    HeldYields &operator=(const HeldYields &) = delete;
+};
 
 } // namespace mRegExp

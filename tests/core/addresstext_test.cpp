@@ -58,6 +58,52 @@ INSTANTIATE_TEST_SUITE_P(
         GetCase{"foreign_group_syntax", QStringLiteral("(?<n>a)"), QStringLiteral("a"), QString()}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// Forms the engine would read otherwise, with the results a script engine
+// gives them (checked with node): a repetition of a repetition is an error,
+// "\x" without two hex digits is the letter, and "-" beside a class escape
+// is a character of the class.
+INSTANTIATE_TEST_SUITE_P(
+    Dialect, PatternGet,
+    ::testing::Values(
+        GetCase{"star_plus", QStringLiteral("(a*+)"), QStringLiteral("aaa"), QString()},
+        GetCase{"plus_plus", QStringLiteral("(a++)"), QStringLiteral("aaa"), QString()},
+        GetCase{"optional_plus", QStringLiteral("(a?+)"), QStringLiteral("aaa"), QString()},
+        GetCase{"count_plus", QStringLiteral("(a{1}+)"), QStringLiteral("aaa"), QString()},
+        GetCase{"range_count_plus", QStringLiteral("(a{1,2}+)"), QStringLiteral("aaa"), QString()},
+        GetCase{"lazy_plus", QStringLiteral("(a*?+)"), QStringLiteral("aaa"), QString()},
+        GetCase{"anchor_star", QStringLiteral("(^*a)"), QStringLiteral("a"), QString()},
+        GetCase{"count_alone", QStringLiteral("({1})"), QStringLiteral("{1}"), QString()},
+        // One "?" after a repetition makes it lazy; a "{" that counts nothing is itself.
+        GetCase{"lazy", QStringLiteral("(a+?)"), QStringLiteral("aaa"), QStringLiteral("a,a,a")},
+        GetCase{"lazy_count", QStringLiteral("(a{1,2}?)"), QStringLiteral("aaa"), QStringLiteral("a,a,a")},
+        GetCase{"brace_text", QStringLiteral("(x{,2})"), QStringLiteral("xx{,2}"), QStringLiteral("x{,2}")},
+        GetCase{"hex_braces", QStringLiteral("(\\x{41})"), QString(41, QLatin1Char('x')) + QStringLiteral("xA"),
+                QString(41, QLatin1Char('x'))},
+        GetCase{"hex_one_digit", QStringLiteral("(\\x4)"), QStringLiteral("x4"), QStringLiteral("x4")},
+        GetCase{"hex_two_digits", QStringLiteral("(\\x41)"), QStringLiteral("xA"), QStringLiteral("A")},
+        GetCase{"dash_after_space_class", QStringLiteral("([\\s-a]+)"), QStringLiteral("5Z- a\tb"),
+                QStringLiteral("- a\t")},
+        GetCase{"dash_before_space_class", QStringLiteral("([a-\\s]+)"), QStringLiteral("5Z- a\tb"),
+                QStringLiteral("- a\t")},
+        GetCase{"dash_after_digit_class", QStringLiteral("([\\d-z]+)"), QStringLiteral("Ay-9z"),
+                QStringLiteral("-9z")},
+        GetCase{"range_between_escapes", QStringLiteral("([\\x41-\\x43]+)"), QStringLiteral("xabcd"),
+                QStringLiteral("abc")}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// Each pattern is compiled once, but not once for all options: the same
+// pattern matches by its own options every time.
+TEST(PatternMatch, SamePatternOtherOptions) {
+    for (int round = 0; round < 2; ++round) {
+        QString text = QStringLiteral("12\n34");
+        EXPECT_EQ(mRegExp::RegExp_Match(QStringLiteral("(\\d+)$"), text, std::nullopt, true, true, true).size(), 3u);
+        EXPECT_EQ(mRegExp::RegExp_Match(QStringLiteral("(\\d+)$"), text, std::nullopt, false, true, true).size(), 2u);
+        text = QStringLiteral("ABC");
+        EXPECT_EQ(mRegExp::RegExp_Match(QStringLiteral("(abc)"), text, std::nullopt, true, true, true).size(), 2u);
+        EXPECT_EQ(mRegExp::RegExp_Match(QStringLiteral("(abc)"), text, std::nullopt, true, true, false).size(), 1u);
+    }
+}
+
 TEST(PatternMatch, ReplacesTheValueRegionsInPlace) {
     // The look-behind text stays; only the value region is replaced.
     QString text = QStringLiteral("abab");
