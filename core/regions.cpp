@@ -3,6 +3,8 @@
 #include "core/mainmodule.h"
 #include "platform/db.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -138,56 +140,96 @@ int RegionSet::firstDistrictIn(const QString &text, const QSet<QString> &cityIds
     return best == std::numeric_limits<int>::max() ? -1 : best;
 }
 
+namespace {
+
+// Region changes made through the program's connection: the temporary
+// triggers below count them. A closed connection drops its triggers; the
+// count of closed ones tells a new connection from an old one at the same
+// address.
+quint64 g_regionChanges = 0;
+quint64 g_closedConnections = 0;
+
+void regionChanged(sqlite3_context *, int, sqlite3_value **) { ++g_regionChanges; }
+void connectionClosed(void *) { ++g_closedConnections; }
+
+// Temporary triggers (they live in the connection, not in the file) count
+// every change of the region tables made through the connection and stamp
+// it with a new random value in a temporary table: a change rolled back, to
+// a savepoint too, takes its stamp with it.
+void watchRegions(platform::Database &db) {
+    if (sqlite3_create_function_v2(db.handle(), "sys_region_changed", 0, SQLITE_UTF8, &g_regionChanges,
+                                   &regionChanged, nullptr, nullptr, &connectionClosed) != SQLITE_OK)
+        throw platform::DbError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    // All or nothing, also inside a caller's transaction.
+    QString script = QStringLiteral("savepoint sys_region_stamp;"
+                                    "create temp table if not exists sys_region_stamp (n integer);"
+                                    "delete from temp.sys_region_stamp;"
+                                    "insert into temp.sys_region_stamp values (0);");
+    for (const char *t : {"base_省份", "base_城市", "base_区县"})
+        for (const char *op : {"insert", "update", "delete"})
+            script += QStringLiteral("create temp trigger if not exists \"sys_region_stamp_%1_%2\" after %2 "
+                                     "on main.%1 begin update sys_region_stamp set n = random(); "
+                                     "select sys_region_changed(); end;")
+                          .arg(QString::fromUtf8(t), QString::fromUtf8(op));
+    script += QStringLiteral("release sys_region_stamp;");
+    try {
+        db.execScript(script);
+    } catch (const platform::DbError &) {
+        try {
+            db.execScript(QStringLiteral("rollback to sys_region_stamp; release sys_region_stamp;"));
+        } catch (const platform::DbError &) {
+        }
+        throw;
+    }
+}
+
+qint64 regionStamp(platform::Database &db) {
+    return db.scalar(QStringLiteral("select n from temp.sys_region_stamp")).toLongLong();
+}
+
+} // namespace
+
 // The region tables change only when rows are shipped or a database is
 // restored, but the search runs on every change of an address: keep one copy
-// and read it again only when the tables really changed. Temporary triggers
-// (they live in the connection, not in the file) stamp every change made
-// through the connection with a new random value, so a rolled-back change
-// cannot leave an old stamp behind; a new connection (after a restore or a
-// compaction) has no stamp table yet. Another program's commits to the same
-// file fire no trigger here: PRAGMA data_version tells of them.
+// and read it again only when the tables really changed. The check asks the
+// database nothing in the common case: changes through this connection are
+// counted by its triggers, another program's commits show in the data
+// version, and a copy read inside a transaction is held against the stamp
+// until the transaction has ended, for a rollback fires no trigger.
 std::shared_ptr<const RegionSet> sharedRegions() {
     struct Cache {
-        qint64 stamp = 0;
+        sqlite3 *handle = nullptr;
+        quint64 closed = 0;
+        quint64 changes = 0;
         qint64 version = 0;
+        bool inTransaction = false;
+        qint64 stamp = 0;
         std::shared_ptr<const RegionSet> set;
     };
     static Cache cache;
     try {
         platform::Database &db = MainModule::db();
-        bool fresh = false;
-        qint64 stamp = 0;
-        try {
-            stamp = db.scalar(QStringLiteral("select n from temp.sys_region_stamp")).toLongLong();
-        } catch (const platform::DbError &) {
-            fresh = true;
-            // All or nothing, also inside a caller's transaction.
-            QString script = QStringLiteral(
-                "savepoint sys_region_stamp;"
-                "create temp table if not exists sys_region_stamp (n integer);"
-                "delete from temp.sys_region_stamp;"
-                "insert into temp.sys_region_stamp values (0);");
-            for (const char *t : {"base_省份", "base_城市", "base_区县"})
-                for (const char *op : {"insert", "update", "delete"})
-                    script += QStringLiteral("create temp trigger if not exists \"sys_region_stamp_%1_%2\" after %2 "
-                                             "on main.%1 begin update sys_region_stamp set n = random(); end;")
-                                  .arg(QString::fromUtf8(t), QString::fromUtf8(op));
-            script += QStringLiteral("release sys_region_stamp;");
-            try {
-                db.execScript(script);
-            } catch (const platform::DbError &) {
-                try {
-                    db.execScript(QStringLiteral("rollback to sys_region_stamp; release sys_region_stamp;"));
-                } catch (const platform::DbError &) {
-                }
-                throw;
-            }
+        sqlite3 *handle = db.handle();
+        bool reload = !cache.set || handle != cache.handle || g_closedConnections != cache.closed;
+        if (reload) {
+            cache.set.reset();
+            watchRegions(db);
+            cache.handle = handle;
+            cache.closed = g_closedConnections;
+        }
+        reload = reload || g_regionChanges != cache.changes;
+        if (!reload && cache.inTransaction) {
+            reload = regionStamp(db) != cache.stamp;
+            cache.inTransaction = db.inTransaction();
         }
         const qint64 version = db.dataVersion();
-        if (fresh || !cache.set || stamp != cache.stamp || version != cache.version) {
-            cache.set = std::make_shared<const RegionSet>(RegionSet::load(db));
-            cache.stamp = stamp;
+        if (reload || version != cache.version) {
+            cache.changes = g_regionChanges;
             cache.version = version;
+            cache.inTransaction = db.inTransaction();
+            if (cache.inTransaction)
+                cache.stamp = regionStamp(db);
+            cache.set = std::make_shared<const RegionSet>(RegionSet::load(db));
         }
         return cache.set;
     } catch (const platform::DbError &) {

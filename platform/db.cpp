@@ -2,7 +2,15 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 
 namespace platform {
 
@@ -81,6 +89,8 @@ void Database::openWith(const QString &path, const QString &key, int flags) {
     sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
+    m_headState = -1;
+    m_versionKnown = false;
 }
 
 void Database::open(const QString &path, const QString &key) {
@@ -92,6 +102,7 @@ void Database::create(const QString &path, const QString &key) {
 }
 
 void Database::close() {
+    unmapHead();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -265,6 +276,35 @@ int Database::exec(const QString &sql, const QVariantList &params) {
     return sqlite3_changes(m_db);
 }
 
+PreparedStatement::PreparedStatement(Database &db, const QString &sql) : m_db(db), m_stmt(std::make_unique<Stmt>()) {
+    if (!m_db.m_db)
+        throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
+    const QByteArray q = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db.m_db, q.constData(), int(q.size()), &m_stmt->s, nullptr) != SQLITE_OK)
+        m_db.fail();
+    if (!m_stmt->s)
+        throw DbError(QStringLiteral("空语句"));
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+int PreparedStatement::exec(const QVariantList &params) {
+    sqlite3_stmt *s = m_stmt->s;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    bindAll(m_db.m_db, s, params);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    const QString failure = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db.m_db));
+    const int changed = sqlite3_changes(m_db.m_db);
+    // Reset at once: a statement left unfinished would hold its lock.
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        throw DbError(failure);
+    return changed;
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params) {
     RecordSet rs = query(sql, params);
     if (rs.empty() || rs.columns.isEmpty())
@@ -326,7 +366,109 @@ bool Database::hasTable(const QString &table) {
                .toLongLong() > 0;
 }
 
-qint64 Database::dataVersion() { return scalar(QStringLiteral("PRAGMA data_version")).toLongLong(); }
+namespace {
+
+constexpr size_t kHeadSize = 4096;
+
+// File systems that other machines may write behind this one's page cache:
+// there a mapped page could lag, so every question goes to the file.
+bool sharedOverNetwork(int fd) {
+    struct statfs fs;
+    if (fstatfs(fd, &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x65735546UL: // FUSE
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A descriptor this process already holds on the file (the connection's
+// own), found rather than opened: closing a descriptor of our own would drop
+// every lock the process holds on the file.
+int heldDescriptor(const QString &path) {
+    struct stat want;
+    if (::stat(QFile::encodeName(path).constData(), &want) != 0)
+        return -1;
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (const dirent *e = readdir(dir)) {
+        char *end = nullptr;
+        const long fd = strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd == dirfd(dir))
+            continue;
+        struct stat st;
+        if (fstat(int(fd), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == want.st_dev && st.st_ino == want.st_ino) {
+            found = int(fd);
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+} // namespace
+
+// Every commit in a rollback journal rewrites the file's first page with its
+// change counter (bytes 24 to 39, which SQLite itself compares to know its
+// page cache is stale; with a key they change with every write of the
+// page). Mapped, the page is read without a system call; the page cache
+// shows another process's writes at once. A WAL journal commits without
+// rewriting the page, and an empty file has none: then every call asks.
+void Database::mapHead() {
+    m_headState = 0;
+    const QString journal = scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+    if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return;
+    const int fd = heldDescriptor(m_path);
+    struct stat st;
+    // Reading a mapped page wholly past the end of the file would fault.
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 100 || sharedOverNetwork(fd))
+        return;
+    void *p = mmap(nullptr, kHeadSize, PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED)
+        return;
+    m_head = static_cast<const unsigned char *>(p);
+    m_headState = 1;
+}
+
+void Database::unmapHead() {
+    if (m_head)
+        munmap(const_cast<unsigned char *>(m_head), kHeadSize);
+    m_head = nullptr;
+    m_headState = -1;
+    m_versionKnown = false;
+}
+
+// While the change counter stands as it was at the last answer, no other
+// connection has committed and that answer holds: no statement, no lock.
+qint64 Database::dataVersion() {
+    if (m_db && m_headState < 0)
+        mapHead();
+    unsigned char now[16];
+    if (m_head) {
+        memcpy(now, m_head + 24, sizeof now);
+        if (m_versionKnown && memcmp(now, m_counter, sizeof now) == 0)
+            return m_version;
+    }
+    // The counter was read before the answer: a commit in between costs
+    // only another question next time.
+    m_version = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    m_versionKnown = m_head != nullptr;
+    if (m_head)
+        memcpy(m_counter, now, sizeof now);
+    return m_version;
+}
 
 bool Database::isReadOnly() const { return m_db && sqlite3_db_readonly(m_db, "main") == 1; }
 

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -90,7 +91,9 @@ public:
     QStringList columns(const QString &table);
     bool hasTable(const QString &table);
     // PRAGMA data_version: changes whenever another connection has committed
-    // a change to the file, so in-memory copies know when to reload.
+    // a change to the file, so in-memory copies know when to reload. Cheap
+    // enough for every keystroke: the file is asked only when its change
+    // counter moved since the last answer.
     qint64 dataVersion();
     // True when the file opened read-only (file or folder not writable).
     bool isReadOnly() const;
@@ -98,11 +101,21 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
+    friend class PreparedStatement;
     void openWith(const QString &path, const QString &key, int flags);
     void prepare(Stmt &st, const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QString &what = {}) const;
+    void mapHead();
+    void unmapHead();
     sqlite3 *m_db = nullptr;
     QString m_path;
+    // The file's first page mapped read-only, for its change counter; the
+    // last answer of dataVersion() and the counter it was given at.
+    int m_headState = -1; // -1 not tried yet on this connection, 0 not mapped, 1 mapped
+    const unsigned char *m_head = nullptr;
+    bool m_versionKnown = false;
+    unsigned char m_counter[16] = {};
+    qint64 m_version = 0;
 };
 
 // Rolls back unless committed: writes that belong together.
@@ -119,6 +132,26 @@ public:
 private:
     Database &m_db;
     bool m_done = false;
+};
+
+// A statement prepared once and run many times with new values: the same
+// insert or update over a long run of rows. It must not outlive the
+// connection it was prepared on.
+class PreparedStatement {
+public:
+    // Throws DbError when the statement cannot be prepared.
+    PreparedStatement(Database &db, const QString &sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+
+    // Runs it with params bound; returns the number of rows changed.
+    // Throws DbError.
+    int exec(const QVariantList &params);
+
+private:
+    Database &m_db;
+    std::unique_ptr<Stmt> m_stmt;
 };
 
 // An identifier written into SQL text (a table or column name), always

@@ -262,6 +262,28 @@ TEST_F(RoutingMarkTables, FollowsRowsChangedByAnotherProgram) {
     EXPECT_TRUE(boxes->calls.empty());
 }
 
+// A change rolled back to a savepoint fires no trigger: the rows read inside
+// the transaction are checked again until it ends.
+TEST_F(RoutingMarkTables, FollowsAChangeRolledBackToASavepoint) {
+    const QString address = QString::fromUtf8(kHangzhou);
+    const QString mode = QStringLiteral("省市区");
+    ASSERT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 西湖"));
+    platform::Database &db = MainModule::db();
+    const QString rename = QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'");
+    {
+        platform::Transaction t(db);
+        db.exec(QStringLiteral("savepoint s"));
+        db.exec(rename);
+        EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 "));
+        db.exec(QStringLiteral("rollback to s"));
+        EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 西湖"));
+        db.exec(rename);
+        EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 "));
+        t.commit();
+    }
+    EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 "));
+}
+
 TEST_F(RoutingMarkTables, CompositionSettingFromKaiDanCS) {
     const QString address = QString::fromUtf8(kHangzhou);
     EXPECT_EQ(my_mod::get_DaTouBiCS(), QString());

@@ -210,6 +210,29 @@ TEST_F(DbTest, DataVersionMovesOnlyForAnotherConnectionsCommit) {
     EXPECT_NE(db.dataVersion(), before);
 }
 
+// Asked again and again (every keystroke), the version follows every commit
+// of the other connection, also when the file keeps its journal in a WAL.
+TEST_F(DbTest, DataVersionFollowsEveryCommitOfAnotherConnection) {
+    for (const char *mode : {"delete", "wal"}) {
+        db.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(mode)));
+        Database other;
+        other.open(file, QStringLiteral("secret"));
+        qint64 seen = db.dataVersion();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(db.dataVersion(), seen) << mode;
+            other.exec(QStringLiteral("insert into t (id) values (?)"), {i});
+            const qint64 now = db.dataVersion();
+            EXPECT_NE(now, seen) << mode << " commit " << i;
+            seen = now;
+            db.exec(QStringLiteral("insert into t (id) values (?)"), {100 + i});
+            EXPECT_EQ(db.dataVersion(), seen) << mode;
+        }
+        other.close();
+        db.close();
+        db.open(file, QStringLiteral("secret"));
+    }
+}
+
 TEST_F(DbTest, QuotedIdentifiersStayNames) {
     const QString odd = QStringLiteral("a\"b; drop table t; --");
     db.exec(QStringLiteral("create table %1 (%2 TEXT)").arg(platform::quoteIdent(odd), platform::quoteIdent(QStringLiteral("列\""))));
