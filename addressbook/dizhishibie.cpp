@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace recognition {
 
@@ -57,9 +58,15 @@ QString normalise(const QString &pasted) {
     return my_mod::QuanJiao_to_BanJiao(s);
 }
 
-Recipient recognise(const QString &t, Kind kind) {
+Settings readSettings() { return {my_mod::get_DaTouBiCS(), my_mod::sharedRegions()}; }
+
+Recipient recognise(const QString &t, Kind kind) { return recognise(t, kind, readSettings()); }
+
+Recipient recognise(const QString &t, Kind kind, const Settings &settings) {
     Recipient r;
-    r.mark = my_mod::get_DaTouBi(t, my_mod::get_DaTouBiCS());
+    // Without region rows the search ends before it found anything.
+    if (settings.regions)
+        r.mark = my_mod::get_DaTouBi(t, settings.markMode, *settings.regions);
 
     r.mobile = RegExp_Get(kMobile, t);
     bool mobileWhole = true;
@@ -69,7 +76,8 @@ Recipient recognise(const QString &t, Kind kind) {
     }
     r.landline = my_mod::get_ZuoJi(t);
     r.postcode = RegExp_Get(kPostcode, t);
-    my_mod::get_ShengShiQu(t, r.province, r.city, r.district);
+    if (settings.regions)
+        my_mod::get_ShengShiQu(t, r.province, r.city, r.district, *settings.regions);
 
     // The name is searched in what is left without numbers and region names.
     QString rest = my_mod::del_CiZu(t, r.mobile, QStringLiteral(" "));
@@ -105,61 +113,97 @@ Recipient recognise(const QString &t, Kind kind) {
     return r;
 }
 
-namespace {
+// The statements that store one row: the insert of the row and the update
+// of each field, which the caller makes one unit. Prepared once for a whole
+// group of rows.
+struct BatchWriter::Statements {
+    explicit Statements(platform::Database &db) : db(db) {
+        for (const char16_t *column : {u"收件人姓名", u"收件人手机", u"收件人电话", u"收件人邮编", u"收件人地址",
+                                       u"收件人省份", u"收件人城市", u"收件人区县", u"大头笔"})
+            updates.push_back(std::make_unique<platform::PreparedStatement>(
+                db, QStringLiteral("update KD_批量_收件人 set %1 = ? where 序号 = ?")
+                        .arg(platform::quoteIdent(QString::fromUtf16(column)))));
+    }
 
-// The insert of the row and the update of each field; the caller makes
-// them one unit. Returns the row's 序号.
-qint64 insertRecipient(platform::Database &db, const Recipient &r) {
-    const QDateTime now = core::dates::now();
-    db.exec(QStringLiteral("insert into KD_批量_收件人 (状态,录入日期,录入时间) values ('未打印',?,?)"),
-            {now.toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("HH:mm:ss"))});
-    const qint64 key = db.lastInsertId();
-    const std::pair<const char16_t *, const QString *> fields[] = {
-        {u"收件人姓名", &r.name},     {u"收件人手机", &r.mobile}, {u"收件人电话", &r.landline},
-        {u"收件人邮编", &r.postcode}, {u"收件人地址", &r.street}, {u"收件人省份", &r.province},
-        {u"收件人城市", &r.city},     {u"收件人区县", &r.district}, {u"大头笔", &r.mark},
-    };
-    for (const auto &[column, value] : fields)
-        db.exec(QStringLiteral("update KD_批量_收件人 set %1 = ? where 序号 = ?")
-                    .arg(platform::quoteIdent(QString::fromUtf16(column))),
-                {*value, key});
-    return key;
-}
+    // Returns the row's 序号.
+    qint64 store(const Recipient &r) {
+        const QDateTime now = core::dates::now();
+        insert.exec({now.toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("HH:mm:ss"))});
+        const qint64 key = db.lastInsertId();
+        const QString *values[] = {&r.name,   &r.mobile,   &r.landline, &r.postcode, &r.street,
+                                   &r.province, &r.city, &r.district, &r.mark};
+        for (size_t i = 0; i < updates.size(); ++i)
+            updates[i]->exec({*values[i], key});
+        return key;
+    }
 
-} // namespace
+    platform::Database &db;
+    platform::PreparedStatement insert{
+        db, QStringLiteral("insert into KD_批量_收件人 (状态,录入日期,录入时间) values ('未打印',?,?)")};
+    std::vector<std::unique_ptr<platform::PreparedStatement>> updates;
+    platform::PreparedStatement savepoint{db, QStringLiteral("SAVEPOINT recipient")};
+    platform::PreparedStatement release{db, QStringLiteral("RELEASE recipient")};
+    platform::PreparedStatement rollback{db, QStringLiteral("ROLLBACK TO recipient")};
+};
 
 qint64 storeBatchRecipient(const Recipient &r) {
     platform::Database &db = MainModule::db();
     platform::Transaction tx(db);
-    const qint64 key = insertRecipient(db, r);
+    const qint64 key = BatchWriter::Statements(db).store(r);
     tx.commit();
     return key;
 }
 
-int storeBatchRecipients(const std::vector<Recipient> &recipients, QString &failure) {
-    platform::Database &db = MainModule::db();
-    int stored = 0;
+BatchWriter::BatchWriter() = default;
+BatchWriter::~BatchWriter() = default;
+
+bool BatchWriter::add(const Recipient &r) {
     try {
-        platform::Transaction tx(db);
-        for (const Recipient &r : recipients) {
-            db.exec(QStringLiteral("SAVEPOINT recipient"));
-            try {
-                insertRecipient(db, r);
-            } catch (const platform::DbError &e) {
-                failure = core::describe(e);
-                db.exec(QStringLiteral("ROLLBACK TO recipient"));
-                break;
-            }
-            db.exec(QStringLiteral("RELEASE recipient"));
-            ++stored;
+        if (!m_group) {
+            platform::Database &db = MainModule::db();
+            m_group = std::make_unique<platform::Transaction>(db);
+            m_statements = std::make_unique<Statements>(db);
         }
-        tx.commit();
+        m_statements->savepoint.exec({});
+        try {
+            m_statements->store(r);
+        } catch (const platform::DbError &e) {
+            m_failure = core::describe(e);
+            m_statements->rollback.exec({});
+            return false;
+        }
+        m_statements->release.exec({});
+        ++m_added;
+        return true;
     } catch (const platform::DbError &e) {
-        // Nothing of this group is stored (the transaction is rolled back).
-        failure = core::describe(e);
+        // The group itself failed: nothing of it is stored.
+        if (m_failure.isEmpty())
+            m_failure = core::describe(e);
+        end();
+        return false;
+    }
+}
+
+int BatchWriter::commit() {
+    if (!m_group)
+        return 0;
+    const int added = m_added;
+    m_statements.reset();
+    try {
+        m_group->commit();
+    } catch (const platform::DbError &e) {
+        m_failure = core::describe(e);
+        end();
         return 0;
     }
-    return stored;
+    end();
+    return added;
+}
+
+void BatchWriter::end() {
+    m_statements.reset();
+    m_group.reset(); // rolls back what was not committed
+    m_added = 0;
 }
 
 void classifyTokens(const QString &s, Recipient &r, bool listMobiles) {

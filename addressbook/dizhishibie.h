@@ -4,9 +4,14 @@
 // street and routing mark. The single recognition window fills its boxes
 // from it; the batch recognition window stores one row of KD_批量_收件人 per
 // line.
+#include "core/regions.h"
+
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+namespace platform { class Transaction; }
 
 namespace recognition {
 
@@ -27,9 +32,20 @@ enum class Kind {
     Batch,
 };
 
+// What a recognition reads besides its text, read once for one recognition
+// or for a whole batch run.
+struct Settings {
+    QString markMode; // the user's 大头笔 setting
+    // The region rows; nullptr when they cannot be read (then nothing is
+    // found in them).
+    std::shared_ptr<const my_mod::RegionSet> regions;
+};
+Settings readSettings();
+
 // The recipient in a normalised text. Numbers found more than once are
 // joined by ","; the street keeps the region words, its parts set off by
-// blanks. The routing mark follows the user's 大头笔 setting.
+// blanks. The routing mark follows the 大头笔 setting.
+Recipient recognise(const QString &text, Kind kind, const Settings &settings);
 Recipient recognise(const QString &text, Kind kind);
 
 // Stores r as a new row of KD_批量_收件人 in the state "未打印", stamped
@@ -38,11 +54,33 @@ Recipient recognise(const QString &text, Kind kind);
 // Throws platform::DbError.
 qint64 storeBatchRecipient(const Recipient &r);
 
-// Stores several recipients in one transaction (one commit), each its own
-// unit within it: at the first failure that recipient and the later ones are
-// left out, the earlier ones stored, and failure receives the error's
-// description. Returns how many were stored.
-int storeBatchRecipients(const std::vector<Recipient> &recipients, QString &failure);
+// Stores the recipients of a batch run in groups: one transaction (one
+// commit) for several, each recipient a unit of its own within it, so a
+// failing one leaves nothing of itself and the earlier ones stay.
+class BatchWriter {
+public:
+    BatchWriter();
+    ~BatchWriter(); // a group not committed is rolled back
+    BatchWriter(const BatchWriter &) = delete;
+    BatchWriter &operator=(const BatchWriter &) = delete;
+
+    // Stores r as a new row in the open group, opening one when none is
+    // open. False when it could not: failure() tells why and r left nothing.
+    bool add(const Recipient &r);
+    // Commits the open group. Returns how many of its rows are now stored:
+    // 0, with failure() set, when the commit failed and took them all back.
+    int commit();
+    const QString &failure() const { return m_failure; }
+
+    struct Statements;
+
+private:
+    void end();
+    std::unique_ptr<platform::Transaction> m_group;
+    std::unique_ptr<Statements> m_statements; // those of the open group
+    int m_added = 0;
+    QString m_failure;
+};
 
 // --- the older token recognisers ---
 // The text is cut at its separators (blanks and commas) and every piece

@@ -2,6 +2,7 @@
 
 #include "addressbook/dizhishibie.h"
 #include "core/errorbox.h"
+#include "core/mregexp.h"
 #include "platform/seams.h"
 
 #include <QCoreApplication>
@@ -76,29 +77,35 @@ int KuaiDiDanPLSBDZ::run(const QString &text) {
         Frame5->repaint();
         // A second run over the same text would store every line again.
         PushButton1->setEnabled(false);
-        // Lines are recognised (yielding to the event loop) and then stored
-        // in groups, one commit for what a tenth of a second recognised: a
-        // commit per line would leave a long paste waiting on the disk.
-        std::vector<recognition::Recipient> pending;
-        QElapsedTimer sinceStored;
-        sinceStored.start();
-        QString failure;
-        for (qsizetype i = 0; i < lines.size() && failure.isEmpty(); ++i) {
-            QCoreApplication::processEvents();
-            if (!m_closed) {
-                ProgressBar2->setValue(int(i));
-                if (!lines[i].isEmpty())
-                    pending.push_back(recognition::recognise(recognition::normalise(lines[i]),
-                                                             recognition::Kind::Batch));
-            }
-            if (m_closed || i + 1 == lines.size() || sinceStored.elapsed() >= 100) {
-                count += recognition::storeBatchRecipients(pending, failure);
-                pending.clear();
-                sinceStored.restart();
+        // Each line is stored as soon as it is recognised, so the run ends
+        // at the first line that cannot be stored. The lines of a tenth of a
+        // second share one commit (a commit per line would leave a long paste
+        // waiting on the disk), and the message loop runs between those
+        // groups only, with nothing open: an event handled meanwhile never
+        // writes into the run's transaction. The setting and the region rows
+        // are read once for the run.
+        const mRegExp::HeldYields held;
+        const recognition::Settings settings = recognition::readSettings();
+        recognition::BatchWriter writer;
+        QElapsedTimer sinceYield;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i == 0 || sinceYield.elapsed() >= 100) {
+                count += writer.commit();
+                if (!writer.failure().isEmpty())
+                    break;
+                QCoreApplication::processEvents();
+                sinceYield.start();
             }
             if (m_closed)
                 break;
+            ProgressBar2->setValue(int(i));
+            if (!lines[i].isEmpty()
+                && !writer.add(recognition::recognise(recognition::normalise(lines[i]), recognition::Kind::Batch,
+                                                      settings)))
+                break;
         }
+        count += writer.commit();
+        const QString failure = writer.failure();
         Frame5->hide();
         PushButton1->setEnabled(true);
         if (!failure.isEmpty()) {

@@ -26,10 +26,11 @@ public:
     // A run over the paste box, its line breaks taken as CR LF.
     void PushButton1_Click();
     // A run over text: lines end at CR LF and at "@@"; every non-empty line
-    // becomes one row, all or nothing; a failing line ends the run
-    // ("操作失败"), the earlier lines stay. Shows the count when all lines
-    // are stored. Closing the window stops the run after the line in hand,
-    // silently. Returns the lines stored.
+    // becomes one row, all or nothing, stored before the next line is
+    // recognised; a failing line ends the run ("操作失败"), the earlier
+    // lines stay. Shows the count when all lines are stored. Closing the
+    // window stops the run after the line in hand, silently (the window
+    // handles its events between groups of lines). Returns the lines stored.
     int run(const QString &text);
 
 protected:

@@ -1,6 +1,7 @@
 // Address recognition: one recognition of a pasted recipient in the single
-// window, and a paste of 1,000 recipients stored by the batch window, on the
-// shipped region tables.
+// window and by itself, and a paste of 1,000 recipients stored by the batch
+// window, on the shipped region tables.
+#include "addressbook/dizhishibie.h"
 #include "addressbook/kuaididandzsb.h"
 #include "addressbook/kuaididanplsbdz.h"
 #include "bench/benchenv.h"
@@ -46,7 +47,20 @@ static void BM_SingleRecognition(benchmark::State &state) {
     }
     state.SetLabel(QStringLiteral("%1 characters").arg(kRecipient.size()).toStdString());
 }
-BENCHMARK(BM_SingleRecognition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleRecognition)->Unit(benchmark::kMicrosecond);
+
+// The same recognition without the window's text boxes (the paste box and
+// the result boxes lay out their texts on every change).
+static void BM_RecognitionOfOneText(benchmark::State &state) {
+    program();
+    for (auto _ : state) {
+        recognition::Recipient r =
+            recognition::recognise(recognition::normalise(kRecipient), recognition::Kind::Single);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetLabel(QStringLiteral("%1 characters").arg(kRecipient.size()).toStdString());
+}
+BENCHMARK(BM_RecognitionOfOneText)->Unit(benchmark::kMicrosecond);
 
 static void BM_BatchOfThousandLines(benchmark::State &state) {
     program();

@@ -2,7 +2,9 @@
 // one stored batch row per pasted line.
 #include "addressbook/kuaididandzsb.h"
 #include "addressbook/kuaididanplsbdz.h"
+#include "addressbook/dizhishibie.h"
 #include "core/dates.h"
+#include "core/mod_ini.h"
 #include "tests/addressbook/batchrows.h"
 #include "tests/addressbook/waybillfixture.h"
 #include "tests/app/apptest.h"
@@ -63,6 +65,21 @@ TEST_F(HomeTest, SingleRecognitionShowsTheNormalisedText) {
     dzsb.Text1->setPlainText(QStringLiteral("张三　１３８００００００００\n杭州市\t文三路"));
     dzsb.shibie();
     EXPECT_EQ(dzsb.Text1->toPlainText(), QStringLiteral("张三,13800000000,杭州市,文三路"));
+}
+
+// Another program's change of the region rows shows at the next recognition.
+TEST_F(HomeTest, SingleRecognitionSeesRegionsChangedByAnotherProgram) {
+    KuaiDiDanDZSB dzsb;
+    const QString pasted = QStringLiteral("张三，13800000000，浙江省杭州市西湖区文三路1号");
+    dzsb.Text1->setPlainText(pasted);
+    dzsb.shibie();
+    ASSERT_EQ(dzsb.Text2[8]->text(), QStringLiteral("西湖"));
+    testenv::openDb(home->dbPath())
+        ->exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+    dzsb.Text1->setPlainText(pasted);
+    dzsb.shibie();
+    EXPECT_EQ(dzsb.Text2[8]->text(), QString());
+    EXPECT_EQ(dzsb.Text2[9]->text(), QStringLiteral("浙江 杭州 "));
 }
 
 // Writing the result into the waybill's boxes, from its button 淘宝地址识别.
@@ -254,6 +271,50 @@ TEST_F(BatchRecognition, AFailingLineEndsTheRunAndLeavesNoRow) {
     EXPECT_EQ(boxes->calls[1].icon, platform::MsgIcon::Critical);
     EXPECT_EQ(boxes->calls[1].title, QStringLiteral("错误提示"));
     EXPECT_TRUE(window.Frame5->isHidden());
+}
+
+// The run ends at the first line that cannot be stored: no later line is
+// recognised (each search of a recognition beeps once).
+TEST_F(BatchRecognition, AFailingStoreEndsTheRecognition) {
+    const QStringList lines{QStringLiteral("张三,13800000000,文三路1号"), QStringLiteral("李四,0571-88886666,解放路2号"),
+                            QStringLiteral("王五收,人民路3号,310012")};
+    int firstTwo = 0, all = 0;
+    {
+        testenv::BeepCounter beeps;
+        for (int i = 0; i < 3; ++i) {
+            recognition::recognise(recognition::normalise(lines[i]), recognition::Kind::Batch);
+            if (i == 1)
+                firstTwo = beeps.count;
+        }
+        all = beeps.count;
+    }
+    ASSERT_LT(firstTwo, all);
+    MainModule::db().exec(QStringLiteral("create trigger fail2 before update of 收件人地址 on KD_批量_收件人 "
+                                         "when new.序号=2 begin select raise(abort, '写入被拒绝'); end"));
+    testenv::BeepCounter beeps;
+    EXPECT_EQ(window.run(lines.join(QStringLiteral("\r\n"))), 1);
+    EXPECT_EQ(beeps.count, firstTwo);
+    EXPECT_EQ(window.ProgressBar2->value(), 1);
+    EXPECT_EQ(names(), QStringList{"张三"});
+    EXPECT_EQ(boxes->texts(), QStringList({"出错:KuaiDiDanPLSBDZ，过程：ShiBieDiZhi,写入被拒绝", "操作失败"}));
+}
+
+// The routing-mark setting and the region rows are read once for a run and
+// again for the next: another program's change of the regions shows then.
+TEST_F(BatchRecognition, EachRunReadsTheSettingAndTheRegions) {
+    mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), QStringLiteral("市区"));
+    const QString line = QStringLiteral("张三,13800000000,浙江省杭州市西湖区文三路1号");
+    ASSERT_EQ(window.run(line), 1);
+    testenv::openDb(home->dbPath())
+        ->exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+    ASSERT_EQ(window.run(line), 1);
+    const platform::RecordSet rs =
+        MainModule::db().query(QStringLiteral("select 大头笔, 收件人区县 from KD_批量_收件人 order by 序号"));
+    ASSERT_EQ(rs.size(), 2);
+    EXPECT_EQ(rs.text(0, QStringLiteral("大头笔")), QStringLiteral(" 杭州 西湖"));
+    EXPECT_EQ(rs.text(0, QStringLiteral("收件人区县")), QStringLiteral("西湖"));
+    EXPECT_EQ(rs.text(1, QStringLiteral("大头笔")), QStringLiteral(" 杭州 "));
+    EXPECT_EQ(rs.text(1, QStringLiteral("收件人区县")), QString());
 }
 
 // Closing the window stops the run after the line in hand, without a message.
