@@ -35,9 +35,12 @@ inline QMap<int, QPushButton *> buttonRow(QWidget *parent, QBoxLayout *row, cons
                                           std::initializer_list<std::pair<int, const char *>> captions,
                                           const std::function<void(int)> &click, int minWidth = 80) {
     QMap<int, QPushButton *> out;
-    for (const auto &[index, caption] : captions) {
+    for (const auto &entry : captions) {
+        // A plain copy, not a structured binding: lambdas capture those only
+        // from clang 16 on.
+        const int index = entry.first;
         const QByteArray name = QByteArray(prefix) + '_' + QByteArray::number(index);
-        auto *b = button(parent, name.constData(), QString::fromUtf8(caption), minWidth, 28);
+        auto *b = button(parent, name.constData(), QString::fromUtf8(entry.second), minWidth, 28);
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, parent, [click, index] { click(index); });
         row->addWidget(b);

@@ -19,7 +19,7 @@
 CanKaoJiaGe::CanKaoJiaGe(QWidget *parent) : QDialog(parent) {
     setObjectName(kName);
     setWindowTitle(QStringLiteral("参考价格"));
-    const auto named = [this](QLabel *l, const QString &name) {
+    const auto named = [](QLabel *l, const QString &name) {
         l->setObjectName(name);
         return l;
     };

@@ -45,7 +45,7 @@ QString columnLetters(int col) {
 // selection frame on, a selected row is framed instead of filled.
 class GridDelegate : public QStyledItemDelegate {
 public:
-    GridDelegate(GridModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+    explicit GridDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         auto *grid = qobject_cast<const Grid *>(option.widget);
@@ -146,9 +146,6 @@ public:
         else
             QStyledItemDelegate::setModelData(editor, model, index);
     }
-
-private:
-    GridModel *m_model;
 };
 
 } // namespace
@@ -414,7 +411,7 @@ int Grid::heightToPixels(double units) { return qMax(1, qRound(units * 4.0 / 3.0
 
 Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this)) {
     setModel(m_model);
-    setItemDelegate(new GridDelegate(m_model, this));
+    setItemDelegate(new GridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     auto *vh = verticalHeader();

@@ -191,12 +191,12 @@ Designer::Designer(QWidget *parent) : QWidget(parent) {
         if (!m_showing)
             m_canvas->editSelected(change);
     };
-    connect(boxLeft, &QDoubleSpinBox::valueChanged, this, [=, this](double v) { edit([v](Control &c) { c.x = Length::cm(v); }); });
-    connect(boxTop, &QDoubleSpinBox::valueChanged, this, [=, this](double v) { edit([v](Control &c) { c.y = Length::cm(v); }); });
-    connect(boxWidth, &QDoubleSpinBox::valueChanged, this, [=, this](double v) {
+    connect(boxLeft, &QDoubleSpinBox::valueChanged, this, [edit](double v) { edit([v](Control &c) { c.x = Length::cm(v); }); });
+    connect(boxTop, &QDoubleSpinBox::valueChanged, this, [edit](double v) { edit([v](Control &c) { c.y = Length::cm(v); }); });
+    connect(boxWidth, &QDoubleSpinBox::valueChanged, this, [edit](double v) {
         edit([v](Control &c) { c.width = Length::cm(c.type == ControlType::Line ? v : std::max(0.1, v)); });
     });
-    connect(boxHeight, &QDoubleSpinBox::valueChanged, this, [=, this](double v) {
+    connect(boxHeight, &QDoubleSpinBox::valueChanged, this, [edit](double v) {
         edit([v](Control &c) { c.height = Length::cm(c.type == ControlType::Line ? v : std::max(0.0, v)); });
     });
     connect(source, &QComboBox::activated, this, [=, this](int index) {
@@ -214,27 +214,27 @@ Designer::Designer(QWidget *parent) : QWidget(parent) {
             }
         });
     });
-    connect(text, &QLineEdit::textEdited, this, [=, this](const QString &t) {
+    connect(text, &QLineEdit::textEdited, this, [edit](const QString &t) {
         edit([t](Control &c) {
             if (c.type == ControlType::Text)
                 c.text = t;
         });
     });
-    connect(fontFamily, &QComboBox::currentTextChanged, this, [=, this](const QString &f) {
+    connect(fontFamily, &QComboBox::currentTextChanged, this, [edit](const QString &f) {
         if (!f.trimmed().isEmpty())
             edit([f](Control &c) { c.font.family = f.trimmed(); });
     });
-    connect(fontSize, &QDoubleSpinBox::valueChanged, this, [=, this](double v) { edit([v](Control &c) { c.font.size = v; }); });
-    connect(bold, &QCheckBox::toggled, this, [=, this](bool on) { edit([on](Control &c) { c.font.bold = on; }); });
-    connect(wordWrap, &QCheckBox::toggled, this, [=, this](bool on) { edit([on](Control &c) { c.wordWrap = on; }); });
+    connect(fontSize, &QDoubleSpinBox::valueChanged, this, [edit](double v) { edit([v](Control &c) { c.font.size = v; }); });
+    connect(bold, &QCheckBox::toggled, this, [edit](bool on) { edit([on](Control &c) { c.font.bold = on; }); });
+    connect(wordWrap, &QCheckBox::toggled, this, [edit](bool on) { edit([on](Control &c) { c.wordWrap = on; }); });
     connect(shrinkToFit, &QCheckBox::toggled, this,
-            [=, this](bool on) { edit([on](Control &c) { c.shrinkToFit = on; }); });
-    connect(align, &QComboBox::currentIndexChanged, this, [=, this](int i) {
+            [edit](bool on) { edit([on](Control &c) { c.shrinkToFit = on; }); });
+    connect(align, &QComboBox::currentIndexChanged, this, [edit](int i) {
         const HAlign a = i == 1 ? HAlign::Center : i == 2 ? HAlign::Right : HAlign::Left;
         edit([a](Control &c) { c.align = a; });
     });
     connect(lineWidth, &QDoubleSpinBox::valueChanged, this,
-            [=, this](double v) { edit([v](Control &c) { c.lineWidth = Length::points(v); }); });
+            [edit](double v) { edit([v](Control &c) { c.lineWidth = Length::points(v); }); });
 
     showPage();
     showSelection();

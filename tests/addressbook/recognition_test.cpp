@@ -168,7 +168,7 @@ TEST_F(FillBack, TheRecognisedRoutingMarkWins) {
 // closed meanwhile writes nothing.
 TEST_F(FillBack, ClicksDuringARecognitionAreIgnored) {
     showOnly({"收件人姓名", "收件人地址"});
-    open([this](KuaiDiDanDZSB &d) {
+    open([](KuaiDiDanDZSB &d) {
         bool clicked = false;
         platform::setBeepAnswerer([&] {
             if (!std::exchange(clicked, true)) {
