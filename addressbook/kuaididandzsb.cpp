@@ -113,10 +113,8 @@ void KuaiDiDanDZSB::PushButton_Click(int index) {
 }
 
 void KuaiDiDanDZSB::shibie() {
-    // setText, not clear(): clear() records an undo step in every box,
-    // which costs more than the whole recognition.
     for (QLineEdit *box : Text2)
-        box->setText(QString());
+        box->clear();
     // The box's line breaks count as the CR LF pairs of a pasted text.
     const QString s = recognition::normalise(Text1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
     Text1->setPlainText(s);
