@@ -20,6 +20,7 @@
 #include "waybill/waybillrecord.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -58,6 +59,23 @@ bool WriteFile(const QString &owner, const QString &sql, const QVariantList &par
         return true;
     core::showError(owner, QStringLiteral("WriteFile"), error);
     return false;
+}
+
+// Whether the file already holds exactly the layout stored in the template
+// row: a job then prints from it as it is, instead of writing, syncing and
+// renaming the same bytes again. Any difference, or a file that cannot be
+// read, and the layout is written out.
+static bool holdsStoredLayout(const QString &file, const QVariant &key) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    auto &db = MainModule::db();
+    if (db.scalar(QStringLiteral("select length(cast(格式文件 as blob)) from KD_快递单模板 where 序号=?"), {key})
+            .toLongLong() != f.size())
+        return false;
+    const QVariant stored =
+        db.scalar(QStringLiteral("select cast(格式文件 as blob) from KD_快递单模板 where 序号=?"), {key});
+    return stored.typeId() == QMetaType::QByteArray && stored.toByteArray() == f.readAll();
 }
 
 bool tiquFile(const QString &owner, const QString &muBanMC, QString *path, bool emptyLayoutAllowed) {
@@ -102,8 +120,14 @@ bool tiquFile(const QString &owner, const QString &muBanMC, QString *path, bool 
             return true;
         }
         // The row found above, by its key: the name may differ in case.
+        const QVariant key = rs.value(0, QStringLiteral("序号"));
+        if (holdsStoredLayout(file, key)) {
+            if (path)
+                *path = file;
+            return true;
+        }
         if (!WriteFile(owner, QStringLiteral("SELECT 格式文件 FROM KD_快递单模板 where 序号=?"),
-                       {rs.value(0, QStringLiteral("序号"))}, QStringLiteral("格式文件"), file))
+                       {key}, QStringLiteral("格式文件"), file))
             return false;
         if (path)
             *path = file;

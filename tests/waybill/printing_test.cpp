@@ -1,6 +1,7 @@
 #include "tests/common/pdftext.h"
 #include "core/daxie.h"
 #include "core/dbsetup.h"
+#include "core/filedb.h"
 #include "core/mainmodule.h"
 #include "core/printrecord.h"
 #include "platform/report/layoutio.h"
@@ -186,6 +187,58 @@ TEST_F(Printing, SampleLayoutPlacesEveryShownFieldOnThePaper) {
         QWidget *box = w->get_kj_by_tag(f);
         ASSERT_NE(box, nullptr) << f.toStdString();
         EXPECT_TRUE(w->isShown(box)) << f.toStdString();
+    }
+}
+
+TEST_F(Printing, TheLayoutFileIsWrittenOutWhenItDiffersFromTheStoredLayout) {
+    ASSERT_TRUE(w->tiquFile(kSample));
+    const QString file = layoutFile();
+    auto fileBytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto storedBytes = [] {
+        return db().scalar(QStringLiteral("select cast(格式文件 as blob) from KD_快递单模板 where 模板名称=?"), {kSample})
+            .toByteArray();
+    };
+    auto putFile = [&](const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    ASSERT_EQ(fileBytes(), storedBytes());
+    const struct {
+        const char *state;
+        std::function<void()> change;
+        bool written;
+    } cases[] = {
+        {"as stored", [] {}, false},
+        {"one byte changed",
+         [&] {
+             QByteArray b = fileBytes();
+             b[b.size() / 2] = b[b.size() / 2] == 'x' ? 'y' : 'x';
+             putFile(b);
+         },
+         true},
+        {"cut short", [&] { putFile(fileBytes().left(100)); }, true},
+        {"removed", [&] { QFile::remove(file); }, true},
+        {"the stored layout changed",
+         [&] {
+             db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=? where 模板名称=?"),
+                       {storedBytes() + QByteArray(" "), kSample});
+         },
+         true},
+        {"as stored again", [] {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        c.change();
+        int chunks = 0;
+        File_inout_DB::setChunkObserver([&](qint64, int) { ++chunks; });
+        EXPECT_TRUE(w->tiquFile(kSample));
+        File_inout_DB::setChunkObserver({});
+        EXPECT_EQ(chunks > 0, c.written);
+        EXPECT_EQ(fileBytes(), storedBytes());
     }
 }
 
