@@ -318,20 +318,31 @@ static bool periodIsWide(const QString &from, const QString &to) {
     }
 }
 
-// Whether the period holds at least n rows: counted in the date index, and
-// no further than n, so the count costs no more than reading n rows by key.
-static bool periodHoldsAtLeast(const QString &from, const QString &to, size_t n) {
+// The first `limit` rows of the period in the date index: how many, and
+// their smallest and largest keys. Fewer than `limit` rows are the whole
+// period; reading them costs far less than reading as many rows by key.
+struct PeriodKeys {
+    qint64 rows = 0, first = 0, last = 0;
+};
+static std::optional<PeriodKeys> periodKeys(const QString &from, const QString &to, qint64 limit) {
     try {
-        return MainModule::db()
-                   .scalar(QStringLiteral("select count(*) from (select 1 from KD_业务_快递_开单_OK where 最后修改日期 >= ? "
-                                          "AND 最后修改日期 <= ? limit ?)"),
-                           {from, to, qint64(n)})
-                   .toLongLong() >= qint64(n);
+        const platform::RecordSet rs = MainModule::db().query(
+            QStringLiteral("select count(*), min(k), max(k) from (select 序号 as k from KD_业务_快递_开单_OK where "
+                           "最后修改日期 >= ? AND 最后修改日期 <= ? limit ?)"),
+            {from, to, limit});
+        if (rs.rows.empty())
+            return std::nullopt;
+        const auto &r = rs.rows.front();
+        return PeriodKeys{r[0].toLongLong(), r[1].toLongLong(), r[2].toLongLong()};
     } catch (const platform::DbError &) {
-        return false;
+        return std::nullopt;
     }
 }
 
+// The period's rows counted in the date index for each row the keyword index
+// names, at most: a row read by key costs about a page, an entry of the date
+// index a small part of one.
+static constexpr qint64 kPeriodEntriesPerKey = 16;
 // More rows named by the keyword index than this are not written into the
 // statement: the period is read instead.
 static constexpr size_t kMostCandidates = 50000;
@@ -354,9 +365,18 @@ void KuaiDiDanList::ChaXun() {
             // Without the index (a database not yet upgraded) the period is read.
             Mod_log::write_Log(kName, QStringLiteral("ChaXun"), e.description());
         }
-        if (keys && keys->size() <= kMostCandidates && periodHoldsAtLeast(from, to, keys->size()))
-            rows = core::historysearch::keyList(*keys);
-        else
+        if (keys && keys->size() <= kMostCandidates) {
+            const qint64 limit = qMax<qint64>(1, qint64(keys->size()) * kPeriodEntriesPerKey);
+            if (const auto period = periodKeys(from, to, limit)) {
+                // The whole period counted: only keys between its first and
+                // last can be in it.
+                if (period->rows < limit)
+                    std::erase_if(*keys, [&](qint64 k) { return k < period->first || k > period->last; });
+                if (qint64(keys->size()) <= period->rows)
+                    rows = core::historysearch::keyList(*keys);
+            }
+        }
+        if (rows.isEmpty())
             wide = periodIsWide(from, to);
     }
     // A unary + keeps the date index out of the plan.

@@ -233,21 +233,26 @@ TEST_P(HistorySearch, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSen
     w.Text1->setText(QStringLiteral("0571"));
     emit w.Text1->returnPressed();
     EXPECT_EQ(keys(w), (QStringList{"8", "7", "4", "3", "2", "1"}));
-    // The keyword index names fewer rows than the period holds: those are read by key.
-    EXPECT_TRUE(w.listSql().contains(QStringLiteral("序号 in (")) && w.listSql().contains(QStringLiteral("+最后修改日期")))
+    // The rows the keyword index names between the period's first and last
+    // key are fewer than the period's: those are read by key.
+    EXPECT_TRUE(w.listSql().contains(QStringLiteral("序号 in (1,2,3,4,7,8)")) &&
+                w.listSql().contains(QStringLiteral("+最后修改日期")))
         << w.listSql().toStdString();
-    // A period holding fewer rows than the index names is read through the date index.
+    // A period with fewer rows than the index names between its keys is read
+    // through the date index.
+    addRow(9, today, {{"收件人手机", "0571"}});
+    addRow(10, KuaiDiDanList::defaultFrom(today).addDays(-3), {{"收件人手机", "0571"}});
     const QDate from = w.DateTimePicker1[0]->date();
     w.DateTimePicker1[1]->setDate(from);
     w.Command1_Click(3);
-    EXPECT_EQ(keys(w), (QStringList{"8"}));
+    EXPECT_EQ(keys(w), (QStringList{"10", "8"}));
     EXPECT_FALSE(w.listSql().contains(QStringLiteral("序号 in ("))) << w.listSql().toStdString();
     EXPECT_FALSE(w.listSql().contains(QStringLiteral("+最后修改日期"))) << w.listSql().toStdString();
     // Without the index (a database not yet upgraded) the same rows are found.
     w.DateTimePicker1[1]->setDate(today);
     MainModule::db().exec(QStringLiteral("drop table KD_历史检索"));
     w.Command1_Click(3);
-    EXPECT_EQ(keys(w), (QStringList{"8", "7", "4", "3", "2", "1"}));
+    EXPECT_EQ(keys(w), (QStringList{"10", "9", "8", "7", "4", "3", "2", "1"}));
     EXPECT_EQ(w.listSql().contains(QStringLiteral("+最后修改日期")), !GetParam()) << w.listSql().toStdString();
     EXPECT_TRUE(boxes->calls.empty());
 }
