@@ -46,6 +46,8 @@ bool asNumber(const QString &text, QVariant *value) {
 
 QString get_GeShi(const QString &name) { return readParameter(name, QStringLiteral("#0.00")); }
 
+QString get_GeShiForEntry(const QString &name) { return get_GeShi(name).remove(QLatin1Char(',')); }
+
 QString get_DanJuCS(const QString &name) { return readParameter(name, QString()); }
 
 QString get_CanShu_rs(const QString &name, const platform::RecordSet &rs) {

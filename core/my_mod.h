@@ -13,6 +13,10 @@ namespace my_mod {
 // 参数值 of the first row named name; "#0.00" when there is none, "" when the
 // read fails or the stored value is empty.
 QString get_GeShi(const QString &name);
+// The same pattern for a number the clerk edits in a box or grid cell: its
+// thousands separators left out, since the number check refuses "1,234.50"
+// and the amount would read as its first group.
+QString get_GeShiForEntry(const QString &name);
 // The same with "" when there is no row.
 QString get_DanJuCS(const QString &name);
 // 参数值 of the last row of rs whose 参数名称 is name, "" when none matches.

@@ -650,7 +650,7 @@ void SongHuoDan2::Grid1_DblClick() {
     try {
         const int rec = currentProduct();
         const auto f = [&](const char *column) { return rsChanPin->text(rec, QString::fromUtf8(column)); };
-        const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
+        const QString pattern = my_mod::get_GeShiForEntry(QStringLiteral("单价格式"));
         g.setText(r, LineGrid::ChanPinBianHao, f("产品编号"));
         g.setText(r, LineGrid::ChanPinMingCheng, f("产品名称"));
         g.setText(r, LineGrid::GuiGe, f("规格"));
@@ -705,7 +705,7 @@ void SongHuoDan2::up_CP() {
         return;
     QMetaObject::invokeMethod(d.get(), "prepareEdit", Qt::DirectConnection);
     const auto f = [&](const char *column) { return rsChanPin->text(rec, QString::fromUtf8(column)); };
-    const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
+    const QString pattern = my_mod::get_GeShiForEntry(QStringLiteral("单价格式"));
     // The name before the pinyin code: a new name refills that box.
     core::typeInto(d.get(), {{QStringLiteral("Text1_0"), f("产品编号")},
                              {QStringLiteral("Text1_1"), f("产品名称")},

@@ -37,9 +37,8 @@ int twips(const QString &text) {
 
 // A number typed into 数量, 单价 or 金额 shows in its format once the cell is
 // left, as a loaded note shows it. The cell's text is what the line stores
-// and computes with, so a format that would change the value (fewer decimals,
-// thousands separators the entry does not read) leaves the text as typed, as
-// it does any text that is no number.
+// and computes with, so a format that would change the value (fewer decimals)
+// leaves the text as typed, as it does any text that is no number.
 void formatLeftCell(LineGrid &grid, int row, int col) {
     const char *parameter = col == LineGrid::ShuLiang ? "数量格式"
                             : col == LineGrid::DanJia ? "单价格式"
@@ -50,7 +49,7 @@ void formatLeftCell(LineGrid &grid, int row, int col) {
     const QString typed = trim(grid.text(row, col));
     if (typed.isEmpty() || !MainModule::isShuZi(typed))
         return;
-    const QString shown = MainModule::FormatShu(typed, my_mod::get_GeShi(QString::fromUtf8(parameter)));
+    const QString shown = MainModule::FormatShu(typed, my_mod::get_GeShiForEntry(QString::fromUtf8(parameter)));
     if (MainModule::isShuZi(shown) && MainModule::Val(shown) == MainModule::Val(typed))
         grid.setText(row, col, shown);
 }
@@ -148,7 +147,7 @@ void SongHuoDanModel::jsJinE() {
         if (clean(quantity).isEmpty() || clean(price).isEmpty())
             return;
         const double amount = MainModule::Val(quantity) * MainModule::Val(price);
-        MS1.setText(r, LineGrid::JinE, MainModule::FormatShu(amount, my_mod::get_GeShi(QStringLiteral("金额格式"))));
+        MS1.setText(r, LineGrid::JinE, MainModule::FormatShu(amount, my_mod::get_GeShiForEntry(QStringLiteral("金额格式"))));
     } catch (const std::exception &e) {
         routineError(QStringLiteral("jsJinE"), core::describe(e));
     }
@@ -328,7 +327,7 @@ void SongHuoDanModel::Text3_Change(const QString &text) {
         const double amount = MainModule::Val(MS1.text(MS1.row, LineGrid::ShuLiang)) *
                               MainModule::Val(MS1.text(MS1.row, LineGrid::DanJia));
         MS1.setText(MS1.row, LineGrid::JinE,
-                    MainModule::FormatShu(amount, my_mod::get_GeShi(QStringLiteral("金额格式"))));
+                    MainModule::FormatShu(amount, my_mod::get_GeShiForEntry(QStringLiteral("金额格式"))));
     }
     TongJiJinE();
     czDB_Temp();

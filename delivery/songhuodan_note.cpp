@@ -179,9 +179,9 @@ bool SongHuoDanModel::load_mx_xx(const QString &n) {
             MS1.setRows(rs.size() + 5);
             set_HangHao();
         }
-        const QString quantity = my_mod::get_GeShi(QStringLiteral("数量格式"));
-        const QString price = my_mod::get_GeShi(QStringLiteral("单价格式"));
-        const QString amount = my_mod::get_GeShi(QStringLiteral("金额格式"));
+        const QString quantity = my_mod::get_GeShiForEntry(QStringLiteral("数量格式"));
+        const QString price = my_mod::get_GeShiForEntry(QStringLiteral("单价格式"));
+        const QString amount = my_mod::get_GeShiForEntry(QStringLiteral("金额格式"));
         const QStringList columns = kBufferColumns.split(QStringLiteral(", "));
         for (int k = 0; k < rs.size(); ++k) {
             const int r = k + 1;

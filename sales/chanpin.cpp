@@ -278,7 +278,7 @@ bool ChanPin::pick() {
                                                                      {QStringLiteral("Text_6"), field("规格")}});
         } else {
             const QString rule = my_mod::get_DanJuCS(QStringLiteral("产品单价"));
-            const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
+            const QString pattern = my_mod::get_GeShiForEntry(QStringLiteral("单价格式"));
             const int row = HH;
             lines->setLineText(row, 1, field("产品编号"));
             lines->setLineText(row, 2, field("产品名称"));
@@ -462,7 +462,7 @@ void ChanPinAdd::prepareEdit() {
     if (!m_list)
         return;
     const auto field = [this](const char *column) { return m_list->currentText(QString::fromUtf8(column)); };
-    const QString pattern = my_mod::get_GeShi(QStringLiteral("单价格式"));
+    const QString pattern = my_mod::get_GeShiForEntry(QStringLiteral("单价格式"));
     // In this order: the name refills the pinyin box before the stored code.
     Text1[0]->setText(field("产品编号"));
     Text1[1]->setText(field("产品名称"));

@@ -153,7 +153,7 @@ TEST_F(Grid, TypedNumbersShowInTheirFormatOnceTheCellIsLeft) {
         {LineGrid::DanJia, "12.345", "12.345"}, // rounding would change the price the line computes with
         {LineGrid::DanJia, "12元", "12元"},     // no number: stays for the check to refuse
         {LineGrid::JinE, "75.5", "75.50"},
-        {LineGrid::JinE, "1275.5", "1275.5"}, // "1,275.50" would not read back as the amount
+        {LineGrid::JinE, "1275.5", "1275.50"}, // without the separator, which would not read back
         {LineGrid::ShuLiang, "3", "3"},
         {LineGrid::ShuLiang, "2.5", "2.5"},
     };

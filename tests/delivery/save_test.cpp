@@ -81,6 +81,25 @@ TEST_F(Save, RewriteKeepsTheStateOfAPrintedNote) {
     EXPECT_EQ(state(n), QStringLiteral("已打印"));
 }
 
+// Amounts of a thousand and more under patterns with thousands separators:
+// the loaded cells hold numbers the note's check reads, so it saves again.
+TEST_F(Save, ALoadedNoteSavesAgainUnderPatternsWithThousandsSeparators) {
+    setParam(QStringLiteral("单价格式"), QStringLiteral("#,##0.00"));
+    setParam(QStringLiteral("金额格式"), QStringLiteral("#,##0.00"));
+    note.Text1[1] = QStringLiteral("甲");
+    typeLine(1, QStringLiteral("机床"), QStringLiteral("2"), QStringLiteral("1234.5"));
+    EXPECT_EQ(note.MS1.text(1, LineGrid::JinE), QStringLiteral("2469.00"));
+    const QString n = note.Text1[0];
+    ASSERT_TRUE(note.saveDanJu(n));
+    note.load_data(n);
+    EXPECT_EQ(note.MS1.text(1, LineGrid::DanJia), QStringLiteral("1234.50"));
+    EXPECT_EQ(note.MS1.text(1, LineGrid::JinE), QStringLiteral("2469.00"));
+    note.Text1[6] = QStringLiteral("改了备注");
+    ASSERT_TRUE(note.saveDanJu(n));
+    EXPECT_EQ(column(QStringLiteral("select 单价 || '|' || 金额 from T_开单_明细")), QStringList{"1234.5|2469.00"});
+    EXPECT_EQ(column(QStringLiteral("select 金额 from T_开单_主信息")), QStringList{"2469.00"});
+}
+
 struct CheckCase {
     const char *label;
     const char *customer;
