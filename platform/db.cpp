@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 #include <dirent.h>
@@ -103,6 +104,7 @@ void Database::create(const QString &path, const QString &key) {
 
 void Database::close() {
     unmapHead();
+    dropKept();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -263,13 +265,58 @@ void Database::eachRow(const QString &sql, const QVariantList &params,
         fail();
 }
 
+namespace {
+constexpr size_t kKeptStatements = 16;
+}
+
+sqlite3_stmt *Database::keptStatement(const QString &sql) {
+    if (!m_db)
+        throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
+    for (size_t i = 0; i < m_kept.size(); ++i) {
+        if (m_kept[i].first == sql) {
+            // Most recently used last.
+            std::rotate(m_kept.begin() + long(i), m_kept.begin() + long(i) + 1, m_kept.end());
+            return m_kept.back().second;
+        }
+    }
+    const QByteArray q = sql.toUtf8();
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, q.constData(), q.size(), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        fail();
+    }
+    if (!s) // only blanks or a comment
+        return nullptr;
+    if (m_kept.size() == kKeptStatements) {
+        sqlite3_finalize(m_kept.front().second);
+        m_kept.erase(m_kept.begin());
+    }
+    m_kept.emplace_back(sql, s);
+    return s;
+}
+
+void Database::dropKept() {
+    for (auto &k : m_kept)
+        sqlite3_finalize(k.second);
+    m_kept.clear();
+}
+
 int Database::exec(const QString &sql, const QVariantList &params) {
-    Stmt st;
-    prepare(st, sql, params);
-    if (!st.s)
+    sqlite3_stmt *s = keptStatement(sql);
+    if (!s)
         return 0;
+    // Reset whatever happens, after the error text is read: a kept
+    // statement holds no lock and no values between uses.
+    struct Reset {
+        sqlite3_stmt *s;
+        ~Reset() {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    } reset{s};
+    bindAll(m_db, s, params);
     int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         fail();

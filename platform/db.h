@@ -12,6 +12,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -107,6 +108,12 @@ private:
     [[noreturn]] void fail(const QString &what = {}) const;
     void mapHead();
     void unmapHead();
+    // exec()'s statements stay prepared for their next use on this
+    // connection, reset after each: a write whose table has triggers then
+    // compiles them once, not at every row. The least recently used goes first.
+    sqlite3_stmt *keptStatement(const QString &sql);
+    void dropKept();
+    std::vector<std::pair<QString, sqlite3_stmt *>> m_kept;
     sqlite3 *m_db = nullptr;
     QString m_path;
     // The file's first page mapped read-only, for its change counter; the

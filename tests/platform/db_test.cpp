@@ -111,6 +111,48 @@ TEST_F(DbTest, SqlErrorCarriesProviderText) {
     }
 }
 
+// exec() keeps its statements prepared for the next use of the same text.
+TEST_F(DbTest, AStatementKeptForItsNextUseHoldsNothingBetweenUses) {
+    db.exec(QStringLiteral("create table log (id INTEGER)"));
+    db.exec(QStringLiteral("create unique index t_id on t (id)"));
+    db.exec(QStringLiteral("create trigger tl after insert on t begin insert into log values (new.id); end"));
+    const QString insert = QStringLiteral("insert into t (id, name) values (?, ?)");
+    db.exec(insert, {1, QStringLiteral("a")});
+    // A failed use reports its own reason and leaves the statement usable.
+    try {
+        db.exec(insert, {1, QStringLiteral("again")});
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("UNIQUE constraint failed"))) << e.description().toStdString();
+    }
+    EXPECT_THROW(db.exec(insert, {2}), DbError);
+    // Another connection writes between two uses: no lock is left behind.
+    Database other;
+    other.open(file, QStringLiteral("secret"));
+    {
+        platform::Transaction tx(other);
+        other.exec(QStringLiteral("insert into t (id) values (10)"));
+        tx.commit();
+    }
+    // The trigger is replaced: the kept statement fires the new one.
+    db.exec(QStringLiteral("drop trigger tl"));
+    db.exec(QStringLiteral("create trigger tl after insert on t begin insert into log values (new.id * 100); end"));
+    db.exec(insert, {3, QStringLiteral("c")});
+    // More texts than are kept, then the first again; then a new connection.
+    for (int i = 0; i < 40; ++i)
+        db.exec(QStringLiteral("insert into log values (%1)").arg(1000 + i));
+    db.exec(insert, {4, QStringLiteral("d")});
+    db.close();
+    db.open(file, QStringLiteral("secret"));
+    db.exec(insert, {5, QStringLiteral("e")});
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(id) from (select id from t order by rowid)")).toString(),
+              QStringLiteral("1,10,3,4,5"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(id) from (select id from log where id < 1000 order by rowid)"))
+                  .toString(),
+              QStringLiteral("1,10,300,400,500"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from log where id >= 1000")).toInt(), 40);
+}
+
 TEST(LikeEscape, WildcardsBecomeTextInAnyColumn) {
     QTemporaryDir dir;
     Database db;
