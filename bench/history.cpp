@@ -1,7 +1,7 @@
 // The printed-waybill history at 200,000 rows printed over two years:
 // opening the window on its default period (first paint included), keyword
 // searches on a freshly opened connection and on a warm one, and the export
-// of a 50,000-row list.
+// of a 50,000-row list; and adding one more row to it.
 #include "bench/benchenv.h"
 #include "core/dbsetup.h"
 #include "core/mainmodule.h"
@@ -26,34 +26,38 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kDays = 730;
 
+// History row i of the two years up to today (rows past kRows: today).
+void insertRow(platform::Database &db, int i, const QDate &today) {
+    const QStringList sur = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
+    const QStringList giv = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛"};
+    const QStringList city = {"杭州市", "宁波市", "温州市", "绍兴市", "湖州市", "嘉兴市", "金华市"};
+    const QStringList muBan = {"圆通", "中通", "申通", "韵达", "顺丰", "邮政EMS"};
+    // Oldest first: the keys grow with the print date, as printing adds them.
+    const QString d = today.addDays(-qint64(qMax(0, kRows - i)) * kDays / kRows).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString tm = QStringLiteral("%1:%2:%3").arg(8 + i % 10, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg(i * 7 % 60, 2, 10, QChar('0'));
+    const QString name = sur[i % 10] + giv[(i / 10) % 14] + giv[(i / 140) % 14];
+    db.exec(QStringLiteral("insert into KD_业务_快递_开单_OK(序号,模板名称,开单日期,开单时间,最后修改日期,最后修改时间,"
+                           "寄件人姓名,寄件人手机,寄件人地址,收件人公司名称,收件人姓名,收件人手机,收件人电话,收件人邮编,"
+                           "收件人地址,收件人省份,收件人城市,收件人区县,收件人备注,内容,数量,代收金额,快递单号,大头笔,单据状态)"
+                           " values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {i, muBan[i % 6], d, tm, d, tm, QStringLiteral("王小明"), QStringLiteral("13800000000"),
+             QStringLiteral("上海市浦东新区世纪大道100号"), QStringLiteral("公司%1贸易有限公司").arg(i % 977), name,
+             QStringLiteral("139%1").arg(qint64(i) * 7919 % 100000000, 8, 10, QChar('0')),
+             QStringLiteral("0571-%1").arg(qint64(i) * 104729 % 10000000, 7, 10, QChar('0')),
+             QStringLiteral("3%1").arg(i % 100000, 5, 10, QChar('0')),
+             QStringLiteral("%1西湖区文三路%2号").arg(city[i % 7]).arg(i), QStringLiteral("浙江省"), city[i % 7],
+             QStringLiteral("西湖区"), QString(), QStringLiteral("文件"), QStringLiteral("1"), QStringLiteral("0.00"),
+             QStringLiteral("%1").arg(qint64(i) * 48271 % 1000000000000LL, 12, 10, QChar('0')),
+             QStringLiteral("浙江 %1").arg(city[i % 7]), QStringLiteral("已打印")});
+}
+
 struct Program : bench::ProgramFolder {
     QDate today = QDate::currentDate();
     Program() {
         auto &db = MainModule::db();
-        const QStringList sur = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴"};
-        const QStringList giv = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛"};
-        const QStringList city = {"杭州市", "宁波市", "温州市", "绍兴市", "湖州市", "嘉兴市", "金华市"};
-        const QStringList muBan = {"圆通", "中通", "申通", "韵达", "顺丰", "邮政EMS"};
         platform::Transaction t(db);
-        for (int i = 1; i <= kRows; ++i) {
-            // Oldest first: the keys grow with the print date, as printing adds them.
-            const QString d = today.addDays(-qint64(kRows - i) * kDays / kRows).toString(QStringLiteral("yyyy-MM-dd"));
-            const QString tm = QStringLiteral("%1:%2:%3").arg(8 + i % 10, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg(i * 7 % 60, 2, 10, QChar('0'));
-            const QString name = sur[i % 10] + giv[(i / 10) % 14] + giv[(i / 140) % 14];
-            db.exec(QStringLiteral("insert into KD_业务_快递_开单_OK(序号,模板名称,开单日期,开单时间,最后修改日期,最后修改时间,"
-                                   "寄件人姓名,寄件人手机,寄件人地址,收件人公司名称,收件人姓名,收件人手机,收件人电话,收件人邮编,"
-                                   "收件人地址,收件人省份,收件人城市,收件人区县,收件人备注,内容,数量,代收金额,快递单号,大头笔,单据状态)"
-                                   " values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    {i, muBan[i % 6], d, tm, d, tm, QStringLiteral("王小明"), QStringLiteral("13800000000"),
-                     QStringLiteral("上海市浦东新区世纪大道100号"), QStringLiteral("公司%1贸易有限公司").arg(i % 977), name,
-                     QStringLiteral("139%1").arg(qint64(i) * 7919 % 100000000, 8, 10, QChar('0')),
-                     QStringLiteral("0571-%1").arg(qint64(i) * 104729 % 10000000, 7, 10, QChar('0')),
-                     QStringLiteral("3%1").arg(i % 100000, 5, 10, QChar('0')),
-                     QStringLiteral("%1西湖区文三路%2号").arg(city[i % 7]).arg(i), QStringLiteral("浙江省"), city[i % 7],
-                     QStringLiteral("西湖区"), QString(), QStringLiteral("文件"), QStringLiteral("1"), QStringLiteral("0.00"),
-                     QStringLiteral("%1").arg(qint64(i) * 48271 % 1000000000000LL, 12, 10, QChar('0')),
-                     QStringLiteral("浙江 %1").arg(city[i % 7]), QStringLiteral("已打印")});
-        }
+        for (int i = 1; i <= kRows; ++i)
+            insertRow(db, i, today);
         t.commit();
         platform::setMsgBoxAnswerer([](const platform::MsgBoxCall &) { return platform::MsgResult::Ok; });
     }
@@ -124,6 +128,22 @@ void BM_KeywordSearchWholeHistory(benchmark::State &state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_KeywordSearchWholeHistory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// One print end's history row added to the long history in its own
+// transaction, as a print end writes it (the keyword index kept in step).
+void BM_HistoryRowIntoLongHistory(benchmark::State &state) {
+    Program &p = program();
+    auto &db = MainModule::db();
+    int key = kRows;
+    for (auto _ : state) {
+        platform::Transaction t(db);
+        insertRow(db, ++key, p.today);
+        t.commit();
+    }
+    // The other measurements keep their 200,000 rows.
+    db.exec(QStringLiteral("delete from KD_业务_快递_开单_OK where 序号 > ?"), {kRows});
+}
+BENCHMARK(BM_HistoryRowIntoLongHistory)->Unit(benchmark::kMillisecond);
 
 void BM_Export50000Rows(benchmark::State &state) {
     Program &p = program();
