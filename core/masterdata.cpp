@@ -47,7 +47,7 @@ void addCustomer(platform::Database &db, const Customer &c) {
 void addProduct(platform::Database &db, const Product &p) {
     db.exec(QStringLiteral("insert into DT_产品档案 (产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, 备注, 状态) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {p.code, pinyinOf(p.pinyin, p.name), p.name, p.spec, p.unit, roundedPrice(p.price), roundedPrice(p.cost),
+            {p.code, pinyinOf(p.pinyin, p.name), p.name, p.size, p.unit, roundedPrice(p.price), roundedPrice(p.cost),
              p.category, p.remark, p.state});
 }
 

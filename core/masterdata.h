@@ -21,7 +21,7 @@ struct Customer {
 };
 
 struct Product {
-    QString code, name, spec, unit;
+    QString code, name, size, unit; // size: 规格
     // Stored rounded to the price pattern 单价格式, as the product dialog does.
     double price = 0, cost = 0;
     QString category, remark;

@@ -585,7 +585,7 @@ void SongHuoDanModel::save_CP() {
                     core::masterdata::Product p;
                     p.code = clean(MS1.text(r, LineGrid::ChanPinBianHao));
                     p.name = name;
-                    p.spec = clean(MS1.text(r, LineGrid::GuiGe));
+                    p.size = clean(MS1.text(r, LineGrid::GuiGe));
                     p.unit = clean(MS1.text(r, LineGrid::DanWei));
                     p.price = toNumber(clean(MS1.text(r, LineGrid::DanJia)));
                     const QString cost = clean(MS1.text(r, LineGrid::ChengBenJia));

@@ -507,7 +507,7 @@ core::masterdata::Product ChanPinAdd::product() const {
     p.code = box(Text1[0]->text());
     p.pinyin = box(Text1[8]->text());
     p.name = box(Text1[1]->text());
-    p.spec = box(Text1[2]->text());
+    p.size = box(Text1[2]->text());
     p.unit = box(Combo2->currentText());
     p.price = MainModule::Val(box(Text1[4]->text()));
     p.cost = MainModule::Val(box(Text1[5]->text()));
@@ -520,7 +520,7 @@ core::masterdata::Product ChanPinAdd::product() const {
 QVariantList ChanPinAdd::values() const {
     const core::masterdata::Product p = product();
     // Prices stored as rounded to the price pattern, as an added product's.
-    return {p.code, *p.pinyin, p.name, p.spec, p.unit, core::masterdata::roundedPrice(p.price),
+    return {p.code, *p.pinyin, p.name, p.size, p.unit, core::masterdata::roundedPrice(p.price),
             core::masterdata::roundedPrice(p.cost), p.category, p.remark, p.state};
 }
 

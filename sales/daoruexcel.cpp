@@ -309,7 +309,7 @@ ExcelImportWindow::Kind productKind() {
         core::masterdata::Product p;
         p.code = text("产品编号");
         p.name = text("产品名称");
-        p.spec = text("规格");
+        p.size = text("规格");
         p.unit = text("单位");
         p.price = v.value(QStringLiteral("单价")).toDouble();
         p.cost = v.value(QStringLiteral("成本价")).toDouble();
