@@ -54,6 +54,17 @@ protected:
                   {n});
     }
 
+    // The other program opens note n in its entry window and gives the
+    // command of button `command`, saying yes to its question.
+    void theyCommand(const QString &n, int command) {
+        boxes->answer = MsgResult::Yes;
+        other->run([&] {
+            theirs.Form_Load();
+            theirs.find_DanJu(n);
+            theirs.Command1_Click(command);
+        });
+    }
+
     std::unique_ptr<OtherProgram> other;
     SongHuoDanModel theirs;
 };
@@ -136,12 +147,7 @@ TEST_P(StateRace, ANoteMovedByTheOtherIsLeftAsItIs) {
     const RaceCase &c = GetParam();
     storeNote(QStringLiteral("S-1"), QString::fromUtf8(c.initial));
     note.find_DanJu(QStringLiteral("S-1"));
-    boxes->answer = MsgResult::Yes;
-    other->run([&] {
-        theirs.Form_Load();
-        theirs.find_DanJu(QStringLiteral("S-1"));
-        theirs.Command1_Click(c.theirCommand);
-    });
+    theyCommand(QStringLiteral("S-1"), c.theirCommand);
     const QString moved = state(QStringLiteral("S-1"));
     boxes->calls.clear();
     if (c.ourCommand) {
@@ -172,12 +178,7 @@ TEST_F(TwoPrograms, TheListLeavesOnlyTheStateItsRowShows) {
     storeNote(QStringLiteral("S-2"));
     storeNote(QStringLiteral("S-3"));
     delivery::SongHuoDanList list;
-    other->run([&] {
-        theirs.Form_Load();
-        theirs.find_DanJu(QStringLiteral("S-2"));
-        boxes->answer = MsgResult::Yes;
-        theirs.Command1_Click(24);
-    });
+    theyCommand(QStringLiteral("S-2"), 24);
     boxes->calls.clear();
     EXPECT_TRUE(list.pl_up_zt(QStringLiteral("已收款")));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("以下送货单的状态已在别处被改动，没有改成[已收款]：\r\nS-2")});
@@ -210,12 +211,7 @@ TEST_F(TwoPrograms, BatchSignBackRefusesANoteWhoseStateChangedAfterTheScan) {
         w.text_Enter();
     }
     ASSERT_EQ(w.fpSpread1->maxRows(), 2);
-    other->run([&] {
-        theirs.Form_Load();
-        theirs.find_DanJu(QStringLiteral("S-2"));
-        boxes->answer = MsgResult::Yes;
-        theirs.Command1_Click(24);
-    });
+    theyCommand(QStringLiteral("S-2"), 24);
     boxes->calls.clear();
     w.Command_Click(0);
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("处理完成\r\n本次共处理1张单据\r\n\r\n"
