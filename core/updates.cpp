@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "platform/http.h"
+#include "platform/safepath.h"
 #include "platform/signature.h"
 
 #include <QRegularExpression>
@@ -33,15 +34,6 @@ bool isVersion(const QString &v) {
     return v.size() <= 64 && form.match(v).hasMatch();
 }
 
-bool isProgramName(const QString &p) {
-    if (p.isEmpty() || p.size() > 255)
-        return false;
-    for (QChar c : p)
-        if (c.category() == QChar::Other_Control)
-            return false;
-    return true;
-}
-
 QString signatureRefused() { return QStringLiteral("升级文件的签名不对，文件可能被改动过，没有使用它。"); }
 
 QByteArray manifestLines(const Manifest &m) {
@@ -52,7 +44,7 @@ QByteArray manifestLines(const Manifest &m) {
 } // namespace
 
 std::optional<Manifest> describeFile(const QString &file, const QString &program, const QString &version) {
-    if (!isProgramName(program) || !isVersion(version))
+    if (!platform::isSafePathComponent(program) || !isVersion(version))
         return std::nullopt;
     Manifest m{program, version, 0, {}};
     m.sha256 = platform::signature::fileDigest(file, &m.size);
@@ -110,10 +102,16 @@ std::optional<Manifest> readSignedManifest(const QByteArray &text, const QByteAr
         sizeOk = sizeOk && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     m.size = sizeOk ? values[2].toLongLong() : -1;
     m.sha256 = platform::signature::fromHex(values[3], platform::signature::kDigestBytes);
-    if (!isProgramName(m.program) || !isVersion(m.version) || !sizeOk || m.sha256.isEmpty() ||
+    if (!platform::isSafePathComponent(m.program) || !isVersion(m.version) || !sizeOk || m.sha256.isEmpty() ||
         values[3].size() != 2 * platform::signature::kDigestBytes)
         return refuse(malformed);
     return m;
+}
+
+bool matchesFile(const Manifest &manifest, const QString &file) {
+    qint64 size = -1;
+    const QByteArray digest = platform::signature::fileDigest(file, &size);
+    return !digest.isEmpty() && size == manifest.size && digest == manifest.sha256;
 }
 
 QString trustedKey() {
@@ -150,9 +148,7 @@ QString checkProgram(const QString &address, const QString &file, const Expected
         return QStringLiteral("下载的版本%1不比当前版本%2新，没有使用它。").arg(m->version, expected.newerThan.trimmed());
     if (!expected.atLeast.isEmpty() && compareVersions(m->version, expected.atLeast.trimmed()) < 0)
         return QStringLiteral("下载的版本%1比升级程序的版本%2旧，没有使用它。").arg(m->version, expected.atLeast.trimmed());
-    qint64 size = -1;
-    const QByteArray digest = platform::signature::fileDigest(file, &size);
-    if (digest.isEmpty() || size != m->size || digest != m->sha256)
+    if (!matchesFile(*m, file))
         return signatureRefused();
     return {};
 }

@@ -36,6 +36,8 @@ QByteArray signManifest(const Manifest &manifest, const QByteArray &secretKey);
 // The manifest of a signed text when its signature holds under publicKey and
 // its lines are exactly as above; else nullopt and *why says what is wrong.
 std::optional<Manifest> readSignedManifest(const QByteArray &text, const QByteArray &publicKey, QString *why);
+// True when file holds exactly the bytes the manifest describes (size and SHA-256).
+bool matchesFile(const Manifest &manifest, const QString &file);
 
 // What a downloaded program must be to replace a file of the program folder.
 struct Expected {

@@ -118,9 +118,7 @@ int main(int argc, char **argv) {
             std::optional<updates::Manifest> m;
             if (in.open(QIODevice::ReadOnly))
                 m = updates::readSignedManifest(in.read(4096), pk, &why);
-            qint64 size = -1;
-            const QByteArray digest = m ? sig::fileDigest(file, &size) : QByteArray();
-            if (m && (digest != m->sha256 || size != m->size)) {
+            if (m && !updates::matchesFile(*m, file)) {
                 m.reset();
                 why = QStringLiteral("the file is not the one signed");
             }
