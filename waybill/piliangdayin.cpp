@@ -482,14 +482,10 @@ void KuaiDiDan_PL::Report_PrintEnd() {
     if (!m_running)
         return;
     try {
-        const platform::RecordSet rs = MainModule::db().query(
-            QStringLiteral("select 状态 from KD_批量_收件人 where 序号 = ?"), {m_curXuHao});
-        if (!rs.empty() && rs.text(0, QStringLiteral("状态")) == QStringLiteral("未打印") &&
-            my_mod::up_ZhuangTai3(QStringLiteral("KD_批量_收件人"), QStringLiteral("已打印"),
-                                  QString::number(m_curXuHao)) == 0) {
-            Grid1->setText(kColState, m_curRow, QStringLiteral("已打印"));
-            Grid1->setColor(-1, m_curRow, kWhite, kRed);
-        }
+        if (m_kept.pdfBatch)
+            m_inFile.emplace_back(m_curXuHao, m_curRow);
+        else
+            markPrinted(m_curXuHao, m_curRow);
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("Report_PrintEnd"), describe(e));
         endRun();
@@ -572,16 +568,36 @@ void KuaiDiDan_PL::setRunControls(bool running) {
         Button1[i]->setEnabled(!running);
 }
 
+void KuaiDiDan_PL::markPrinted(qint64 xuHao, int row) {
+    // A row another program marked meanwhile, or printed again, stays as it is.
+    if (MainModule::db().exec(QStringLiteral("update KD_批量_收件人 set 状态 = '已打印' where 序号 = ? and 状态 = '未打印'"),
+                              {xuHao}) == 1) {
+        Grid1->setText(kColState, row, QStringLiteral("已打印"));
+        Grid1->setColor(-1, row, kWhite, kRed);
+    }
+}
+
 void KuaiDiDan_PL::endRun() {
     const bool was = m_running;
     m_running = false;
     show_progress(false, m_printedCount, 0);
     setRunControls(false);
-    // The run's PDF file holds the waybills printed so far.
+    // The run's PDF file holds the waybills printed so far; they are marked
+    // printed once it is written, and a file that fails leaves them as they were.
     if (const auto batch = std::exchange(m_kept.pdfBatch, nullptr)) {
+        const auto inFile = std::exchange(m_inFile, {});
         QString why;
-        if (!batch->finish(&why) && batch->pageCount() > 0)
-            core::showError(kName, QStringLiteral("ReportSetAndPrint"), why);
+        if (!batch->finish(&why)) {
+            if (batch->pageCount() > 0)
+                core::showError(kName, QStringLiteral("ReportSetAndPrint"), why);
+        } else {
+            try {
+                for (const auto &[xuHao, row] : inFile)
+                    markPrinted(xuHao, row);
+            } catch (const std::exception &e) {
+                core::showError(kName, QStringLiteral("Report_PrintEnd"), describe(e));
+            }
+        }
     }
     if (was)
         emit runFinished();

@@ -130,6 +130,8 @@ protected:
 
 private:
     void endRun();
+    // Marks the row 已打印 when it still is 未打印, in one statement.
+    void markPrinted(qint64 xuHao, int row);
     void setRunControls(bool running);
     void placeProgressPanel();
     void colourRow(int row, bool ticked);
@@ -146,4 +148,7 @@ private:
     quint64 m_runId = 0;
     QString m_reportFile;
     platform::report::PrinterSettings m_kept; // options of the run's first waybill
+    // A run into one PDF file: the rows printed into it (key, list row), marked
+    // once the file is written.
+    std::vector<std::pair<qint64, int>> m_inFile;
 };

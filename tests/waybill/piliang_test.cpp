@@ -758,6 +758,31 @@ TEST_F(BatchTest, ARunIntoAPdfFileAsksOnceAndWritesOneFileOfAPagePerWaybill) {
     EXPECT_TRUE(none.jobs.empty());
 }
 
+// The waybills of a run into a PDF file are marked printed once the file is
+// written: a file that cannot be written leaves every row as it was.
+TEST_F(BatchTest, ARunIntoAPdfFileThatFailsAtItsEndMarksNoWaybill) {
+    addFive();
+    PdfPrinters none{{}};
+    KuaiDiDan_PL w;
+    open(w);
+    tick(w, {1, 2, 3});
+    modal.count = QStringLiteral("200");
+    const QString file = home->path(QStringLiteral("批量.pdf"));
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return file; });
+    platform::report::printerSeam()->pdfBatchClosing = [](const QString &path) { QDir().mkpath(path); };
+    boxes->calls.clear();
+    print(w);
+    platform::setFileDialogAnswerer({});
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    ASSERT_FALSE(boxes->calls.empty());
+    EXPECT_EQ(boxes->calls.back().text,
+              QStringLiteral("出错:KuaiDiDan_PL，过程：ReportSetAndPrint,无法写入 PDF 文件 ") + file);
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(stateOf(k), QStringLiteral("未打印")) << k;
+        EXPECT_EQ(w.Grid1->text(KuaiDiDan_PL::kColState, k), QStringLiteral("未打印")) << k;
+    }
+}
+
 // The progress panel shown mid-run covers the list: none of its text shows through.
 TEST_F(BatchTest, TheProgressPanelHidesTheListBehindIt) {
     for (int i = 1; i <= 40; ++i)
