@@ -18,11 +18,8 @@ QString pinyinOf(const std::optional<QString> &given, const QString &name) {
 } // namespace
 
 double roundedPrice(double value) {
-    const QString shown = MainModule::FormatShu(value, my_mod::get_GeShi(QStringLiteral("单价格式")));
     bool ok = false;
-    double d = shown.toDouble(&ok);
-    if (!ok)
-        d = QString(shown).remove(QLatin1Char(',')).toDouble(&ok);
+    const double d = MainModule::FormatShu(value, my_mod::get_GeShiForEntry(QStringLiteral("单价格式"))).toDouble(&ok);
     // A pattern that shows no number leaves the value as it came.
     return ok ? d : value;
 }
