@@ -88,6 +88,15 @@ bool paint(QPagedPaintDevice &dev, const Document &doc, const PrinterSettings &s
     return true;
 }
 
+// The program's resolution, title and creator, and the job's page layout
+// (false when the layout is refused), for a single file or a run's file.
+bool setUpPdf(QPdfWriter &pdf, const QString &title, const QPageLayout &layout) {
+    pdf.setResolution(1200);
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("墨鹭快递单"));
+    return pdf.setPageLayout(layout);
+}
+
 } // namespace
 
 void setPrinterSeam(std::shared_ptr<PrinterSeam> seam) { g_seam = std::move(seam); }
@@ -119,10 +128,7 @@ bool writePdf(const Document &doc, const PrinterSettings &settings, const QStrin
         return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(path));
     {
         QPdfWriter pdf(&out);
-        pdf.setResolution(1200);
-        pdf.setTitle(doc.title);
-        pdf.setCreator(QStringLiteral("墨鹭快递单"));
-        if (!pdf.setPageLayout(pageLayout(settings)))
+        if (!setUpPdf(pdf, doc.title, pageLayout(settings)))
             return fail(QStringLiteral("纸张大小无效"));
         if (!paint(pdf, doc, settings, error))
             return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(path));
@@ -244,10 +250,7 @@ bool PdfBatch::add(const Document &doc, const PrinterSettings &settings, QString
         if (!d->out.open(QIODevice::WriteOnly))
             return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(d->path));
         d->pdf = std::make_unique<QPdfWriter>(&d->out);
-        d->pdf->setResolution(1200);
-        d->pdf->setTitle(doc.title);
-        d->pdf->setCreator(QStringLiteral("墨鹭快递单"));
-        if (!d->pdf->setPageLayout(layout))
+        if (!setUpPdf(*d->pdf, doc.title, layout))
             return fail(QStringLiteral("纸张大小无效"));
         if (!d->painter.begin(d->pdf.get()))
             return fail(QStringLiteral("无法写入 PDF 文件 %1").arg(d->path));
