@@ -113,43 +113,37 @@ Recipient recognise(const QString &t, Kind kind, const Settings &settings) {
     return r;
 }
 
-// The statements that store one row: the insert of the row and the update
-// of each field, which the caller makes one unit. Prepared once for a whole
-// group of rows.
-struct BatchWriter::Statements {
-    explicit Statements(platform::Database &db) : db(db) {
+namespace {
+
+// The insert of the row and the update of each field, which the caller makes
+// one unit. The connection keeps these statements prepared between rows.
+// Returns the row's 序号.
+qint64 storeRow(platform::Database &db, const Recipient &r) {
+    const QDateTime now = core::dates::now();
+    db.exec(QStringLiteral("insert into KD_批量_收件人 (状态,录入日期,录入时间) values ('未打印',?,?)"),
+            {now.toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("HH:mm:ss"))});
+    const qint64 key = db.lastInsertId();
+    static const QStringList updates = [] {
+        QStringList out;
         for (const char16_t *column : {u"收件人姓名", u"收件人手机", u"收件人电话", u"收件人邮编", u"收件人地址",
                                        u"收件人省份", u"收件人城市", u"收件人区县", u"大头笔"})
-            updates.push_back(std::make_unique<platform::PreparedStatement>(
-                db, QStringLiteral("update KD_批量_收件人 set %1 = ? where 序号 = ?")
-                        .arg(platform::quoteIdent(QString::fromUtf16(column)))));
-    }
+            out << QStringLiteral("update KD_批量_收件人 set %1 = ? where 序号 = ?")
+                       .arg(platform::quoteIdent(QString::fromUtf16(column)));
+        return out;
+    }();
+    const QString *values[] = {&r.name,     &r.mobile, &r.landline, &r.postcode, &r.street,
+                               &r.province, &r.city,   &r.district, &r.mark};
+    for (int i = 0; i < updates.size(); ++i)
+        db.exec(updates[i], {*values[i], key});
+    return key;
+}
 
-    // Returns the row's 序号.
-    qint64 store(const Recipient &r) {
-        const QDateTime now = core::dates::now();
-        insert.exec({now.toString(QStringLiteral("yyyy-MM-dd")), now.toString(QStringLiteral("HH:mm:ss"))});
-        const qint64 key = db.lastInsertId();
-        const QString *values[] = {&r.name,   &r.mobile,   &r.landline, &r.postcode, &r.street,
-                                   &r.province, &r.city, &r.district, &r.mark};
-        for (size_t i = 0; i < updates.size(); ++i)
-            updates[i]->exec({*values[i], key});
-        return key;
-    }
-
-    platform::Database &db;
-    platform::PreparedStatement insert{
-        db, QStringLiteral("insert into KD_批量_收件人 (状态,录入日期,录入时间) values ('未打印',?,?)")};
-    std::vector<std::unique_ptr<platform::PreparedStatement>> updates;
-    platform::PreparedStatement savepoint{db, QStringLiteral("SAVEPOINT recipient")};
-    platform::PreparedStatement release{db, QStringLiteral("RELEASE recipient")};
-    platform::PreparedStatement rollback{db, QStringLiteral("ROLLBACK TO recipient")};
-};
+} // namespace
 
 qint64 storeBatchRecipient(const Recipient &r) {
     platform::Database &db = MainModule::db();
     platform::Transaction tx(db);
-    const qint64 key = BatchWriter::Statements(db).store(r);
+    const qint64 key = storeRow(db, r);
     tx.commit();
     return key;
 }
@@ -159,20 +153,18 @@ BatchWriter::~BatchWriter() = default;
 
 bool BatchWriter::add(const Recipient &r) {
     try {
-        if (!m_group) {
-            platform::Database &db = MainModule::db();
+        platform::Database &db = MainModule::db();
+        if (!m_group)
             m_group = std::make_unique<platform::Transaction>(db);
-            m_statements = std::make_unique<Statements>(db);
-        }
-        m_statements->savepoint.exec({});
+        db.exec(QStringLiteral("SAVEPOINT recipient"));
         try {
-            m_statements->store(r);
+            storeRow(db, r);
         } catch (const platform::DbError &e) {
             m_failure = core::describe(e);
-            m_statements->rollback.exec({});
+            db.exec(QStringLiteral("ROLLBACK TO recipient"));
             return false;
         }
-        m_statements->release.exec({});
+        db.exec(QStringLiteral("RELEASE recipient"));
         ++m_added;
         return true;
     } catch (const platform::DbError &e) {
@@ -188,7 +180,6 @@ int BatchWriter::commit() {
     if (!m_group)
         return 0;
     const int added = m_added;
-    m_statements.reset();
     try {
         m_group->commit();
     } catch (const platform::DbError &e) {
@@ -201,7 +192,6 @@ int BatchWriter::commit() {
 }
 
 void BatchWriter::end() {
-    m_statements.reset();
     m_group.reset(); // rolls back what was not committed
     m_added = 0;
 }

@@ -72,12 +72,9 @@ public:
     int commit();
     const QString &failure() const { return m_failure; }
 
-    struct Statements;
-
 private:
     void end();
     std::unique_ptr<platform::Transaction> m_group;
-    std::unique_ptr<Statements> m_statements; // those of the open group
     int m_added = 0;
     QString m_failure;
 };

@@ -323,35 +323,6 @@ int Database::exec(const QString &sql, const QVariantList &params) {
     return sqlite3_changes(m_db);
 }
 
-PreparedStatement::PreparedStatement(Database &db, const QString &sql) : m_db(db), m_stmt(std::make_unique<Stmt>()) {
-    if (!m_db.m_db)
-        throw DbError(QStringLiteral("对象关闭时，不允许操作。"));
-    const QByteArray q = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db.m_db, q.constData(), int(q.size()), &m_stmt->s, nullptr) != SQLITE_OK)
-        m_db.fail();
-    if (!m_stmt->s)
-        throw DbError(QStringLiteral("空语句"));
-}
-
-PreparedStatement::~PreparedStatement() = default;
-
-int PreparedStatement::exec(const QVariantList &params) {
-    sqlite3_stmt *s = m_stmt->s;
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    bindAll(m_db.m_db, s, params);
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    }
-    const QString failure = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db.m_db));
-    const int changed = sqlite3_changes(m_db.m_db);
-    // Reset at once: a statement left unfinished would hold its lock.
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE)
-        throw DbError(failure);
-    return changed;
-}
-
 QVariant Database::scalar(const QString &sql, const QVariantList &params) {
     RecordSet rs = query(sql, params);
     if (rs.empty() || rs.columns.isEmpty())

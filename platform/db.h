@@ -102,7 +102,6 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
-    friend class PreparedStatement;
     void openWith(const QString &path, const QString &key, int flags);
     void prepare(Stmt &st, const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QString &what = {}) const;
@@ -139,26 +138,6 @@ public:
 private:
     Database &m_db;
     bool m_done = false;
-};
-
-// A statement prepared once and run many times with new values: the same
-// insert or update over a long run of rows. It must not outlive the
-// connection it was prepared on.
-class PreparedStatement {
-public:
-    // Throws DbError when the statement cannot be prepared.
-    PreparedStatement(Database &db, const QString &sql);
-    ~PreparedStatement();
-    PreparedStatement(const PreparedStatement &) = delete;
-    PreparedStatement &operator=(const PreparedStatement &) = delete;
-
-    // Runs it with params bound; returns the number of rows changed.
-    // Throws DbError.
-    int exec(const QVariantList &params);
-
-private:
-    Database &m_db;
-    std::unique_ptr<Stmt> m_stmt;
 };
 
 // An identifier written into SQL text (a table or column name), always
