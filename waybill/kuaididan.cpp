@@ -625,22 +625,19 @@ std::optional<qint64> historyKey(const QString &strXH, bool keyIsWorkRow) {
 }
 
 // The history row to show from key on, going to older or newer rows. A row
-// whose template was deleted cannot be laid out: it is stepped over, and the
-// first such template is named once.
+// whose template was deleted cannot be laid out: the rows from it on are
+// stepped over to the nearest one whose template is there, and its template
+// is named once.
 std::optional<qint64> showableHistoryKey(std::optional<qint64> key, bool older) {
+    if (!key)
+        return key;
     platform::Database &db = MainModule::db();
-    QString missing;
-    while (key) {
-        const std::optional<waybill::Waybill> row = waybill::loadRow(db, waybill::kHistoryTable, *key);
-        if (!row || templatestore::templateExists(row->templateName))
-            break;
-        if (missing.isEmpty())
-            missing = row->templateName;
-        key = older ? waybill::previousHistoryKey(db, key) : waybill::nextHistoryKey(db, *key);
-    }
-    if (!missing.isEmpty())
-        templatestore::showTemplateMissing(missing);
-    return key;
+    const std::optional<waybill::Waybill> row = waybill::loadRow(db, waybill::kHistoryTable, *key);
+    if (!row || templatestore::templateExists(row->templateName))
+        return key;
+    const std::optional<qint64> shown = waybill::historyKeyWithTemplate(db, *key, older);
+    templatestore::showTemplateMissing(row->templateName);
+    return shown;
 }
 } // namespace
 

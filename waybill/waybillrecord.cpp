@@ -144,6 +144,14 @@ std::optional<qint64> nextHistoryKey(platform::Database &db, qint64 key) {
         db.scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 > ? order by 序号 limit 1"), {key}));
 }
 
+std::optional<qint64> historyKeyWithTemplate(platform::Database &db, qint64 key, bool older) {
+    const QString sql = QStringLiteral("select 序号 from KD_业务_快递_开单_OK h where 序号 %1 ? and exists "
+                                       "(select 1 from KD_快递单模板 t where t.模板名称 = h.模板名称) order by 序号 %2 limit 1")
+                            .arg(older ? QStringLiteral("<") : QStringLiteral(">"),
+                                 older ? QStringLiteral("desc") : QStringLiteral("asc"));
+    return keyOf(db.scalar(sql, {key}));
+}
+
 bool historyHas(platform::Database &db, qint64 key) {
     return keyOf(db.scalar(QStringLiteral("select 序号 from KD_业务_快递_开单_OK where 序号 = ?"), {key})).has_value();
 }

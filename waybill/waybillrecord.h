@@ -68,6 +68,9 @@ std::optional<qint64> newestHistoryKey(platform::Database &db);
 std::optional<qint64> previousHistoryKey(platform::Database &db, std::optional<qint64> key);
 std::optional<qint64> nextHistoryKey(platform::Database &db, qint64 key);
 bool historyHas(platform::Database &db, qint64 key);
+// The nearest history key before `key` (older) or after it whose template
+// is still there, in one statement however many rows lie between.
+std::optional<qint64> historyKeyWithTemplate(platform::Database &db, qint64 key, bool older);
 
 // A print job of `printed` (the record saveWorkRow returned) has ended. In
 // one transaction: the work row is marked 已打印 when it still holds this
