@@ -1,10 +1,10 @@
-// The routing mark (大头笔): province, city and district of a free-text
-// address, searched in the region tables and composed as the user chose.
+// The routing mark (大头笔): province, city and district of an address,
+// searched in the region tables and composed as the user chose.
 #include "core/my_mod.h"
 
 #include "core/mod_ini.h"
 
-#include <QSet>
+#include <array>
 
 namespace my_mod {
 
@@ -12,8 +12,10 @@ namespace {
 
 const QString kBlank = QStringLiteral("空白");
 
-// Plain substring test on the address as passed: nothing occurs in an empty
-// text, an empty text occurs in any other.
+using Level = RegionSet::Level;
+using NameMatch = RegionSet::NameMatch;
+
+// Nothing occurs in an empty text, an empty text occurs in any other.
 bool occurs(const QString &text, const QString &part) { return !text.isEmpty() && text.contains(part); }
 
 void removeName(QString &text, const QString &name) {
@@ -21,171 +23,320 @@ void removeName(QString &text, const QString &name) {
         text.remove(name);
 }
 
-// What the region search found in an address.
-struct RegionMatch {
-    // False when the search ended early: a fourth province or district
-    // candidate, or no city to search districts in.
-    bool complete = true;
-    // A climb to the city or the province found no row; the routing mark
-    // then ends with what it had, the separate names keep what was found.
-    bool climbMissed = false;
-    QString province, city, district;
-    // The names found so far, in the order found: the routing mark of a
-    // search that ended early.
-    QString interim;
+bool separator(QChar c) {
+    return c.isSpace() || c == u',' || c == u'，' || c == u'、' || c == QChar(0x3000);
+}
+
+qsizetype skipSeparators(const QString &text, qsizetype pos) {
+    while (pos < text.size() && separator(text[pos]))
+        ++pos;
+    return pos;
+}
+
+// The directly administered county-level places of a province are kept
+// under a group row instead of a city: the place itself stands for the city.
+bool groupCity(const RegionSet &r, int city) { return r.cities()[size_t(city)].name.contains(QStringLiteral("直辖")); }
+
+// One reading of the region part of a text: the rows it names (-1: none at
+// that level) and how well it reads.
+struct Reading {
+    int province = -1, city = -1, district = -1;
+    int named = 0;      // levels named in the text
+    int confirmed = 0;  // of them, written as regions (full name or with 省/市/区 …)
+    int weight = 0;     // the levels named, the higher ones weighing more
+    qsizetype end = 0;  // where the street begins
+    bool strong = false;
+    bool valid = false;
+
+    bool betterThan(const Reading &o) const {
+        if (!o.valid)
+            return valid;
+        if (named != o.named)
+            return named > o.named;
+        if (end != o.end)
+            return end > o.end;
+        if (confirmed != o.confirmed)
+            return confirmed > o.confirmed;
+        // 承德市 is the city, not its county 承德县; 东莞市 the city, not its one district.
+        return weight > o.weight;
+    }
 };
 
-RegionMatch searchRegions(const QString &address, const RegionSet &r) {
-    RegionMatch m;
-    auto endEarly = [&m] {
-        m.complete = false;
-        return m;
-    };
+// The levels that fields or the caller have already settled.
+struct Settled {
+    int province = -1, city = -1; // rows; -1: not settled
+};
 
-    // Provinces named in the address, at most three.
-    int candidates[3];
-    int nCandidates = 0;
-    const auto &provinces = r.provinces();
-    for (int i = 0; i < int(provinces.size()); ++i) {
-        if (!occurs(address, provinces[size_t(i)].name))
-            continue;
-        if (nCandidates == 3)
-            return endEarly();
-        candidates[nCandidates++] = i;
-    }
-    int province = -1;
-    if (nCandidates == 1) {
-        province = candidates[0];
-        m.interim = provinces[size_t(province)].name;
-    }
+class Search {
+public:
+    Search(const QString &text, const RegionSet &r, Settled settled) : m_text(text), m_r(r), m_settled(settled) {}
 
-    // A city of a candidate province; "中山" inside "中山路" is a street, not a city.
-    const auto &cities = r.cities();
-    int city = -1;
-    QSet<QString> walkedCityIds;
-    for (int slot = 0; slot < nCandidates; ++slot) {
-        const RegionSet::Province &p = provinces[size_t(candidates[slot])];
-        for (int ci : r.citiesOf(p.id)) {
-            const RegionSet::City &c = cities[size_t(ci)];
-            const QString two = c.name.left(2);
-            if (occurs(address, two) && !occurs(address, two + QChar(u'路'))) {
-                city = ci;
-                province = candidates[slot];
-                if (m.interim.isEmpty())
-                    m.interim = p.name;
-                m.interim += QLatin1Char(' ') + c.name;
-                break;
-            }
-            walkedCityIds.insert(c.id);
-        }
-    }
-
-    // No province yet: any city named in the address.
-    if (province < 0) {
-        city = r.firstCityIn(address);
-        if (city >= 0)
-            m.interim += QLatin1Char(' ') + cities[size_t(city)].name;
-    }
-
-    QString cityId;
-    if (city >= 0) {
-        m.city = cities[size_t(city)].name;
-        cityId = cities[size_t(city)].id;
-        int found[3];
-        int nFound = 0;
-        for (int di : r.districtsOf(cityId)) {
-            if (!occurs(address, r.cleanDistrict(di).left(2)))
+    // The first reading that starts a region part, from the start of the
+    // text: names standing later are part of the street. A reading of one
+    // bare short name (杭州 without 市) is kept only when no better-written
+    // region part follows.
+    Reading run() {
+        Reading weak;
+        const bool settled = m_settled.province >= 0 || m_settled.city >= 0;
+        const qsizetype first = skipSeparators(m_text, 0);
+        for (qsizetype s = first; s < m_text.size(); ++s) {
+            if (separator(m_text[s]))
                 continue;
-            if (nFound == 3)
-                return endEarly();
-            found[nFound++] = di;
+            const Reading best = readAt(s);
+            if (!best.valid)
+                continue;
+            if (best.strong)
+                return best;
+            // Under regions the fields settled, the street box holds no name
+            // or number before the region part: a bare name only at its start.
+            if (!weak.valid && (!settled || s == first))
+                weak = best;
         }
-        if (nFound == 1)
-            m.district = r.cleanDistrict(found[0]);
-        else if (nFound == 2)
-            // The first may only echo the city's own name (a district named
-            // after its city): then the second is meant.
-            m.district = occurs(m.city, r.cleanDistrict(found[0]).left(2)) ? r.cleanDistrict(found[1])
-                                                                            : r.cleanDistrict(found[0]);
-    } else if (!walkedCityIds.isEmpty()) {
-        // No city named: a district of the cities walked gives the city.
-        const int di = r.firstDistrictIn(address, walkedCityIds);
-        if (di >= 0) {
-            const QString name = r.cleanDistrict(di);
-            if (name.contains(QChar(u'市')))
-                m.city = name; // a county-level city
-            else
-                m.district = name;
-            m.interim += QLatin1Char(' ') + name;
-            // The city is the found row's own; another city may have a
-            // district of the same name (鼓楼 of 南京 and of 福州).
-            cityId = r.districts()[size_t(di)].father;
-            if (m.city.isEmpty()) {
-                const int ci = r.cityById(cityId);
-                if (ci < 0) {
-                    m.climbMissed = true;
-                } else {
-                    m.city = cities[size_t(ci)].name;
-                    m.interim = m.city + QLatin1Char(' ') + m.interim;
+        return weak;
+    }
+
+private:
+    bool cityInProvince(int city, int province) const {
+        return province < 0 || m_r.cities()[size_t(city)].father == m_r.provinces()[size_t(province)].id;
+    }
+    bool districtUnder(int district, int city, int province) const {
+        const QString &father = m_r.districts()[size_t(district)].father;
+        if (city >= 0)
+            return father == m_r.cities()[size_t(city)].id;
+        if (province >= 0) {
+            const int c = m_r.cityById(father);
+            return c >= 0 && cityInProvince(c, province);
+        }
+        return true;
+    }
+
+    // The best reading whose first named level starts at s. A level named
+    // in the text follows the one before it, blanks between allowed.
+    Reading readAt(qsizetype s) {
+        Reading best;
+        m_r.namesAt(m_text, s, Level::ProvinceLevel, m_p);
+        for (int pi = -1; pi < int(m_p.size()); ++pi) {
+            const NameMatch *pm = pi < 0 ? nullptr : &m_p[size_t(pi)];
+            if (pm && m_settled.province >= 0 && pm->row != m_settled.province)
+                continue;
+            const int province = pm ? pm->row : m_settled.province;
+            const qsizetype q = pm ? skipSeparators(m_text, pm->end) : s;
+            m_r.namesAt(m_text, q, Level::CityLevel, m_c);
+            for (int ci = -1; ci < int(m_c.size()); ++ci) {
+                const NameMatch *cm = ci < 0 ? nullptr : &m_c[size_t(ci)];
+                if (cm && ((m_settled.city >= 0 && cm->row != m_settled.city) || !cityInProvince(cm->row, province)))
+                    continue;
+                const int city = cm ? cm->row : m_settled.city;
+                const qsizetype d = cm ? skipSeparators(m_text, cm->end) : q;
+                m_r.namesAt(m_text, d, Level::DistrictLevel, m_d);
+                for (int di = -1; di < int(m_d.size()); ++di) {
+                    const NameMatch *dm = di < 0 ? nullptr : &m_d[size_t(di)];
+                    if (dm && !districtUnder(dm->row, city, province))
+                        continue;
+                    const Reading reading = judge(pm, cm, dm, province, city);
+                    if (reading.betterThan(best))
+                        best = reading;
                 }
             }
         }
-    } else {
-        return endEarly();
+        return best;
     }
 
-    if (province >= 0) {
-        m.province = provinces[size_t(province)].name;
-    } else if (!cityId.isEmpty()) {
-        const int ci = r.cityById(cityId);
-        const int pi = ci < 0 ? -1 : r.provinceById(cities[size_t(ci)].father);
-        if (pi < 0)
-            m.climbMissed = true;
-        else
-            m.province = provinces[size_t(pi)].name;
+    Reading judge(const NameMatch *pm, const NameMatch *cm, const NameMatch *dm, int province, int city) const {
+        Reading r;
+        const std::array<const NameMatch *, 3> levels{pm, cm, dm};
+        const NameMatch *last = nullptr;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const NameMatch *m = levels[i];
+            if (!m)
+                continue;
+            // A short name before a street word is a street, unless the next
+            // level follows it at once (哈尔滨道里区).
+            // A level word left to the next name only where that name is
+            // written as a region (内江市中区, not 青岛市南昌路).
+            if (m->streetLike || m->wordLeft) {
+                const NameMatch *next = nullptr;
+                for (size_t j = i + 1; j < levels.size() && !next; ++j)
+                    next = levels[j];
+                if (!next || next->start != m->end || (m->wordLeft && !next->confirmed))
+                    return r;
+            }
+            ++r.named;
+            r.confirmed += m->confirmed;
+            r.weight += int(levels.size() - i);
+            last = m;
+        }
+        if (!last)
+            return r;
+        const bool settledAbove = m_settled.province >= 0 || m_settled.city >= 0;
+        // A district alone names its city only when written as a district
+        // and no other city has one of that name.
+        if (dm && !pm && !cm && !settledAbove && (!dm->confirmed || !m_r.districtNameUnique(dm->row)))
+            return r;
+        r.province = province;
+        r.city = city;
+        r.district = dm ? dm->row : -1;
+        r.end = last->end;
+        r.strong = r.named >= 2 || r.confirmed > 0;
+        r.valid = true;
+        return r;
     }
-    return m;
+
+    const QString &m_text;
+    const RegionSet &m_r;
+    Settled m_settled;
+    // The names at the place each level is read; each is filled anew only
+    // once the levels under it have been tried.
+    std::vector<NameMatch> m_p, m_c, m_d;
+};
+
+// The row a field names at its level (under the row above when that is
+// known), -1 when none.
+int fieldRow(const RegionSet &r, const QString &field, Level level, int province, int city) {
+    const qsizetype start = skipSeparators(field, 0);
+    static thread_local std::vector<NameMatch> matches;
+    r.namesAt(field, start, level, matches);
+    for (const NameMatch &m : matches) {
+        bool fits = true;
+        if (level == Level::CityLevel && province >= 0)
+            fits = r.cities()[size_t(m.row)].father == r.provinces()[size_t(province)].id;
+        if (level == Level::DistrictLevel) {
+            const QString &father = r.districts()[size_t(m.row)].father;
+            if (city >= 0)
+                fits = father == r.cities()[size_t(city)].id;
+            else if (province >= 0) {
+                const int c = r.cityById(father);
+                fits = c >= 0 && r.cities()[size_t(c)].father == r.provinces()[size_t(province)].id;
+            } else
+                fits = r.districtNameUnique(m.row);
+        }
+        if (fits)
+            return m.row;
+    }
+    return -1;
 }
 
 } // namespace
 
+FoundRegions findRegions(const QString &address, const RegionSet &r, const RegionFields &fields) {
+    FoundRegions f;
+    const QString given[3] = {fields.province.trimmed(), fields.city.trimmed(), fields.district.trimmed()};
+    // Rows the fields name; a field naming no row stands as written.
+    int province = given[0].isEmpty() ? -1 : fieldRow(r, given[0], Level::ProvinceLevel, -1, -1);
+    int city = given[1].isEmpty() ? -1 : fieldRow(r, given[1], Level::CityLevel, province, -1);
+    int district = given[2].isEmpty() ? -1 : fieldRow(r, given[2], Level::DistrictLevel, province, city);
+    bool unknownField = false;
+    for (int i = 0; i < 3; ++i)
+        unknownField = unknownField || (!given[i].isEmpty() && (i == 0 ? province : i == 1 ? city : district) < 0);
+
+    // The address fills the levels the fields leave empty, under the rows
+    // they name.
+    if (given[2].isEmpty() && !unknownField) {
+        const Reading reading = Search(address, r, {province, city}).run();
+        if (reading.valid) {
+            if (province < 0)
+                province = reading.province;
+            if (city < 0)
+                city = reading.city;
+            district = reading.district;
+        }
+    }
+
+    // Climb from what was found to the levels above it.
+    bool climbMissed = false;
+    if (district >= 0 && city < 0 && given[1].isEmpty()) {
+        city = r.cityById(r.districts()[size_t(district)].father);
+        climbMissed = city < 0;
+    }
+    if (city >= 0 && province < 0 && given[0].isEmpty()) {
+        province = r.provinceById(r.cities()[size_t(city)].father);
+        climbMissed = climbMissed || province < 0;
+    }
+    // A province with a single city (北京, 上海 …) names that city.
+    if (province >= 0 && city < 0 && given[1].isEmpty()) {
+        const std::vector<int> &own = r.citiesOf(r.provinces()[size_t(province)].id);
+        if (own.size() == 1)
+            city = own.front();
+    }
+
+    f.provinceRow = province;
+    f.cityRow = city;
+    f.districtRow = district;
+    if (province >= 0) {
+        f.provinceId = r.provinces()[size_t(province)].id;
+        f.province = r.provinces()[size_t(province)].name;
+    } else {
+        f.province = given[0];
+    }
+    if (city >= 0) {
+        f.cityId = r.cities()[size_t(city)].id;
+        f.city = r.cities()[size_t(city)].name;
+    } else {
+        f.city = given[1];
+    }
+    if (district >= 0) {
+        f.districtId = r.districts()[size_t(district)].id;
+        f.district = r.cleanDistrict(district);
+        if (city >= 0 && groupCity(r, city) && given[1].isEmpty()) {
+            f.city = f.district;
+            f.district.clear();
+        }
+    } else {
+        f.district = given[2];
+    }
+    f.found = !f.province.isEmpty() || !f.city.isEmpty() || !f.district.isEmpty();
+    f.climbMissed = climbMissed;
+    return f;
+}
+
+QString composeDaTouBi(const FoundRegions &f, const QString &modeIn) {
+    if (modeIn == kBlank || !f.found)
+        return QString();
+    // A city whose province row is missing: the city alone, as found.
+    if (f.climbMissed)
+        return f.province.isEmpty() ? QLatin1Char(' ') + f.city : f.province + QLatin1Char(' ') + f.city;
+    const QString mode = modeIn.isEmpty() ? QStringLiteral("省市") : modeIn;
+    QString text = f.province + QLatin1Char(' ') + f.city + QLatin1Char(' ') + f.district;
+    const bool withProvince = mode.contains(QChar(u'省'));
+    const bool withCity = mode.contains(QChar(u'市'));
+    const bool withDistrict = mode.contains(QChar(u'区'));
+    if (withProvince || !occurs(f.city, f.province)) {
+        if (!withProvince)
+            removeName(text, f.province);
+        if (!withCity)
+            removeName(text, f.city);
+        if (!withDistrict)
+            removeName(text, f.district);
+    } else {
+        // A municipality (北京, 上海, 天津, 重庆): the city stands for the province.
+        text = f.city + QLatin1Char(' ') + f.district;
+        if (!withCity)
+            removeName(text, f.city);
+        if (!withDistrict)
+            removeName(text, f.district);
+    }
+    return text;
+}
+
 QString get_DaTouBi(const QString &address, const QString &mode) {
+    if (mode == kBlank)
+        return QString();
+    return get_DaTouBi(address, mode, RegionFields{});
+}
+
+QString get_DaTouBi(const QString &address, const QString &mode, const RegionFields &fields) {
     if (mode == kBlank)
         return QString();
     std::shared_ptr<const RegionSet> regions = sharedRegions();
     if (!regions)
         return QString(); // the region tables cannot be read: the search ends before it found anything
-    return get_DaTouBi(address, mode, *regions);
+    return composeDaTouBi(findRegions(address, *regions, fields), mode);
 }
 
-QString get_DaTouBi(const QString &address, const QString &modeIn, const RegionSet &r) {
-    if (modeIn == kBlank)
+QString get_DaTouBi(const QString &address, const QString &mode, const RegionSet &r) {
+    if (mode == kBlank)
         return QString();
-    const QString mode = modeIn.isEmpty() ? QStringLiteral("省市") : modeIn;
-    const RegionMatch m = searchRegions(address, r);
-    if (!m.complete || m.climbMissed)
-        return m.interim;
-
-    QString text = m.province + QLatin1Char(' ') + m.city + QLatin1Char(' ') + m.district;
-    const bool withProvince = mode.contains(QChar(u'省'));
-    const bool withCity = mode.contains(QChar(u'市'));
-    const bool withDistrict = mode.contains(QChar(u'区'));
-    if (withProvince || !occurs(m.city, m.province)) {
-        if (!withProvince)
-            removeName(text, m.province);
-        if (!withCity)
-            removeName(text, m.city);
-        if (!withDistrict)
-            removeName(text, m.district);
-    } else {
-        // A municipality (北京, 上海, 天津, 重庆): the city stands for the province.
-        text = m.city + QLatin1Char(' ') + m.district;
-        if (!withCity)
-            removeName(text, m.city);
-        if (!withDistrict)
-            removeName(text, m.district);
-    }
-    return text;
+    return composeDaTouBi(findRegions(address, r), mode);
 }
 
 void get_ShengShiQu(const QString &address, QString &province, QString &city, QString &district) {
@@ -196,12 +347,12 @@ void get_ShengShiQu(const QString &address, QString &province, QString &city, QS
 
 void get_ShengShiQu(const QString &address, QString &province, QString &city, QString &district,
                     const RegionSet &r) {
-    const RegionMatch m = searchRegions(address, r);
-    if (!m.complete)
+    const FoundRegions f = findRegions(address, r);
+    if (!f.found)
         return;
-    province = m.province;
-    city = m.city;
-    district = m.district;
+    province = f.province;
+    city = f.city;
+    district = f.district;
 }
 
 QString get_DaTouBiCS() {

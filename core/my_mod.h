@@ -60,17 +60,50 @@ QString getEXCEL_SQL();
 QString get_DaYinCS(const QString &name);
 
 // --- routing mark ---
-// The routing mark of address under mode ("空白", "" = "省市", or any text
-// whose "省", "市", "区" switch the parts on), searched in the region tables
-// of the shared connection (read once and kept until they change).
+// The region search reads the address as it is written: province, city and
+// district from the start of its region part (after a name, numbers or
+// blanks before it), each in full (浙江省, 杭州市, 西湖区) or short (浙江,
+// 杭州, 西湖), blanks between allowed; names standing after the region part
+// belong to the street, and a short name followed by a street word (路, 中路,
+// 大道, 街, 巷, 里, 弄 …) is a street. A city or a district written as one
+// alone gives the levels above it. Filled fields decide their levels; the
+// address fills only the levels they leave empty, under the rows they name.
+
+// The recipient's region fields as filled in a window or a sheet ("" = empty).
+struct RegionFields {
+    QString province, city, district;
+};
+
+// What the search found: the rows (-1: none, or a field naming no row) with
+// their ids and the names the mark prints (short names; a field naming no row
+// as written; districts without blanks; a county-level place kept under a
+// province's group row stands as the city).
+struct FoundRegions {
+    bool found = false;       // any level named
+    bool climbMissed = false; // the row above a found city or district is missing
+    int provinceRow = -1, cityRow = -1, districtRow = -1;
+    QString provinceId, cityId, districtId;
+    QString province, city, district;
+};
+FoundRegions findRegions(const QString &address, const RegionSet &regions, const RegionFields &fields = {});
+
+// The routing mark of what was found under mode ("空白", "" = "省市", or any
+// text whose "省", "市", "区" switch the parts on): province, city and
+// district joined by blanks, the parts not chosen removed, a municipality's
+// province dropped in favour of its city. Empty when nothing was found; a
+// blank and the city when the city's province row is missing.
+QString composeDaTouBi(const FoundRegions &found, const QString &mode);
+
+// The routing mark of address under mode, searched in the region tables of
+// the shared connection (read once and kept until they change).
 QString get_DaTouBi(const QString &address, const QString &mode);
+// The same with the region fields deciding their levels.
+QString get_DaTouBi(const QString &address, const QString &mode, const RegionFields &fields);
 // The same search over the given region rows.
 QString get_DaTouBi(const QString &address, const QString &mode, const RegionSet &regions);
-// The province, city and district that the same search finds in address,
-// each as stored (districts without blanks; any may be empty). Set together
-// at the end, and left as they were when the search ends early (a fourth
-// province or district candidate, no city to search districts in, or region
-// tables that cannot be read).
+// The province, city and district that the same search finds in address, as
+// findRegions names them. Left as they were when nothing is found or the
+// region tables cannot be read.
 void get_ShengShiQu(const QString &address, QString &province, QString &city, QString &district);
 void get_ShengShiQu(const QString &address, QString &province, QString &city, QString &district,
                     const RegionSet &regions);

@@ -6,17 +6,13 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
-#include <limits>
+#include <optional>
 
 namespace my_mod {
 
 namespace {
 
 const std::vector<int> kNone;
-
-// A text "contains" another the way the search has always tested it: nothing
-// occurs in an empty text, and an empty text occurs in any other.
-bool occurs(const QString &text, const QString &part) { return !text.isEmpty() && text.contains(part); }
 
 quint32 pairKey(QChar a, QChar b) { return (quint32(a.unicode()) << 16) | b.unicode(); }
 
@@ -31,35 +27,57 @@ RegionSet RegionSet::load(platform::Database &db) {
     std::vector<Province> provinces;
     std::vector<City> cities;
     std::vector<District> districts;
-    platform::RecordSet rs = db.query(QStringLiteral("select provinceID, 简称 from base_省份 order by rowid"));
+    platform::RecordSet rs =
+        db.query(QStringLiteral("select provinceID, 简称, 名称 from base_省份 order by rowid"));
     provinces.reserve(size_t(rs.size()));
     for (int i = 0; i < rs.size(); ++i)
-        provinces.push_back({rs.text(i, QStringLiteral("provinceID")), rs.text(i, QStringLiteral("简称"))});
-    rs = db.query(QStringLiteral("select cityID, 简称, father from base_城市 order by rowid"));
+        provinces.push_back({rs.text(i, QStringLiteral("provinceID")), rs.text(i, QStringLiteral("简称")),
+                             rs.text(i, QStringLiteral("名称"))});
+    rs = db.query(QStringLiteral("select cityID, 简称, 名称, father from base_城市 order by rowid"));
     cities.reserve(size_t(rs.size()));
     for (int i = 0; i < rs.size(); ++i)
         cities.push_back({rs.text(i, QStringLiteral("cityID")), rs.text(i, QStringLiteral("简称")),
-                          rs.text(i, QStringLiteral("father"))});
-    rs = db.query(QStringLiteral("select 简称, father from base_区县 order by rowid"));
+                          rs.text(i, QStringLiteral("father")), rs.text(i, QStringLiteral("名称"))});
+    rs = db.query(QStringLiteral("select districtID, 简称, 名称, father from base_区县 order by rowid"));
     districts.reserve(size_t(rs.size()));
     for (int i = 0; i < rs.size(); ++i)
-        districts.push_back({rs.text(i, QStringLiteral("简称")), rs.text(i, QStringLiteral("father"))});
+        districts.push_back({rs.text(i, QStringLiteral("简称")), rs.text(i, QStringLiteral("father")),
+                             rs.text(i, QStringLiteral("名称")), rs.text(i, QStringLiteral("districtID"))});
     return RegionSet(std::move(provinces), std::move(cities), std::move(districts));
 }
 
+void RegionSet::addName(Level level, int row, const QString &text, bool full, bool countyCity) {
+    if (text.isEmpty())
+        return;
+    const int i = int(m_names.size());
+    m_names.push_back({level, row, text, full, countyCity});
+    if (text.size() < 2)
+        m_singleNames[level].push_back(i);
+    else
+        m_namesByPair[level][pairKey(text[0], text[1])].push_back(i);
+}
+
 void RegionSet::buildIndex() {
-    for (int i = 0; i < int(m_provinces.size()); ++i)
-        if (!m_provinceById.contains(m_provinces[size_t(i)].id))
-            m_provinceById.insert(m_provinces[size_t(i)].id, i);
+    // A short name equal to the full name is written as a region already.
+    auto addBoth = [this](Level level, int row, const QString &shortName, const QString &fullName) {
+        QString full = fullName;
+        full.remove(QChar(0x3000)).remove(QLatin1Char(' '));
+        addName(level, row, shortName, shortName == full);
+        if (full != shortName)
+            addName(level, row, full, true);
+    };
+    for (int i = 0; i < int(m_provinces.size()); ++i) {
+        const Province &p = m_provinces[size_t(i)];
+        if (!m_provinceById.contains(p.id))
+            m_provinceById.insert(p.id, i);
+        addBoth(ProvinceLevel, i, p.name, p.fullName);
+    }
     for (int i = 0; i < int(m_cities.size()); ++i) {
         const City &c = m_cities[size_t(i)];
         if (!m_cityById.contains(c.id))
             m_cityById.insert(c.id, i);
         m_citiesOf[c.father].push_back(i);
-        if (c.name.size() < 2)
-            m_shortCities.push_back(i);
-        else
-            m_cityByPair[pairKey(c.name[0], c.name[1])].push_back(i);
+        addBoth(CityLevel, i, c.name, c.fullName);
     }
     m_cleanDistricts.reserve(m_districts.size());
     for (int i = 0; i < int(m_districts.size()); ++i) {
@@ -67,10 +85,15 @@ void RegionSet::buildIndex() {
         QString clean = d.name;
         clean.remove(QChar(0x3000)).remove(QLatin1Char(' '));
         m_districtsOf[d.father].push_back(i);
-        if (clean.size() < 2)
-            m_shortDistricts.push_back(i);
-        else
-            m_districtByPair[pairKey(clean[0], clean[1])].push_back(i);
+        addBoth(DistrictLevel, i, clean, d.fullName);
+        // A county-level city keeps 市 in its short name; it is written without too.
+        if (clean.size() > 2 && clean.endsWith(QChar(u'市')))
+            addName(DistrictLevel, i, clean.chopped(1), false, true);
+        auto it = m_districtFather.find(clean);
+        if (it == m_districtFather.end())
+            m_districtFather.insert(clean, d.father);
+        else if (*it != d.father)
+            it->clear();
         m_cleanDistricts.push_back(std::move(clean));
     }
 }
@@ -89,55 +112,73 @@ int RegionSet::cityById(const QString &id) const { return m_cityById.value(id, -
 
 int RegionSet::provinceById(const QString &id) const { return m_provinceById.value(id, -1); }
 
-// Both searches below look a row up by the character pairs of the text
-// instead of testing every row: the same first row in table order, found in
-// a few hash lookups.
-int RegionSet::firstCityIn(const QString &text) const {
-    if (text.isEmpty())
-        return -1;
-    int best = std::numeric_limits<int>::max();
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        auto it = m_cityByPair.constFind(pairKey(text[i], text[i + 1]));
-        if (it != m_cityByPair.cend())
-            best = std::min(best, it->front());
-    }
-    for (int i : m_shortCities) {
-        if (i >= best)
-            break;
-        if (occurs(text, m_cities[size_t(i)].name.left(2))) {
-            best = i;
-            break;
-        }
-    }
-    return best == std::numeric_limits<int>::max() ? -1 : best;
+bool RegionSet::districtNameUnique(int district) const {
+    return !m_districtFather.value(m_cleanDistricts[size_t(district)]).isEmpty();
 }
 
-int RegionSet::firstDistrictIn(const QString &text, const QSet<QString> &cityIds) const {
-    if (text.isEmpty() || cityIds.isEmpty())
-        return -1;
-    int best = std::numeric_limits<int>::max();
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        auto it = m_districtByPair.constFind(pairKey(text[i], text[i + 1]));
-        if (it == m_districtByPair.cend())
-            continue;
-        for (int d : *it) {
-            if (d >= best)
-                break;
-            if (cityIds.contains(m_districts[size_t(d)].father)) {
-                best = d;
-                break;
-            }
-        }
+namespace {
+
+// The words that say a short name is written as a region of that level.
+bool levelWord(RegionSet::Level level, bool countyCity, QChar c) {
+    if (countyCity)
+        return c == u'市';
+    switch (level) {
+    case RegionSet::ProvinceLevel: return c == u'省';
+    case RegionSet::CityLevel: return c == u'市' || c == u'州' || c == u'盟';
+    case RegionSet::DistrictLevel: return c == u'区' || c == u'县' || c == u'旗';
     }
-    for (int i : m_shortDistricts) {
-        if (i >= best)
-            break;
-        if (cityIds.contains(m_districts[size_t(i)].father) && occurs(text, m_cleanDistricts[size_t(i)])) {
-            best = i;
-            break;
-        }
+    return false;
+}
+
+// A street word at pos, with or without a direction before it: 路, 中路,
+// 大道, 东大街 …
+bool streetWordAt(const QString &text, qsizetype pos) {
+    static const QString directions = QStringLiteral("东西南北中");
+    if (pos < text.size() && directions.contains(text[pos]))
+        ++pos;
+    if (pos >= text.size())
+        return false;
+    const QChar c = text[pos];
+    if (c == u'路' || c == u'街' || c == u'道' || c == u'巷' || c == u'里' || c == u'弄')
+        return true;
+    return c == u'大' && pos + 1 < text.size() && (text[pos + 1] == u'道' || text[pos + 1] == u'街');
+}
+
+} // namespace
+
+void RegionSet::namesAt(const QString &text, qsizetype pos, Level level, std::vector<NameMatch> &out) const {
+    out.clear();
+    if (pos >= text.size())
+        return;
+    auto consider = [&](int i) {
+        const Name &n = m_names[size_t(i)];
+        if (!QStringView(text).mid(pos).startsWith(n.text))
+            return;
+        const qsizetype end = pos + n.text.size();
+        const bool word = !n.full && end < text.size() && levelWord(level, n.countyCity, text[end]);
+        if (word)
+            out.push_back({level, n.row, pos, end + 1, true, false, n.countyCity, false});
+        // Without the level word too: 内江市中区 is 内江 and its district 市中.
+        out.push_back({level, n.row, pos, end, n.full, !n.full && streetWordAt(text, end), n.countyCity, word});
+    };
+    if (pos + 1 < text.size()) {
+        auto it = m_namesByPair[level].constFind(pairKey(text[pos], text[pos + 1]));
+        if (it != m_namesByPair[level].cend())
+            for (int i : *it)
+                consider(i);
     }
-    return best == std::numeric_limits<int>::max() ? -1 : best;
+    for (int i : m_singleNames[level])
+        consider(i);
+    // Longest first, then table order.
+    std::sort(out.begin(), out.end(), [](const NameMatch &a, const NameMatch &b) {
+        if (a.end != b.end)
+            return a.end > b.end;
+        if (a.alias != b.alias)
+            return b.alias;
+        if (a.row != b.row)
+            return a.row < b.row;
+        return a.confirmed > b.confirmed;
+    });
 }
 
 namespace {
@@ -219,7 +260,19 @@ std::shared_ptr<const RegionSet> sharedRegions() {
         }
         reload = reload || g_regionChanges != cache.changes;
         if (!reload && cache.inTransaction) {
-            reload = regionStamp(db) != cache.stamp;
+            // A watch set up inside that transaction went with its rollback:
+            // set it up again.
+            std::optional<qint64> stamp;
+            try {
+                stamp = regionStamp(db);
+            } catch (const platform::DbError &) {
+            }
+            if (!stamp) {
+                watchRegions(db);
+                reload = true;
+            } else {
+                reload = *stamp != cache.stamp;
+            }
             cache.inTransaction = db.inTransaction();
         }
         const qint64 version = db.dataVersion();

@@ -2,9 +2,9 @@
 // The region tables (base_省份, base_城市, base_区县) held in memory, in table
 // order, with the lookups the routing-mark search needs.
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform { class Database; }
@@ -14,17 +14,41 @@ namespace my_mod {
 class RegionSet {
 public:
     struct Province {
-        QString id;   // provinceID
-        QString name; // 简称
+        Province(QString id_, QString name_, QString fullName_ = {})
+            : id(std::move(id_)), name(std::move(name_)), fullName(std::move(fullName_)) {}
+        QString id;       // provinceID
+        QString name;     // 简称
+        QString fullName; // 名称, may be empty
     };
     struct City {
-        QString id;     // cityID
-        QString name;   // 简称
-        QString father; // provinceID of its province
+        City(QString id_, QString name_, QString father_, QString fullName_ = {})
+            : id(std::move(id_)), name(std::move(name_)), father(std::move(father_)), fullName(std::move(fullName_)) {}
+        QString id;       // cityID
+        QString name;     // 简称
+        QString father;   // provinceID of its province
+        QString fullName; // 名称, may be empty
     };
     struct District {
-        QString name;   // 简称 as stored
-        QString father; // cityID of its city
+        District(QString name_, QString father_, QString fullName_ = {}, QString id_ = {})
+            : name(std::move(name_)), father(std::move(father_)), fullName(std::move(fullName_)), id(std::move(id_)) {}
+        QString name;     // 简称 as stored
+        QString father;   // cityID of its city
+        QString fullName; // 名称, may be empty
+        QString id;       // districtID, may be empty
+    };
+    enum Level { ProvinceLevel, CityLevel, DistrictLevel };
+    // A region name standing at a place of a text.
+    struct NameMatch {
+        Level level;
+        int row;
+        qsizetype start;
+        qsizetype end; // after the name and a level word that follows a short name (省, 市, 区 …)
+        // Written as a region: its full name, or its short name with a level word.
+        bool confirmed;
+        // A bare short name followed by a street word (路, 东路, 大道, 街 …): a street.
+        bool streetLike;
+        bool alias; // a county-level city's name without 市
+        bool wordLeft; // a short name whose level word follows, not taken with it
     };
 
     RegionSet() = default;
@@ -44,11 +68,11 @@ public:
     // First row with that id, -1 when none.
     int cityById(const QString &id) const;
     int provinceById(const QString &id) const;
-    // First city in table order whose first two name characters occur in text.
-    int firstCityIn(const QString &text) const;
-    // First district in table order whose father is one of cityIds and whose
-    // cleaned name's first two characters occur in text; -1 when none.
-    int firstDistrictIn(const QString &text, const QSet<QString> &cityIds) const;
+    // The region names of the level that start at pos in text, longest first;
+    // a short name followed by its level word is given with and without it.
+    void namesAt(const QString &text, qsizetype pos, Level level, std::vector<NameMatch> &out) const;
+    // True when every district row of that cleaned name belongs to one city.
+    bool districtNameUnique(int district) const;
 
 private:
     void buildIndex();
@@ -58,10 +82,20 @@ private:
     std::vector<QString> m_cleanDistricts;
     QHash<QString, std::vector<int>> m_citiesOf, m_districtsOf;
     QHash<QString, int> m_cityById, m_provinceById;
-    // Rows by the two UTF-16 units their (cleaned) name starts with; names
-    // shorter than two units are kept apart and tested one by one.
-    QHash<quint32, std::vector<int>> m_cityByPair, m_districtByPair;
-    std::vector<int> m_shortCities, m_shortDistricts;
+    void addName(Level level, int row, const QString &text, bool full, bool countyCity = false);
+    struct Name {
+        Level level;
+        int row;
+        QString text;
+        bool full; // the full name (or a short name equal to it): needs no level word
+        bool countyCity; // a county-level city's name without 市: 市 is its only level word
+    };
+    // Names by the two UTF-16 units they start with, per level; names shorter
+    // than two units are kept apart and tested one by one.
+    std::vector<Name> m_names;
+    QHash<quint32, std::vector<int>> m_namesByPair[3];
+    std::vector<int> m_singleNames[3];
+    QHash<QString, QString> m_districtFather; // cleaned name -> its city id, "" when several cities
 };
 
 // The region rows of the shared connection, read at the first use and again

@@ -1,9 +1,13 @@
 #include "core/mainmodule.h"
 #include "core/mod_ini.h"
 #include "core/my_mod.h"
+#include "tests/common/regionaddresses.h"
 #include "tests/common/testenv.h"
 
+#include <QStringList>
+
 #include <array>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -99,15 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
         // own row decides which of two equal names is meant.
         MarkCase{"district_gives_own_city", "福建省鼓楼区五四路", "省市区", QStringLiteral("福建 福州 鼓楼")},
         MarkCase{"district_gives_own_city_default", "福建省鼓楼区五四路", "省市", QStringLiteral("福建 福州 ")},
-        MarkCase{"county_level_city", "浙江省建德市新安江街道", "省市区", QStringLiteral("浙江 建德市 ")},
-        // Two district candidates: the first only echoes the city's name (and
-        // is compared without its blank), so the second is meant.
-        MarkCase{"second_district", "浙江省宁波市江北区", "省市区", QStringLiteral("浙江 宁波 江北")},
-        MarkCase{"three_districts_none", "浙江省宁波市江北区海曙路", "省市区", QStringLiteral("浙江 宁波 ")},
-        // A fourth candidate ends the search with what was found so far.
-        MarkCase{"four_provinces", "浙江北京广东福建", "省市区", QString()},
-        MarkCase{"four_districts", "宁波保税江北海曙北仑", "省市区", QStringLiteral(" 宁波")},
+        // A county-level city is a district of its city.
+        MarkCase{"county_level_city", "浙江省建德市新安江街道", "省市区", QStringLiteral("浙江 杭州 建德市")},
+        MarkCase{"county_level_city_without_province", "建德市新安江街道", "省市", QStringLiteral("浙江 杭州 ")},
+        // A district whose name starts like its city's is read where it stands.
+        MarkCase{"district_after_city", "浙江省宁波市江北区", "省市区", QStringLiteral("浙江 宁波 江北")},
+        // Region names after the region part belong to the street.
+        MarkCase{"later_names_are_street", "浙江省宁波市江北区海曙路", "省市区", QStringLiteral("浙江 宁波 江北")},
+        MarkCase{"later_provinces", "浙江北京广东福建", "省市区", QStringLiteral("浙江  ")},
+        MarkCase{"later_districts", "宁波保税江北海曙北仑", "省市区", QStringLiteral("浙江 宁波 ")},
         MarkCase{"province_without_city_or_district", "浙江省某某镇", "省市", QStringLiteral("浙江  ")},
+        // A street named after a province, a municipality or a city.
+        MarkCase{"street_after_municipality", "浙江省杭州市西湖区北京东路1号", "省市区", QStringLiteral("浙江 杭州 西湖")},
+        MarkCase{"street_after_province_first", "广东广州天河浙江中路", "省市", QStringLiteral("广东 广州 ")},
+        MarkCase{"street_after_city", "福建省福州市鼓楼区杭州大道8号", "省市区", QStringLiteral("福建 福州 鼓楼")},
+        // A district alone gives its city only when no other city has one of that name.
+        MarkCase{"district_alone_unique", "天河区体育西路", "省市区", QStringLiteral("广东 广州 天河")},
+        MarkCase{"district_alone_shared", "鼓楼区五四路", "省市区", QString()},
+        MarkCase{"district_alone_bare", "天河体育西路", "省市区", QString()},
         // The city's province row is missing: what was found so far.
         MarkCase{"province_row_missing", "海口市", "省市", QStringLiteral(" 海口")}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -137,11 +150,32 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"shanghai", "上海市浦东新区世纪大道100号", "市区", QStringLiteral("上海 浦东新")},
                       MarkCase{"fuzhou_gulou", "福建省鼓楼区五四路", "省市区", QStringLiteral("福建 福州 鼓楼")},
                       MarkCase{"county_level_city", "广东省中山市东区", "省市", QStringLiteral("广东 中山 ")},
-                      // The first city of 香港 starts with the province's own name.
-                      MarkCase{"hong_kong", "香港九龙弥敦道1号", "省市", QStringLiteral("香港 香港岛 ")},
+                      // 香港岛 starts with the province's name; 九龙 is written.
+                      MarkCase{"hong_kong", "香港九龙弥敦道1号", "省市", QStringLiteral("香港 九龙 ")},
                       MarkCase{"taiwan", "台湾省台北市信义区市府路", "省市区", QStringLiteral("台湾 台北 信义")},
                       MarkCase{"city_without_province", "杭州市西湖区", "省市区", QStringLiteral("浙江 杭州 西湖")},
-                      MarkCase{"nothing", "某某路1号", "省市区", QString()}),
+                      MarkCase{"nothing", "某某路1号", "省市区", QString()},
+                      // Streets named after provinces, municipalities and cities.
+                      MarkCase{"street_after_hong_kong", "山东省青岛市市南区香港中路107号", "省市区",
+                               QStringLiteral("山东 青岛 市南")},
+                      MarkCase{"street_after_chongqing", "上海市黄浦区重庆南路10号", "省市区",
+                               QStringLiteral("上海 上海 黄浦")},
+                      MarkCase{"street_after_beijing", "南京市玄武区北京东路1号", "省市区",
+                               QStringLiteral("江苏 南京 玄武")},
+                      MarkCase{"street_after_tianjin", "北京市门头沟区天津南路237号", "省市区",
+                               QStringLiteral("北京 北京 门头沟")},
+                      MarkCase{"street_after_macao", "石家庄市桥西区澳门路320号", "省市区",
+                               QStringLiteral("河北 石家庄 桥西")},
+                      // The province 吉林 is no city 吉林 unless written as one.
+                      MarkCase{"jilin_province", "吉林省四平市铁东区光明巷165号", "省市区",
+                               QStringLiteral("吉林 四平 铁东")},
+                      MarkCase{"jilin_city", "吉林省吉林市船营区光明巷165号", "省市区",
+                               QStringLiteral("吉林 吉林 船营")},
+                      MarkCase{"street_after_heping", "张家口市阳原县和平里863号", "省市区",
+                               QStringLiteral("河北 张家口 阳原")},
+                      // A short name followed by a district of its own is no street (道里区).
+                      MarkCase{"harbin_daoli", "哈尔滨道里区中央大街1号", "省市区",
+                               QStringLiteral("黑龙江 哈尔滨 道里")}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // The same search handing back the three names apart.
@@ -179,28 +213,27 @@ INSTANTIATE_TEST_SUITE_P(
         // cities does not change it and brings the district's own city.
         PartsCase{"province_alone", "浙江省某某镇", parts("浙江", "", "")},
         PartsCase{"district_gives_own_city", "福建省鼓楼区五四路", parts("福建", "福州", "鼓楼")},
-        // Two provinces with cities: the one later in table order wins.
-        PartsCase{"later_province_wins", "浙江杭州江苏南京", parts("江苏", "南京", "")},
-        PartsCase{"two_provinces_nothing_else", "浙江广东", parts("", "", "")},
-        // A city pair before "路" is no city of a candidate, but the scan of
-        // all cities takes it.
-        PartsCase{"road_not_candidate_city", "广东省广州市天河区中山路5号", parts("广东", "广州", "天河")},
-        PartsCase{"road_taken_by_all_cities", "中山路5号", parts("广东", "中山", "")},
+        // The region part written first is the recipient's.
+        PartsCase{"first_region_part", "浙江杭州江苏南京", parts("浙江", "杭州", "")},
+        PartsCase{"two_provinces_nothing_else", "浙江广东", parts("浙江", "", "")},
+        // A city name before "路" is a street.
+        PartsCase{"road_after_district", "广东省广州市天河区中山路5号", parts("广东", "广州", "天河")},
+        PartsCase{"road_alone", "中山路5号", std::nullopt},
+        PartsCase{"road_with_direction", "中山北路5号", std::nullopt},
         // A city without its province climbs to it.
         PartsCase{"city_climbs", "杭州西湖区", parts("浙江", "杭州", "西湖")},
         // A county-level city found as a district is the city.
-        PartsCase{"county_level_city", "浙江省建德市新安江街道", parts("浙江", "建德市", "")},
-        PartsCase{"second_district", "浙江省宁波市江北区", parts("浙江", "宁波", "江北")},
-        PartsCase{"three_districts", "浙江省宁波市江北区海曙路", parts("浙江", "宁波", "")},
-        // Blanks of a stored district name are stripped.
-        PartsCase{"blanks_stripped", "浙江省宁波市保税区", parts("浙江", "宁波", "宁波保税")},
+        PartsCase{"county_level_city", "浙江省建德市新安江街道", parts("浙江", "杭州", "建德市")},
+        PartsCase{"district_after_city", "浙江省宁波市江北区", parts("浙江", "宁波", "江北")},
+        PartsCase{"later_district_is_street", "浙江省宁波市江北区海曙路", parts("浙江", "宁波", "江北")},
+        // Blanks of a stored district name are stripped; blanks between the parts are skipped.
+        PartsCase{"blanks_stripped", "浙江省宁波市宁波保税区", parts("浙江", "宁波", "宁波保税")},
+        PartsCase{"blanks_between", " 浙江省 宁波市  江北区 ", parts("浙江", "宁波", "江北")},
         // Without a province row the city and district still come back.
         PartsCase{"province_row_missing", "海口市", parts("", "海口", "")},
-        // Nothing found, four provinces, four districts: outputs untouched.
+        // Nothing found: outputs untouched.
         PartsCase{"nothing", "文三路1号", std::nullopt},
-        PartsCase{"empty_address", "", std::nullopt},
-        PartsCase{"four_provinces", "浙江北京广东福建", std::nullopt},
-        PartsCase{"four_districts", "浙江宁波保税江北海曙北仑", std::nullopt}),
+        PartsCase{"empty_address", "", std::nullopt}),
     [](const auto &info) { return std::string(info.param.label); });
 
 class RegionPartsShipped : public HomeTest {};
@@ -219,6 +252,35 @@ TEST_F(RegionPartsShipped, SearchesTheShippedTables) {
     EXPECT_TRUE(boxes->calls.empty());
 }
 
+// Every city row of the shipped tables, written the ways recipients write
+// it: the mark names the row's province and city, and its district where the
+// address names one, whatever region the street is named after.
+TEST_F(RegionPartsShipped, NamesTheRowOfEveryGeneratedAddress) {
+    const std::vector<testenv::RegionAddress> table = testenv::regionAddresses(MainModule::db());
+    ASSERT_GT(table.size(), size_t(3000));
+    int cityRight = 0, districtRight = 0, hard = 0, hardRight = 0, reported = 0;
+    for (const testenv::RegionAddress &a : table) {
+        const QStringList mark = my_mod::get_DaTouBi(a.address, QStringLiteral("省市区")).split(QLatin1Char(' '));
+        const bool city = mark.size() == 3 && mark[0] == a.province && mark[1] == a.city;
+        const bool district = mark.size() == 3 && mark[2] == a.district;
+        cityRight += city;
+        districtRight += district;
+        if (!a.withProvince && a.regionStreet) {
+            ++hard;
+            hardRight += city;
+        }
+        if ((!city || !district) && reported++ < 30)
+            ADD_FAILURE() << a.address.toStdString() << " -> " << mark.join(QLatin1Char('/')).toStdString()
+                          << ", expected " << a.province.toStdString() << '/' << a.city.toStdString() << '/'
+                          << a.district.toStdString();
+    }
+    std::printf("%zu addresses: province and city right %d, district right %d; without province, street after a "
+                "region: %d of %d\n",
+                table.size(), cityRight, districtRight, hardRight, hard);
+    EXPECT_EQ(cityRight, int(table.size()));
+    EXPECT_EQ(districtRight, int(table.size()));
+}
+
 class RoutingMarkTables : public HomeTest {};
 
 // The region rows are read once and read again when they change through the
@@ -227,10 +289,10 @@ TEST_F(RoutingMarkTables, FollowsChangedRegionRows) {
     const QString address = QString::fromUtf8(kHangzhou);
     ASSERT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 西湖"));
 
-    MainModule::db().exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+    MainModule::db().exec(QStringLiteral("update base_区县 set 简称 = '西子', 名称 = '西子区' where 简称 = '西湖' and father = '3301'"));
     EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 "));
 
-    MainModule::db().exec(QStringLiteral("update base_区县 set 简称 = '西湖' where 简称 = '西子'"));
+    MainModule::db().exec(QStringLiteral("update base_区县 set 简称 = '西湖', 名称 = '西湖区' where 简称 = '西子'"));
     EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 西湖"));
 
     // A change rolled back leaves the rows as they were.
@@ -257,7 +319,7 @@ TEST_F(RoutingMarkTables, FollowsRowsChangedByAnotherProgram) {
     const QString address = QString::fromUtf8(kHangzhou);
     ASSERT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 西湖"));
     auto other = testenv::openDb(home->dbPath());
-    other->exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+    other->exec(QStringLiteral("update base_区县 set 简称 = '西子', 名称 = '西子区' where 简称 = '西湖' and father = '3301'"));
     EXPECT_EQ(my_mod::get_DaTouBi(address, QStringLiteral("省市区")), QStringLiteral("浙江 杭州 "));
     EXPECT_TRUE(boxes->calls.empty());
 }
@@ -269,7 +331,7 @@ TEST_F(RoutingMarkTables, FollowsAChangeRolledBackToASavepoint) {
     const QString mode = QStringLiteral("省市区");
     ASSERT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 西湖"));
     platform::Database &db = MainModule::db();
-    const QString rename = QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'");
+    const QString rename = QStringLiteral("update base_区县 set 简称 = '西子', 名称 = '西子区' where 简称 = '西湖' and father = '3301'");
     {
         platform::Transaction t(db);
         db.exec(QStringLiteral("savepoint s"));
@@ -282,6 +344,26 @@ TEST_F(RoutingMarkTables, FollowsAChangeRolledBackToASavepoint) {
         t.commit();
     }
     EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 "));
+}
+
+// The region copy first read inside a transaction that rolls back: the watch
+// set up with it goes with the rollback; the next mark reads the rows again
+// and later changes, through this connection or another program, still show.
+TEST_F(RoutingMarkTables, ACopyFirstReadInARolledBackTransactionIsReadAgain) {
+    const QString address = QString::fromUtf8(kHangzhou);
+    const QString mode = QStringLiteral("省市区");
+    platform::Database &db = MainModule::db();
+    {
+        platform::Transaction t(db);
+        EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 西湖"));
+    }
+    ASSERT_FALSE(db.inTransaction());
+    EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 西湖"));
+    db.exec(QStringLiteral("update base_区县 set 简称 = '西子', 名称 = '西子区' where 简称 = '西湖' and father = '3301'"));
+    EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 "));
+    testenv::openDb(home->dbPath())->exec(QStringLiteral("update base_区县 set 简称 = '西湖', 名称 = '西湖区' where 简称 = '西子'"));
+    EXPECT_EQ(my_mod::get_DaTouBi(address, mode), QStringLiteral("浙江 杭州 西湖"));
+    EXPECT_TRUE(boxes->calls.empty());
 }
 
 TEST_F(RoutingMarkTables, CompositionSettingFromKaiDanCS) {

@@ -1,0 +1,23 @@
+#pragma once
+// Addresses built from the region rows of a database, each with the
+// province, city and district a reader of the address would name: every city
+// row in full and short names, without its province, with blanks between the
+// parts, without a district, and with streets named after other provinces,
+// municipalities and cities.
+#include <QString>
+#include <vector>
+
+namespace platform { class Database; }
+
+namespace testenv {
+
+struct RegionAddress {
+    QString address;
+    QString province, city, district; // short names; district "" when the address names none
+    bool withProvince = true;
+    bool regionStreet = false; // the street is named after another region
+};
+
+std::vector<RegionAddress> regionAddresses(platform::Database &db);
+
+} // namespace testenv
