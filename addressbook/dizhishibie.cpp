@@ -64,9 +64,17 @@ Recipient recognise(const QString &t, Kind kind) { return recognise(t, kind, rea
 
 Recipient recognise(const QString &t, Kind kind, const Settings &settings) {
     Recipient r;
-    // Without region rows the search ends before it found anything.
-    if (settings.regions)
-        r.mark = my_mod::get_DaTouBi(t, settings.markMode, *settings.regions);
+    // One search gives the region boxes and the mark, so they agree. Without
+    // region rows nothing is found.
+    if (settings.regions) {
+        const my_mod::FoundRegions found = my_mod::findRegions(t, *settings.regions);
+        r.mark = my_mod::composeDaTouBi(found, settings.markMode);
+        if (found.found) {
+            r.province = found.province;
+            r.city = found.city;
+            r.district = found.district;
+        }
+    }
 
     r.mobile = RegExp_Get(kMobile, t);
     bool mobileWhole = true;
@@ -76,8 +84,6 @@ Recipient recognise(const QString &t, Kind kind, const Settings &settings) {
     }
     r.landline = my_mod::get_ZuoJi(t);
     r.postcode = RegExp_Get(kPostcode, t);
-    if (settings.regions)
-        my_mod::get_ShengShiQu(t, r.province, r.city, r.district, *settings.regions);
 
     // The name is searched in what is left without numbers and region names.
     QString rest = my_mod::del_CiZu(t, r.mobile, QStringLiteral(" "));

@@ -42,6 +42,8 @@ const SheetImportWindow::Kind &importKind() {
 }
 
 constexpr int kAddressBox = 6;
+constexpr int kProvinceBox = 7;
+constexpr int kDistrictBox = 9;
 
 } // namespace
 
@@ -71,17 +73,30 @@ bool KuaiDiDan_xls_DaoRu::DaoRuDB2() {
             // 序号 comes from the INTEGER PRIMARY KEY (largest + 1).
             QStringList cols{QStringLiteral("状态"), QStringLiteral("录入日期"), QStringLiteral("录入时间")};
             QVariantList vals{QStringLiteral("未打印"), date, time};
+            // The region columns decide their parts of the mark, the address
+            // column fills the rest.
+            bool regionMapped = false;
+            QString address;
+            my_mod::RegionFields fields;
+            QString *regionParts[] = {&fields.province, &fields.city, &fields.district};
             for (const Mapped &m : mapped) {
                 box = m.text;
                 const QString v = MainModule::clean_SqlStr_bound(mappedCell(m, row));
                 cols << quoteIdent(kind().fields[size_t(m.index)].tag);
                 vals << v;
-                if (m.index == kAddressBox) {
-                    cols << QStringLiteral("大头笔");
-                    vals << my_mod::get_DaTouBi(v, DaTouBiCS);
-                }
+                if (m.index == kAddressBox)
+                    address = v;
+                else if (m.index >= kProvinceBox && m.index <= kDistrictBox)
+                    *regionParts[m.index - kProvinceBox] = v;
+                else
+                    continue;
+                regionMapped = true;
             }
             box.clear();
+            if (regionMapped) {
+                cols << QStringLiteral("大头笔");
+                vals << my_mod::get_DaTouBi(address, DaTouBiCS, fields);
+            }
             db.exec(QStringLiteral("insert into KD_批量_收件人 (%1) values (%2)")
                         .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(',')),
                     vals);

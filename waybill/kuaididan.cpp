@@ -295,7 +295,8 @@ bool KuaiDiDan::writeHiddenTag(const QString &tag, const QString &text) {
 
 void KuaiDiDan::Text1_Change(int index) {
     // The region boxes and the street box together are the recipient's
-    // address: typed either way, the mark is the one of the whole address.
+    // address: the shown region boxes that are filled decide their parts of
+    // the mark, the street box fills the rest.
     static const QStringList regions{QStringLiteral("收件人省份"), QStringLiteral("收件人城市"),
                                      QStringLiteral("收件人区县")};
     const QString tag = tagOf(Text1[index]);
@@ -304,15 +305,17 @@ void KuaiDiDan::Text1_Change(int index) {
     auto *mark = qobject_cast<QLineEdit *>(get_kj_by_tag(QStringLiteral("大头笔")));
     if (!mark || !isShown(mark))
         return;
-    QString address;
-    for (const QString &region : regions) {
-        auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(region));
+    my_mod::RegionFields fields;
+    QString *parts[] = {&fields.province, &fields.city, &fields.district};
+    for (int i = 0; i < regions.size(); ++i) {
+        auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(regions[i]));
         if (box && isShown(box))
-            address += box->text();
+            *parts[i] = bound(box->text());
     }
-    if (auto *street = qobject_cast<QLineEdit *>(get_kj_by_tag(QStringLiteral("收件人地址"))))
-        address += street->text();
-    showText(mark, my_mod::get_DaTouBi(bound(address), m_daTouBiCS));
+    QString street;
+    if (auto *box = qobject_cast<QLineEdit *>(get_kj_by_tag(QStringLiteral("收件人地址"))))
+        street = bound(box->text());
+    showText(mark, my_mod::get_DaTouBi(street, m_daTouBiCS, fields));
 }
 
 // ---------------------------------------------------------------- window life

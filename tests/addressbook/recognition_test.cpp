@@ -8,6 +8,7 @@
 #include "tests/addressbook/batchrows.h"
 #include "tests/addressbook/waybillfixture.h"
 #include "tests/app/apptest.h"
+#include "tests/common/regionaddresses.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -75,7 +76,7 @@ TEST_F(HomeTest, SingleRecognitionSeesRegionsChangedByAnotherProgram) {
     dzsb.shibie();
     ASSERT_EQ(dzsb.Text2[8]->text(), QStringLiteral("西湖"));
     testenv::openDb(home->dbPath())
-        ->exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+        ->exec(QStringLiteral("update base_区县 set 简称 = '西子', 名称 = '西子区' where 简称 = '西湖' and father = '3301'"));
     dzsb.Text1->setPlainText(pasted);
     dzsb.shibie();
     EXPECT_EQ(dzsb.Text2[8]->text(), QString());
@@ -306,7 +307,7 @@ TEST_F(BatchRecognition, EachRunReadsTheSettingAndTheRegions) {
     const QString line = QStringLiteral("张三,13800000000,浙江省杭州市西湖区文三路1号");
     ASSERT_EQ(window.run(line), 1);
     testenv::openDb(home->dbPath())
-        ->exec(QStringLiteral("update base_区县 set 简称 = '西子' where 简称 = '西湖' and father = '3301'"));
+        ->exec(QStringLiteral("update base_区县 set 简称 = '西子', 名称 = '西子区' where 简称 = '西湖' and father = '3301'"));
     ASSERT_EQ(window.run(line), 1);
     const platform::RecordSet rs =
         MainModule::db().query(QStringLiteral("select 大头笔, 收件人区县 from KD_批量_收件人 order by 序号"));
@@ -315,6 +316,48 @@ TEST_F(BatchRecognition, EachRunReadsTheSettingAndTheRegions) {
     EXPECT_EQ(rs.text(0, QStringLiteral("收件人区县")), QStringLiteral("西湖"));
     EXPECT_EQ(rs.text(1, QStringLiteral("大头笔")), QStringLiteral(" 杭州 "));
     EXPECT_EQ(rs.text(1, QStringLiteral("收件人区县")), QString());
+}
+
+// Every city row written the ways recipients write it (the table of the
+// routing-mark tests), pasted after a name and a mobile: the single window's
+// region boxes and the batch window's stored regions are the row's, and the
+// mark names the same regions.
+TEST_F(BatchRecognition, RegionsOfEveryGeneratedAddressAreTheMarks) {
+    mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), QStringLiteral("省市区"));
+    const std::vector<testenv::RegionAddress> table = testenv::regionAddresses(MainModule::db());
+    ASSERT_GT(table.size(), size_t(3000));
+    int wrong = 0;
+    auto check = [&wrong](const QString &address, const QStringList &expected, const QStringList &regions,
+                          const QString &mark, const char *where) {
+        if (regions == expected && mark == regions.join(QLatin1Char(' ')))
+            return;
+        if (wrong++ < 20)
+            ADD_FAILURE() << where << ": " << address.toStdString() << " -> " << regions.join('/').toStdString()
+                          << " mark '" << mark.toStdString() << "', expected " << expected.join('/').toStdString();
+    };
+    KuaiDiDanDZSB single;
+    QStringList lines;
+    for (const testenv::RegionAddress &a : table) {
+        const QString pasted = QStringLiteral("王小明，13812345678，") + a.address;
+        lines << pasted;
+        single.Text1->setPlainText(pasted);
+        single.PushButton_Click(2);
+        check(a.address, {a.province, a.city, a.district},
+              {single.Text2[6]->text(), single.Text2[7]->text(), single.Text2[8]->text()}, single.Text2[9]->text(),
+              "single");
+    }
+    ASSERT_EQ(window.run(lines.join(QStringLiteral("\r\n"))), int(table.size()));
+    const platform::RecordSet rs = MainModule::db().query(
+        QStringLiteral("select 收件人省份, 收件人城市, 收件人区县, 大头笔 from KD_批量_收件人 order by 序号"));
+    ASSERT_EQ(rs.size(), int(table.size()));
+    for (int i = 0; i < rs.size(); ++i) {
+        const testenv::RegionAddress &a = table[size_t(i)];
+        check(a.address, {a.province, a.city, a.district},
+              {rs.text(i, QStringLiteral("收件人省份")), rs.text(i, QStringLiteral("收件人城市")),
+               rs.text(i, QStringLiteral("收件人区县"))},
+              rs.text(i, QStringLiteral("大头笔")), "batch");
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // Closing the window stops the run after the line in hand, without a message.

@@ -7,6 +7,7 @@
 #include "app/mainform.h"
 #include "app/registry.h"
 #include "core/dates.h"
+#include "core/mod_ini.h"
 #include "core/my_mod.h"
 #include "core/pinyin.h"
 #include "platform/codepage.h"
@@ -270,6 +271,33 @@ TEST_F(ImportTest, RecipientImportWritesOneBatchRowPerNonEmptyRow) {
     // Twice doubles the rows.
     w.Command1_Click(1);
     EXPECT_EQ(batchRows(QStringLiteral("序号")).size(), 7);
+}
+
+// Mapped and filled region columns decide their parts of the mark, whatever
+// region the street is named after; the address column fills the rest.
+TEST_F(ImportTest, RecipientImportMarkFollowsTheRegionColumns) {
+    mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), QStringLiteral("省市区"));
+    KuaiDiDan_xls_DaoRu w;
+    w.readFile(csv(QStringLiteral("a.csv"), "姓名,省,市,区,地址\r\n"
+                                            "张三,山东省,青岛市,市南区,香港中路107号\r\n"
+                                            "李四,江苏省,南京市,,北京东路1号\r\n"
+                                            "王五,上海,,,重庆南路10号\r\n"
+                                            "赵六,,,,石家庄市桥西区澳门路320号\r\n"
+                                            "钱七,河北省,,,张家口市阳原县和平里863号\r\n"));
+    w.Text1->setText(QStringLiteral("2"));
+    map(w, {{2, "1"}, {7, "2"}, {8, "3"}, {9, "4"}, {6, "5"}});
+    w.Command1_Click(1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("导入成功！")});
+    EXPECT_EQ(batchRows(QStringLiteral("收件人姓名,大头笔")),
+              (QStringList{"张三|山东 青岛 市南", "李四|江苏 南京 ", "王五|上海 上海 ", "赵六|河北 石家庄 桥西",
+                           "钱七|河北 张家口 阳原"}));
+
+    // Region columns without an address column still give the mark.
+    db().exec(QStringLiteral("delete from KD_批量_收件人"));
+    map(w, {{6, ""}});
+    w.Command1_Click(1);
+    EXPECT_EQ(batchRows(QStringLiteral("收件人姓名,大头笔")),
+              (QStringList{"张三|山东 青岛 市南", "李四|江苏 南京 ", "王五|上海 上海 ", "赵六|", "钱七|河北  "}));
 }
 
 TEST_F(ImportTest, RecipientImportEdgeCases) {

@@ -211,6 +211,43 @@ INSTANTIATE_TEST_SUITE_P(
                       // No district box: the mark still has province and city.
                       RegionMarkCase{"湖北省", "武汉市", "", "解放大道1号", "湖北 武汉 ", "湖北 武汉 ", "  "}));
 
+// Filled region boxes decide their parts of the mark, whatever region the
+// street names; the street fills only the empty ones, under the boxes' regions.
+struct FieldMarkCase {
+    const char *province, *city, *district, *street, *mark; // the mark under 省市区
+};
+
+void PrintTo(const FieldMarkCase &c, std::ostream *os) { *os << c.province << c.city << c.district << c.street; }
+
+class RegionBoxesDecide : public WaybillTest, public ::testing::WithParamInterface<FieldMarkCase> {};
+
+TEST_P(RegionBoxesDecide, TheMarkFollowsTheFilledRegionBoxes) {
+    mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), QStringLiteral("省市区"));
+    openSample();
+    w->Form_Activate();
+    const FieldMarkCase &c = GetParam();
+    box(QStringLiteral("收件人省份"))->setText(QString::fromUtf8(c.province));
+    box(QStringLiteral("收件人城市"))->setText(QString::fromUtf8(c.city));
+    box(QStringLiteral("收件人区县"))->setText(QString::fromUtf8(c.district));
+    box(QStringLiteral("收件人地址"))->setText(QString::fromUtf8(c.street));
+    EXPECT_EQ(box(QStringLiteral("大头笔"))->text(), QString::fromUtf8(c.mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, RegionBoxesDecide,
+    ::testing::Values(
+        FieldMarkCase{"山东省", "青岛市", "市南区", "香港中路107号", "山东 青岛 市南"},
+        FieldMarkCase{"上海", "上海", "黄浦", "重庆南路10号", "上海 上海 黄浦"},
+        // The street names a whole other region: the boxes still decide.
+        FieldMarkCase{"山东省", "青岛市", "", "北京市朝阳区建国路88号", "山东 青岛 "},
+        FieldMarkCase{"江苏省", "南京市", "玄武区", "浙江省杭州市西湖区文三路1号", "江苏 南京 玄武"},
+        // Empty boxes are filled from the street, under the filled ones.
+        FieldMarkCase{"江苏省", "", "", "南京市玄武区北京东路1号", "江苏 南京 玄武"},
+        FieldMarkCase{"", "吉林市", "", "船营区光明巷165号", "吉林 吉林 船营"},
+        FieldMarkCase{"河北省", "", "", "张家口市阳原县和平里863号", "河北 张家口 阳原"},
+        // A box naming no region stands as typed.
+        FieldMarkCase{"火星", "", "", "杭州市西湖区文三路1号", "火星  "}));
+
 TEST_F(WaybillTest, HiddenRoutingMarkIsLeftAlone) {
     openSample();
     QLineEdit *mark = box(QStringLiteral("大头笔"));
