@@ -37,6 +37,23 @@ qsizetype skipSeparators(const QString &text, qsizetype pos) {
 // under a group row instead of a city: the place itself stands for the city.
 bool groupCity(const RegionSet &r, int city) { return r.cities()[size_t(city)].name.contains(QStringLiteral("直辖")); }
 
+// True when the city (the district) lies in the province (the city, or a
+// city of the province); a level not known (-1) holds anything.
+bool cityInProvince(const RegionSet &r, int city, int province) {
+    return province < 0 || r.cities()[size_t(city)].father == r.provinces()[size_t(province)].id;
+}
+
+bool districtUnder(const RegionSet &r, int district, int city, int province) {
+    const QString &father = r.districts()[size_t(district)].father;
+    if (city >= 0)
+        return father == r.cities()[size_t(city)].id;
+    if (province >= 0) {
+        const int c = r.cityById(father);
+        return c >= 0 && cityInProvince(r, c, province);
+    }
+    return true;
+}
+
 // One reading of the region part of a text: the rows it names (-1: none at
 // that level) and how well it reads.
 struct Reading {
@@ -96,20 +113,6 @@ public:
     }
 
 private:
-    bool cityInProvince(int city, int province) const {
-        return province < 0 || m_r.cities()[size_t(city)].father == m_r.provinces()[size_t(province)].id;
-    }
-    bool districtUnder(int district, int city, int province) const {
-        const QString &father = m_r.districts()[size_t(district)].father;
-        if (city >= 0)
-            return father == m_r.cities()[size_t(city)].id;
-        if (province >= 0) {
-            const int c = m_r.cityById(father);
-            return c >= 0 && cityInProvince(c, province);
-        }
-        return true;
-    }
-
     // The best reading whose first named level starts at s. A level named
     // in the text follows the one before it, blanks between allowed.
     Reading readAt(qsizetype s) {
@@ -124,14 +127,14 @@ private:
             m_r.namesAt(m_text, q, Level::CityLevel, m_c);
             for (int ci = -1; ci < int(m_c.size()); ++ci) {
                 const NameMatch *cm = ci < 0 ? nullptr : &m_c[size_t(ci)];
-                if (cm && ((m_settled.city >= 0 && cm->row != m_settled.city) || !cityInProvince(cm->row, province)))
+                if (cm && ((m_settled.city >= 0 && cm->row != m_settled.city) || !cityInProvince(m_r, cm->row, province)))
                     continue;
                 const int city = cm ? cm->row : m_settled.city;
                 const qsizetype d = cm ? skipSeparators(m_text, cm->end) : q;
                 m_r.namesAt(m_text, d, Level::DistrictLevel, m_d);
                 for (int di = -1; di < int(m_d.size()); ++di) {
                     const NameMatch *dm = di < 0 ? nullptr : &m_d[size_t(di)];
-                    if (dm && !districtUnder(dm->row, city, province))
+                    if (dm && !districtUnder(m_r, dm->row, city, province))
                         continue;
                     const Reading reading = judge(pm, cm, dm, province, city);
                     if (reading.betterThan(best))
@@ -198,18 +201,11 @@ int fieldRow(const RegionSet &r, const QString &field, Level level, int province
     r.namesAt(field, start, level, matches);
     for (const NameMatch &m : matches) {
         bool fits = true;
-        if (level == Level::CityLevel && province >= 0)
-            fits = r.cities()[size_t(m.row)].father == r.provinces()[size_t(province)].id;
-        if (level == Level::DistrictLevel) {
-            const QString &father = r.districts()[size_t(m.row)].father;
-            if (city >= 0)
-                fits = father == r.cities()[size_t(city)].id;
-            else if (province >= 0) {
-                const int c = r.cityById(father);
-                fits = c >= 0 && r.cities()[size_t(c)].father == r.provinces()[size_t(province)].id;
-            } else
-                fits = r.districtNameUnique(m.row);
-        }
+        if (level == Level::CityLevel)
+            fits = cityInProvince(r, m.row, province);
+        else if (level == Level::DistrictLevel)
+            // A district alone names its city only when no other city has one of that name.
+            fits = city < 0 && province < 0 ? r.districtNameUnique(m.row) : districtUnder(r, m.row, city, province);
         if (fits)
             return m.row;
     }

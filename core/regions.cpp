@@ -84,7 +84,6 @@ void RegionSet::buildIndex() {
         const District &d = m_districts[size_t(i)];
         QString clean = d.name;
         clean.remove(QChar(0x3000)).remove(QLatin1Char(' '));
-        m_districtsOf[d.father].push_back(i);
         addBoth(DistrictLevel, i, clean, d.fullName);
         // A county-level city keeps 市 in its short name; it is written without too.
         if (clean.size() > 2 && clean.endsWith(QChar(u'市')))
@@ -101,11 +100,6 @@ void RegionSet::buildIndex() {
 const std::vector<int> &RegionSet::citiesOf(const QString &provinceId) const {
     auto it = m_citiesOf.constFind(provinceId);
     return it == m_citiesOf.cend() ? kNone : *it;
-}
-
-const std::vector<int> &RegionSet::districtsOf(const QString &cityId) const {
-    auto it = m_districtsOf.constFind(cityId);
-    return it == m_districtsOf.cend() ? kNone : *it;
 }
 
 int RegionSet::cityById(const QString &id) const { return m_cityById.value(id, -1); }

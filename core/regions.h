@@ -62,9 +62,8 @@ public:
 
     // District name without blanks and full-width blanks.
     const QString &cleanDistrict(int i) const { return m_cleanDistricts[size_t(i)]; }
-    // Rows whose father is id, in table order.
+    // Cities whose father is the province id, in table order.
     const std::vector<int> &citiesOf(const QString &provinceId) const;
-    const std::vector<int> &districtsOf(const QString &cityId) const;
     // First row with that id, -1 when none.
     int cityById(const QString &id) const;
     int provinceById(const QString &id) const;
@@ -80,7 +79,7 @@ private:
     std::vector<City> m_cities;
     std::vector<District> m_districts;
     std::vector<QString> m_cleanDistricts;
-    QHash<QString, std::vector<int>> m_citiesOf, m_districtsOf;
+    QHash<QString, std::vector<int>> m_citiesOf;
     QHash<QString, int> m_cityById, m_provinceById;
     void addName(Level level, int row, const QString &text, bool full, bool countyCity = false);
     struct Name {
