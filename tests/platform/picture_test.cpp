@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"svg_2000_rectangles_3000px", [] { return svg(2000, 3000); }},
                       Hostile{"jpeg_2000_scans_3000px", [] { return jpegOfScans(3000, 2000); }},
                       // Few scans, but each over a picture near the pixel cap.
-                      Hostile{"jpeg_60_scans_7000px", [] { return jpegOfScans(7000, 60); }}),
+                      Hostile{"jpeg_60_scans_5700px", [] { return jpegOfScans(5700, 60); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

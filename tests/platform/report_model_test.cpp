@@ -1,6 +1,7 @@
 #include "platform/report/format.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/length.h"
+#include "tests/common/childcost.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,7 +187,6 @@ TEST(ReportLayoutIO, MalformedFilesAreRefusedWithAClearMessage) {
         {"{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"text\",\"color\":\"teal-ish\"}]}}",
          "不是颜色"},
         // Versions out of an int's range are judged as the numbers they are.
-        {"{\"format\":\"molu-report\",\"version\":3e9}", "版本 3000000000 比本程序支持的版本 1 新"},
         {"{\"format\":\"molu-report\",\"version\":1e300}", "版本 1e+300 比本程序支持的版本 1 新"},
         {"{\"format\":\"molu-report\",\"version\":-3e9}", "版本号"},
         {"{\"format\":\"molu-report\",\"version\":1.5}", "版本号"},
@@ -237,6 +237,39 @@ TEST(ReportLayoutIO, ColoursAreReadOnlyAsTheWriterWritesThem) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("$.detail.controls[0].color：不是颜色")))
                 << e.message().toStdString();
         }
+    }
+}
+
+// Hand-made files of the kinds that went wrong, each read in a child process
+// (undefined behaviour there crashes only the child): refused with the
+// reason, within a second of processor time and 200 MB.
+TEST(ReportLayoutIO, HandMadeFilesAreRefusedCheaply) {
+    const struct {
+        const char *name;
+        QByteArray json;
+        const char *messagePart;
+    } cases[] = {
+        {"version beyond int", "{\"format\":\"molu-report\",\"version\":3e9}",
+         "版本 3000000000 比本程序支持的版本 1 新"},
+        {"twelve-bit colour",
+         "{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"text\","
+         "\"color\":\"#123456789\"}]}}",
+         "不是颜色"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testenv::ChildCost cost = testenv::runInChild([&] {
+            try {
+                return "read: " + writeLayout(readLayout(c.json));
+            } catch (const LayoutError &e) {
+                return "refused: " + e.message().toUtf8();
+            }
+        });
+        ASSERT_TRUE(cost.finished);
+        EXPECT_TRUE(cost.output.startsWith("refused: ")) << cost.output.constData();
+        EXPECT_TRUE(cost.output.contains(c.messagePart)) << cost.output.constData();
+        EXPECT_LT(cost.cpuSeconds, 1.0);
+        EXPECT_LT(cost.peakMB, 200);
     }
 }
 
