@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build, the
 # program and the tests need, when any is missing.
 MOLU_PACKAGES="build-essential cmake ninja-build ccache pkg-config git
- qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+ qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
  libsqlcipher-dev sqlcipher sqlite3 libsodium-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
  libgtest-dev libgmock-dev googletest libbenchmark-dev
  fonts-arphic-uming fonts-wqy-zenhei poppler-utils cups-client libcups2-dev python3-openpyxl python3-xlwt

@@ -1,6 +1,7 @@
 #include "platform/report/document.h"
 
 #include "platform/report/format.h"
+#include "platform/picture.h"
 #include "platform/safepath.h"
 
 #include <QFileInfo>
@@ -256,11 +257,11 @@ private:
             return cached->second;
         QImage &img = m_pictureCache[&c];
         if (!c.pictureData.isEmpty())
-            img.loadFromData(c.pictureData);
+            img = platform::picture::fromBytes(c.pictureData);
         else if (!c.pictureFile.isEmpty())
             // Only a file of the layout's own folder: a layout from elsewhere
             // (a downloaded template) names no other file of the machine.
-            img.load(platform::pathInside(m_l.baseFolder, c.pictureFile));
+            img = platform::picture::fromFile(platform::pathInside(m_l.baseFolder, c.pictureFile));
         return img;
     }
 

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
+#include <cmath>
 
 namespace platform::report {
 
@@ -87,18 +89,26 @@ public:
                 fail(p, QStringLiteral("不是长度：\"%1\"").arg(v.toString()));
         } else if (!v.isUndefined() && !v.isNull())
             fail(p, QStringLiteral("应为长度（厘米数或带单位的文字）"));
+        if (!std::isfinite(l.toCm())) // "1e308in": the writer could not write it back
+            fail(p, QStringLiteral("长度超出范围"));
         if (mustBePositive && l.toCm() <= 0)
             fail(p, QStringLiteral("必须大于 0"));
         return l;
     }
+    // Only the two forms the writer writes: a colour of finer steps or a
+    // colour name would come back from a write and a read as another colour.
     static QColor color(const QJsonObject &o, const char *key, const QString &path, QColor def) {
         const QString t = text(o, key, path);
         if (t.isEmpty())
             return def;
-        QColor c = QColor::fromString(t);
-        if (!c.isValid())
-            fail(path + QLatin1Char('.') + QLatin1String(key), QStringLiteral("不是颜色：\"%1\"").arg(t));
-        return c;
+        const bool hex = std::all_of(t.begin() + 1, t.end(), [](QChar ch) {
+            return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) ||
+                   (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+        });
+        if (!(t.size() == 7 || t.size() == 9) || !t.startsWith(QLatin1Char('#')) || !hex)
+            fail(path + QLatin1Char('.') + QLatin1String(key),
+                 QStringLiteral("不是颜色（应为 #RRGGBB 或 #AARRGGBB）：\"%1\"").arg(t));
+        return QColor::fromString(t);
     }
     template <typename E, size_t N>
     static E choice(const QJsonObject &o, const char *key, const QString &path, const Names<E> (&table)[N], E def) {
@@ -281,12 +291,14 @@ Layout readLayout(const QByteArray &json) {
     const QString path = QStringLiteral("$");
     if (root.value(QLatin1String("format")).toString() != kFormatName)
         throw LayoutError(QStringLiteral("不是报表格式文件（缺少 \"format\": \"%1\"）").arg(kFormatName));
+    // Checked as the double JSON gives: any number may stand there.
     const QJsonValue ver = root.value(QLatin1String("version"));
-    if (!ver.isDouble() || ver.toDouble() != double(int(ver.toDouble())) || ver.toInt() < 1)
+    const double version = ver.toDouble();
+    if (!ver.isDouble() || !(version >= 1) || version != std::floor(version))
         throw LayoutError(QStringLiteral("报表格式文件有误：缺少有效的版本号 \"version\""));
-    if (ver.toInt() > Layout::kVersion)
+    if (version > Layout::kVersion)
         throw LayoutError(QStringLiteral("报表格式文件的版本 %1 比本程序支持的版本 %2 新，请升级程序")
-                              .arg(ver.toInt())
+                              .arg(QString::number(version, 'g', 15))
                               .arg(Layout::kVersion));
 
     Layout l;

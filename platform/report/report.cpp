@@ -1,5 +1,6 @@
 #include "platform/report/report.h"
 
+#include "platform/picture.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/printchoice.h"
 #include "platform/report/viewer.h"
@@ -100,13 +101,17 @@ bool Report::setPicture(const QString &name, const QImage &image) {
 }
 
 bool Report::setPictureFile(const QString &name, const QString &path) {
-    QImage img;
-    return m_layout.hasControl(name) && img.load(path) && setPicture(name, img);
+    if (!m_layout.hasControl(name))
+        return false;
+    const QImage img = platform::picture::fromFile(path);
+    return !img.isNull() && setPicture(name, img);
 }
 
 bool Report::setPictureBytes(const QString &name, const QByteArray &bytes) {
-    QImage img;
-    return m_layout.hasControl(name) && img.loadFromData(bytes) && setPicture(name, img);
+    if (!m_layout.hasControl(name))
+        return false;
+    const QImage img = platform::picture::fromBytes(bytes);
+    return !img.isNull() && setPicture(name, img);
 }
 
 Document Report::build() {

@@ -1,45 +1,259 @@
+// Pictures from outside are the four bitmap formats the windows show, read
+// at a cost their size bounds; a small file made to cost seconds or
+// gigabytes (a drawing, a JPEG of thousands of scans) is refused at once.
 #include "platform/picture.h"
+#include "tests/common/childcost.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <zlib.h>
 
 #include <unistd.h>
 
 namespace {
 
+QByteArray encode(const QImage &img, const char *format, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(img);
+    return bytes;
+}
+
 QByteArray png(int width, int height) {
     // One bit per pixel keeps the fixture's own allocation small.
     QImage img(width, height, QImage::Format_Mono);
     img.fill(0);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return encode(img, "PNG");
 }
 
-qint64 residentBytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+// Left half red, right half blue: a decoder that gets the picture wrong
+// gets the colours or the size wrong.
+QImage twoColours(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    return img;
+}
+
+// Qt writes no GIF: a two-colour one by hand, its LZW codes kept at three
+// bits by a clear code before the table grows.
+QByteArray gif(int width, int height, const std::function<bool(int, int)> &isBlue) {
+    auto le16 = [](int v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
+    QByteArray out = "GIF89a" + le16(width) + le16(height) + QByteArray("\x91\0\0", 3);
+    out += QByteArray("\xff\0\0" "\0\0\xff" "\0\0\0" "\0\0\0", 12); // red, blue
+    out += "\x2c" + le16(0) + le16(0) + le16(width) + le16(height) + QByteArray(1, '\0');
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        for (count += 3; count >= 8; count -= 8, bits >>= 8)
+            data += char(bits & 0xff);
+    };
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 2 == 0)
+            put(4); // clear
+        put(isBlue(i % width, i / width) ? 1 : 0);
+    }
+    put(5); // end
+    if (count > 0)
+        data += char(bits & 0xff);
+    out += char(2); // minimum code size
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += char(block.size()) + block;
+    }
+    return out + QByteArray(1, '\0') + ';';
+}
+
+QByteArray gzip(const QByteArray &data) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// A drawing of `shapes` rectangles, each over the whole canvas.
+QByteArray svg(int shapes, int side) {
+    const QByteArray s = QByteArray::number(side);
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + s + "\" height=\"" + s + "\">";
+    for (int i = 0; i < shapes; ++i)
+        out += "<rect width=\"" + s + "\" height=\"" + s + "\" fill=\"#" + QByteArray(i % 2 ? "123456" : "654321") +
+               "\" fill-opacity=\"0.5\"/>";
+    return out + "</svg>";
+}
+
+// A progressive JPEG whose last scan is repeated until it has `scans` scans;
+// every scan is a pass over the whole picture however few bytes it takes.
+QByteArray jpegOfScans(int side, int scans) {
+    QImage flat(side, side, QImage::Format_Grayscale8);
+    flat.fill(128);
+    const QByteArray jpeg = encode(flat, "JPEG", true);
+    const qsizetype last = jpeg.lastIndexOf("\xff\xda");
+    const qsizetype eoi = jpeg.lastIndexOf("\xff\xd9");
+    if (last < 0 || eoi < last)
+        return {};
+    const int written = int(jpeg.count("\xff\xda"));
+    return jpeg.left(eoi) + jpeg.mid(last, eoi - last).repeated(qMax(0, scans - written)) + jpeg.mid(eoi);
 }
 
 TEST(Picture, AHugePictureIsRefusedBeforeItIsDecoded) {
     const QByteArray huge = png(8000, 8000);
     ASSERT_LT(huge.size(), 200 * 1024); // a small file claiming 64 megapixels
-    const qint64 before = residentBytes();
-    EXPECT_TRUE(platform::picture::fromBytes(huge).isNull());
-    EXPECT_LT(residentBytes() - before, 20 * 1024 * 1024);
+    const testenv::ChildCost cost =
+        testenv::runInChild([&] { return QByteArray::number(platform::picture::fromBytes(huge).isNull()); });
+    ASSERT_TRUE(cost.finished);
+    EXPECT_EQ(cost.output, "1");
+    EXPECT_LT(cost.peakMB, 20);
 
-    const QImage small = platform::picture::fromBytes(png(300, 200));
-    EXPECT_EQ(small.size(), QSize(300, 200));
     EXPECT_TRUE(platform::picture::fromBytes(QByteArray("not a picture")).isNull());
     EXPECT_TRUE(platform::picture::fromBytes(QByteArray()).isNull());
 }
+
+// The pictures real users have: each format read with its size and colours,
+// from bytes and from a file.
+TEST(Picture, TheFourBitmapFormatsAreRead) {
+    const QImage source = twoColours(300, 200);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"PNG", encode(source, "PNG")},
+        {"JPEG", encode(source, "JPEG")},
+        {"progressive JPEG", encode(source, "JPEG", true)},
+        {"BMP", encode(source, "BMP")},
+        {"GIF", gif(300, 200, [](int x, int) { return x >= 150; })},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = dir.filePath(QStringLiteral("picture"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        for (const QImage &img : {platform::picture::fromBytes(c.bytes), platform::picture::fromFile(path)}) {
+            ASSERT_EQ(img.size(), QSize(300, 200));
+            const QColor left = img.pixelColor(40, 100), right = img.pixelColor(260, 100);
+            EXPECT_GT(left.red(), 200);
+            EXPECT_LT(left.blue(), 50);
+            EXPECT_GT(right.blue(), 200);
+            EXPECT_LT(right.red(), 50);
+        }
+    }
+}
+
+// Formats Qt could also decode are not pictures here: their cost is not
+// bounded by their size, or no window needs them.
+TEST(Picture, OtherFormatsAreRefused) {
+    const QImage source = twoColours(32, 32);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"SVG", svg(1, 32)},
+        {"SVGZ", gzip(svg(1, 32))},
+        {"XPM", encode(source, "XPM")},
+        {"PPM", encode(source, "PPM")},
+        {"XBM", encode(source.convertToFormat(QImage::Format_Mono), "XBM")},
+        {"ICO", encode(source, "ICO")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(platform::picture::fromBytes(c.bytes).isNull());
+    }
+}
+
+TEST(Picture, AJpegOfTooManyScansIsRefused) {
+    const int limit = platform::picture::kMaxJpegScans;
+    const QByteArray atLimit = jpegOfScans(64, limit);
+    const QByteArray overLimit = jpegOfScans(64, limit + 1);
+    ASSERT_EQ(atLimit.count("\xff\xda"), limit);
+    EXPECT_EQ(platform::picture::fromBytes(atLimit).size(), QSize(64, 64));
+    EXPECT_TRUE(platform::picture::fromBytes(overLimit).isNull());
+}
+
+// Every FF DA pair is counted, also one split between two reads of the
+// device, and the count stops one past the limit.
+TEST(Picture, JpegScansAreCountedAcrossReads) {
+    const qsizetype chunk = 64 * 1024;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int limit;
+        int expected;
+    } cases[] = {
+        {"none", QByteArray(1000, '\xff'), 10, 0},
+        {"fill bytes before", QByteArray("\xff\xff\xff\xda\x00\xff\xda", 7), 10, 2},
+        {"split", QByteArray(chunk - 1, 'a') + "\xff\xda" + QByteArray(10, 'a'), 10, 1},
+        {"split after fill", QByteArray(chunk - 2, 'a') + "\xff\xff\xda", 10, 1},
+        {"not split", QByteArray(chunk - 1, 'a') + "\xff" + QByteArray(chunk, 'a') + "\xda", 10, 0},
+        {"stops past the limit", QByteArray("\xff\xda").repeated(50), 5, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(platform::picture::jpegScanBound(buffer, c.limit), c.expected);
+    }
+}
+
+// Small files made to cost seconds or gigabytes, each read in a child
+// process: refused, or read, within a second of processor time and 200 MB.
+struct Hostile {
+    const char *name;
+    std::function<QByteArray()> make;
+};
+
+void PrintTo(const Hostile &h, std::ostream *os) { *os << h.name; }
+
+class HostilePictures : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostilePictures, AreRefusedWithinASecondAnd200MB) {
+    const QByteArray bytes = GetParam().make();
+    ASSERT_FALSE(bytes.isEmpty());
+    platform::picture::fromBytes(png(8, 8)); // the image plugins are loaded before the clock starts
+    const testenv::ChildCost cost = testenv::runInChild([&] {
+        const QImage img = platform::picture::fromBytes(bytes);
+        return QByteArray::number(img.width()) + 'x' + QByteArray::number(img.height());
+    });
+    std::printf("[ cost     ] %s, %lld bytes: %.2f s, %.1f MB\n", GetParam().name, qlonglong(bytes.size()),
+                cost.cpuSeconds, cost.peakMB);
+    ASSERT_TRUE(cost.finished);
+    EXPECT_EQ(cost.output, "0x0");
+    EXPECT_LT(cost.cpuSeconds, 1.0);
+    EXPECT_LT(cost.peakMB, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picture, HostilePictures,
+    ::testing::Values(Hostile{"svgz_2000_rectangles_3000px", [] { return gzip(svg(2000, 3000)); }},
+                      Hostile{"svg_2000_rectangles_3000px", [] { return svg(2000, 3000); }},
+                      Hostile{"jpeg_2000_scans_3000px", [] { return jpegOfScans(3000, 2000); }},
+                      // Few scans, but each over a picture near the pixel cap.
+                      Hostile{"jpeg_60_scans_5700px", [] { return jpegOfScans(5700, 60); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

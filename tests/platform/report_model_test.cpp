@@ -1,6 +1,7 @@
 #include "platform/report/format.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/length.h"
+#include "tests/common/childcost.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,14 @@ TEST(ReportLayoutIO, MalformedFilesAreRefusedWithAClearMessage) {
          "$.detail.controls[0].font.size：应为数字"},
         {"{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"text\",\"color\":\"teal-ish\"}]}}",
          "不是颜色"},
+        // Versions out of an int's range are judged as the numbers they are.
+        {"{\"format\":\"molu-report\",\"version\":1e300}", "版本 1e+300 比本程序支持的版本 1 新"},
+        {"{\"format\":\"molu-report\",\"version\":-3e9}", "版本号"},
+        {"{\"format\":\"molu-report\",\"version\":1.5}", "版本号"},
+        {"{\"format\":\"molu-report\",\"version\":0}", "版本号"},
+        {"{\"format\":\"molu-report\",\"version\":\"1\"}", "版本号"},
+        {"{\"format\":\"molu-report\",\"version\":1,\"page\":{\"width\":\"1e308in\"}}",
+         "$.page.width：长度超出范围"},
     };
     for (const Case &c : cases) {
         try {
@@ -194,6 +203,73 @@ TEST(ReportLayoutIO, MalformedFilesAreRefusedWithAClearMessage) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messagePart)))
                 << c.json << "\n  message: " << e.message().toStdString();
         }
+    }
+}
+
+// A colour is read only in the forms the writer writes, so that writing and
+// reading a layout never turns it into another colour.
+TEST(ReportLayoutIO, ColoursAreReadOnlyAsTheWriterWritesThem) {
+    auto read = [](const QByteArray &colour) {
+        return readLayout("{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,"
+                          "\"controls\":[{\"type\":\"text\",\"color\":\"" + colour + "\"}]}}");
+    };
+    const struct {
+        const char *text;
+        QRgb rgba;
+    } accepted[] = {{"#E8EEF7", qRgb(0xe8, 0xee, 0xf7)}, {"#e8eef7", qRgb(0xe8, 0xee, 0xf7)},
+                    {"#80ff0000", qRgba(0xff, 0, 0, 0x80)}, {"#00000000", qRgba(0, 0, 0, 0)},
+                    {"#ff123456", qRgb(0x12, 0x34, 0x56)}};
+    for (const auto &c : accepted) {
+        SCOPED_TRACE(c.text);
+        const Layout l = read(c.text);
+        EXPECT_EQ(l.detail.controls.at(0).color.rgba(), c.rgba);
+        const QByteArray written = writeLayout(l);
+        EXPECT_EQ(readLayout(written), l);
+        EXPECT_EQ(writeLayout(readLayout(written)), written);
+    }
+    for (const char *refused : {"#123456789", "#111222333444", "#fff", "#ffff", "red", "transparent", "#12345g",
+                                "123456", "#1234567", " #123456"}) {
+        SCOPED_TRACE(refused);
+        try {
+            read(refused);
+            ADD_FAILURE() << "accepted";
+        } catch (const LayoutError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("$.detail.controls[0].color：不是颜色")))
+                << e.message().toStdString();
+        }
+    }
+}
+
+// Hand-made files of the kinds that went wrong, each read in a child process
+// (undefined behaviour there crashes only the child): refused with the
+// reason, within a second of processor time and 200 MB.
+TEST(ReportLayoutIO, HandMadeFilesAreRefusedCheaply) {
+    const struct {
+        const char *name;
+        QByteArray json;
+        const char *messagePart;
+    } cases[] = {
+        {"version beyond int", "{\"format\":\"molu-report\",\"version\":3e9}",
+         "版本 3000000000 比本程序支持的版本 1 新"},
+        {"twelve-bit colour",
+         "{\"format\":\"molu-report\",\"version\":1,\"detail\":{\"height\":1,\"controls\":[{\"type\":\"text\","
+         "\"color\":\"#123456789\"}]}}",
+         "不是颜色"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testenv::ChildCost cost = testenv::runInChild([&] {
+            try {
+                return "read: " + writeLayout(readLayout(c.json));
+            } catch (const LayoutError &e) {
+                return "refused: " + e.message().toUtf8();
+            }
+        });
+        ASSERT_TRUE(cost.finished);
+        EXPECT_TRUE(cost.output.startsWith("refused: ")) << cost.output.constData();
+        EXPECT_TRUE(cost.output.contains(c.messagePart)) << cost.output.constData();
+        EXPECT_LT(cost.cpuSeconds, 1.0);
+        EXPECT_LT(cost.peakMB, 200);
     }
 }
 
