@@ -176,6 +176,22 @@ TEST_P(Quantities, AreShownAndExportedAsStored) {
     EXPECT_TRUE(numbers);
 }
 
+// A quantity typed with more decimals than a quantity keeps is stored with
+// four, as every place shows it: a reload and a resave change nothing more.
+TEST_F(NoteTest, AQuantityIsStoredWithTheFourDecimalsItKeeps) {
+    setParam(QStringLiteral("数量格式"), QStringLiteral("#0"));
+    note.Text1[1] = QStringLiteral("甲商店");
+    typeLine(1, QStringLiteral("品1"), QStringLiteral("2.33336"), QStringLiteral("3"));
+    const QString n = note.Text1[0];
+    boxes->answer = MsgResult::No;
+    for (int save = 0; save < 2; ++save) {
+        type(1, LineGrid::BeiZhu, QStringLiteral("第%1次").arg(save + 1));
+        note.Command1_Click(16);
+        EXPECT_EQ(column(QStringLiteral("select 数量 from T_开单_明细 where 送货单号 = ?"), {n}), QStringList{"2.3334"});
+        EXPECT_EQ(note.MS1.text(1, LineGrid::ShuLiang), QStringLiteral("2.3334"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Patterns, Quantities,
     ::testing::Values(QuantityCase{"#0", {"1.5", "2", "2.333", "12.75", "1234.5"}, "1253.083"},
