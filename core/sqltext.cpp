@@ -172,7 +172,55 @@ double RoundShu(double value, int decimals) {
     return FormatShu(value, pattern).toDouble();
 }
 
-QString FormatShu(double d, const QString &fmt) {
+namespace {
+QString formatNumber(double d, const QString &fmt, bool barePoint);
+} // namespace
+
+QString FormatShu(double d, const QString &fmt) { return formatNumber(d, fmt, true); }
+
+QString shuLiangPattern(const QString &pattern) {
+    // The first section's number block: the places from its first "#", "0"
+    // or "." to its last.
+    QString pat = pattern.section(QLatin1Char(';'), 0, 0);
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < pat.size(); ++i) {
+        if (pat[i] == QLatin1Char('#') || pat[i] == QLatin1Char('0') || pat[i] == QLatin1Char('.')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return pattern;
+    const qsizetype dot = pat.indexOf(QLatin1Char('.'), first);
+    int decimals = 0;
+    if (dot >= 0 && dot <= last)
+        for (qsizetype i = dot + 1; i <= last; ++i)
+            decimals += pat[i] == QLatin1Char('#') || pat[i] == QLatin1Char('0');
+    if (decimals >= kShuLiangDecimals)
+        return pattern;
+    const QString more = QString(kShuLiangDecimals - decimals, QLatin1Char('#'));
+    return pat.insert(last + 1, dot >= 0 && dot <= last ? more : QLatin1Char('.') + more);
+}
+
+QString FormatShuLiang(double value, const QString &pattern) {
+    if (pattern.isEmpty())
+        return FormatShu(value, pattern);
+    // No point of its own when the quantity is whole and the pattern asks for no decimals.
+    return formatNumber(value, shuLiangPattern(pattern), false);
+}
+
+QString FormatShuLiang(const QString &text, const QString &pattern) {
+    bool ok = false;
+    const double d = leadingNumber(text, &ok);
+    return ok ? FormatShuLiang(d, pattern) : QString();
+}
+
+namespace {
+// Writes d in the pattern; a pattern whose decimals are all optional writes
+// a bare point after a whole number when barePoint is set, as FormatShu
+// always has.
+QString formatNumber(double d, const QString &fmt, bool barePoint) {
     if (!std::isfinite(d))
         return QString();
     if (fmt.isEmpty())
@@ -250,10 +298,11 @@ QString FormatShu(double d, const QString &fmt) {
     if (negative && !zero)
         out += QLatin1Char('-');
     out += intPart;
-    if (dot >= 0)
+    if (dot >= 0 && (barePoint || !fracPart.isEmpty()))
         out += QLatin1Char('.') + fracPart;
     return out + suffix;
 }
+} // namespace
 
 void get_PingMu(int &width, int &height) {
     QScreen *s = QGuiApplication::primaryScreen();

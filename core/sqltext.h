@@ -24,6 +24,18 @@ QString get_ZhongJianStr(const QString &text, const QString &startMark, const QS
 QString FormatShu(const QString &text, const QString &fmt);
 // The same for a value already at hand.
 QString FormatShu(double value, const QString &fmt);
+// A quantity in its pattern (数量格式): at least the pattern's decimals and
+// its grouping, and every further decimal the quantity has, up to the four a
+// quantity keeps, so a stored quantity is never shown rounded ("#0": 1.5
+// gives "1.5", 2 gives "2"). Every place that shows a quantity uses it.
+QString FormatShuLiang(double value, const QString &pattern);
+QString FormatShuLiang(const QString &text, const QString &pattern);
+// The pattern FormatShuLiang writes with, for a report's display format:
+// its decimal places filled up to four with optional ones ("#0" gives
+// "#0.####", "#,##0.0" gives "#,##0.0###").
+QString shuLiangPattern(const QString &pattern);
+// The decimals a quantity keeps.
+constexpr int kShuLiangDecimals = 4;
 // The number at the start of a text as the entry boxes read it (blanks
 // skipped, 0 when the text starts with no number).
 double Val(const QString &text);

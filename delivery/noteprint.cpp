@@ -4,6 +4,7 @@
 #include "core/daxie.h"
 #include "core/mainmodule.h"
 #include "core/my_mod.h"
+#include "core/sqltext.h"
 #include "platform/report/report.h"
 
 namespace delivery {
@@ -27,7 +28,10 @@ void Report_Initialize(Report &report, const QString &XSDanJia) {
     if (core::setCompanyHeader(report, core::CompanyParams::Nine, core::CompanyNulls::KeepLayout,
                                QStringLiteral("LOGOIMAGE")))
         report.setTitle(QStringLiteral("送货单"));
-    report.setFieldFormat(QStringLiteral("数量"), my_mod::get_GeShi(QStringLiteral("数量格式")));
+    // Quantities and their total as typed, at least in the quantity pattern.
+    const QString quantity = MainModule::shuLiangPattern(my_mod::get_GeShi(QStringLiteral("数量格式")));
+    report.setFieldFormat(QStringLiteral("数量"), quantity);
+    report.setSumFormat(QStringLiteral("数量"), quantity);
     report.setFieldFormat(QStringLiteral("单价"), my_mod::get_GeShi(QStringLiteral("单价格式")));
     const QString amount = my_mod::get_GeShi(QStringLiteral("金额格式"));
     report.setFieldFormat(QStringLiteral("金额"), amount);

@@ -111,8 +111,8 @@ void SongHuoDanModel::writeBufferRow(bool insert) {
         if (c == LineGrid::XuHao)
             continue;
         QString v = clean(MS1.text(r, c));
-        if (c == LineGrid::ShuLiang)
-            values << toNumber(v);
+        if (c == LineGrid::ShuLiang) // kept to the decimals a reload shows
+            values << MainModule::RoundShu(toNumber(v), MainModule::kShuLiangDecimals);
         else if (c == LineGrid::ChengBenJia && v.isEmpty())
             values << QStringLiteral("0");
         else if (c == LineGrid::ZheKou && v.isEmpty())

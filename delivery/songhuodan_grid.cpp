@@ -49,7 +49,9 @@ void formatLeftCell(LineGrid &grid, int row, int col) {
     const QString typed = trim(grid.text(row, col));
     if (typed.isEmpty() || !MainModule::isShuZi(typed))
         return;
-    const QString shown = MainModule::FormatShu(typed, my_mod::get_GeShiForEntry(QString::fromUtf8(parameter)));
+    const QString pattern = my_mod::get_GeShiForEntry(QString::fromUtf8(parameter));
+    const QString shown = col == LineGrid::ShuLiang ? MainModule::FormatShuLiang(typed, pattern)
+                                                    : MainModule::FormatShu(typed, pattern);
     if (MainModule::isShuZi(shown) && MainModule::Val(shown) == MainModule::Val(typed))
         grid.setText(row, col, shown);
 }
@@ -161,10 +163,11 @@ void SongHuoDanModel::TongJiJinE() {
         if (!MS1.text(r, LineGrid::JinE).isEmpty())
             amount += MainModule::Val(MS1.text(r, LineGrid::JinE));
     }
-    // Rounded once: the figure and the capitals show the same amount.
-    quantity = MainModule::RoundShu(quantity, 2);
+    // Rounded once: the figure and the capitals show the same amount; the
+    // quantity keeps the decimals of its lines.
+    quantity = MainModule::RoundShu(quantity, MainModule::kShuLiangDecimals);
     amount = MainModule::RoundShu(amount, 2);
-    Label[0] = MainModule::FormatShu(quantity, QStringLiteral("#0.00"));
+    Label[0] = MainModule::FormatShuLiang(quantity, QStringLiteral("#0.00"));
     Label[1] = MainModule::FormatShu(amount, QStringLiteral("#0.00"));
     Label[2] = MainModule::get_JinEDaXie(amount);
 }

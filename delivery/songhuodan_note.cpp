@@ -139,7 +139,7 @@ bool SongHuoDanModel::load_main_xx(const QString &n) {
             else if (c.from == HeaderColumn::List || c.from == HeaderColumn::TrimmedList)
                 Combo1[size_t(c.index)] = f(c.column);
         }
-        Label[ShuLiangHeJi] = MainModule::FormatShu(f("数量"), QStringLiteral("#0.00"));
+        Label[ShuLiangHeJi] = MainModule::FormatShuLiang(f("数量"), QStringLiteral("#0.00"));
         Label[JinEHeJi] = MainModule::FormatShu(f("金额"), QStringLiteral("#0.00"));
         Label[JinEDaXie] = f("金额大写");
         Text1[ZhiDanShiJian] = timeText(f("制单时间"));
@@ -188,8 +188,8 @@ bool SongHuoDanModel::load_mx_xx(const QString &n) {
             int c = LineGrid::ChanPinBianHao;
             for (const QString &column : columns) {
                 const QString v = rs.text(k, column);
-                if (c == LineGrid::ShuLiang)
-                    MS1.setText(r, c, MainModule::FormatShu(v, quantity));
+                if (c == LineGrid::ShuLiang) // as stored: a resave keeps it
+                    MS1.setText(r, c, MainModule::FormatShuLiang(v, quantity));
                 else if (c == LineGrid::DanJia)
                     MS1.setText(r, c, MainModule::FormatShu(v, price));
                 else if (c == LineGrid::JinE)

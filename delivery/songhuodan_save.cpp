@@ -226,7 +226,7 @@ void SongHuoDanModel::countStoredLines(const QString &n, QVariantList &values) {
     const platform::RecordSet sums = db().query(
         QStringLiteral("select total(数量), total(cast(金额 as real)) from T_开单_明细 where 送货单号 = ?"), {n});
     const double quantity = sums.rows[0][0].toDouble(), amount = sums.rows[0][1].toDouble();
-    m_stored.quantity = MainModule::RoundShu(quantity, 2);
+    m_stored.quantity = MainModule::RoundShu(quantity, MainModule::kShuLiangDecimals);
     m_stored.amount = MainModule::RoundShu(amount, 2);
     for (size_t i = 0; i < kHeader.size(); ++i) {
         if (kHeader[i].from != HeaderColumn::Total)
@@ -241,7 +241,7 @@ void SongHuoDanModel::countStoredLines(const QString &n, QVariantList &values) {
 }
 
 void SongHuoDanModel::showStoredTotals() {
-    Label[ShuLiangHeJi] = MainModule::FormatShu(m_stored.quantity, QStringLiteral("#0.00"));
+    Label[ShuLiangHeJi] = MainModule::FormatShuLiang(m_stored.quantity, QStringLiteral("#0.00"));
     Label[JinEHeJi] = MainModule::FormatShu(m_stored.amount, QStringLiteral("#0.00"));
     Label[JinEDaXie] = MainModule::get_JinEDaXie(m_stored.amount);
 }

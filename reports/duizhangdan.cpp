@@ -31,11 +31,6 @@ const QStringList kColumns = {"送货日期", "送货单号", "客户名称", "�
                               "单位",     "数量",     "单价",     "金额",     "备注"};
 constexpr int kQty = 8, kPrice = 9, kAmount = 10;
 
-int decimalsOf(const QString &pattern) {
-    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
-    return dot < 0 ? 0 : int(pattern.mid(dot + 1).count(QLatin1Char('0')));
-}
-
 } // namespace
 
 DuiZhangDan::DuiZhangDan(QWidget *parent) : ListWindow(kName, QStringLiteral("对账单"), parent) {
@@ -127,12 +122,14 @@ void DuiZhangDan::jiazai() {
         core::showError(kName, QStringLiteral("chaxun"), core::describe(e));
         return;
     }
-    const std::pair<int, QString> formats[] = {{kQty - 1, m_qtyFormat}, {kPrice - 1, m_priceFormat},
-                                               {kAmount - 1, m_amountFormat}};
-    for (auto &row : rs.rows)
+    const std::pair<int, QString> formats[] = {{kPrice - 1, m_priceFormat}, {kAmount - 1, m_amountFormat}};
+    for (auto &row : rs.rows) {
+        if (QVariant &q = row[size_t(kQty - 1)]; !q.isNull())
+            q = MainModule::FormatShuLiang(q.toString(), m_qtyFormat);
         for (const auto &[col, format] : formats)
             if (!row[size_t(col)].isNull())
                 row[size_t(col)] = MainModule::FormatShu(row[size_t(col)].toString(), format);
+    }
     m_view = View::Statement;
     setList(std::make_shared<const platform::RecordSet>(std::move(rs)));
     applyMerge(); // a new binding drops the columns' settings; the view keeps its merging
@@ -154,7 +151,7 @@ void DuiZhangDan::js_sum() {
             sql_params);
         const double qty = rs.empty() ? 0 : rs.value(0, QStringLiteral("总数量")).toDouble();
         const double amount = rs.empty() ? 0 : rs.value(0, QStringLiteral("总金额")).toDouble();
-        Label[0]->setText(MainModule::FormatShu(qty, m_qtyFormat));
+        Label[0]->setText(MainModule::FormatShuLiang(qty, m_qtyFormat));
         Label[2]->setText(MainModule::FormatShu(amount, m_amountFormat));
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("js_sum"), core::describe(e));
@@ -227,9 +224,11 @@ void DuiZhangDan::fenzu_xiaoji() {
 void DuiZhangDan::AddTotalsLine(int beginRow, int endRow) {
     for (int c = kQty; c <= kAmount; ++c)
         Grid1->setBottomBorder(c, endRow, QColor(255, 0, 0));
-    Grid1->setFormula(kQty, endRow + 1, QStringLiteral("SUM(H%1:H%2)").arg(beginRow).arg(endRow), decimalsOf(m_qtyFormat));
+    const QString qty = m_qtyFormat, amount = m_amountFormat;
+    Grid1->setFormula(kQty, endRow + 1, QStringLiteral("SUM(H%1:H%2)").arg(beginRow).arg(endRow),
+                      [qty](double v) { return MainModule::FormatShuLiang(v, qty); });
     Grid1->setFormula(kAmount, endRow + 1, QStringLiteral("SUM(J%1:J%2)").arg(beginRow).arg(endRow),
-                      decimalsOf(m_amountFormat));
+                      [amount](double v) { return MainModule::FormatShu(v, amount); });
 }
 
 void DuiZhangDan::showAllFields() {
@@ -333,11 +332,12 @@ void DuiZhangDan::Report_Initialize() {
         Report->setParameter(QStringLiteral("开始时间"), core::dates::iso(ks));
         Report->setParameter(QStringLiteral("结束时间"), core::dates::iso(js));
     }
-    Report->setFieldFormat(QStringLiteral("数量"), m_qtyFormat);
+    const QString qty = MainModule::shuLiangPattern(m_qtyFormat);
+    Report->setFieldFormat(QStringLiteral("数量"), qty);
     Report->setFieldFormat(QStringLiteral("单价"), m_priceFormat);
     Report->setFieldFormat(QStringLiteral("金额"), m_amountFormat);
     // The totals of the shipped layout in the same formats as their columns.
-    Report->setControlFormat(QStringLiteral("合计数量"), m_qtyFormat);
+    Report->setSumFormat(QStringLiteral("数量"), qty);
     Report->setControlFormat(QStringLiteral("合计金额"), m_amountFormat);
 }
 

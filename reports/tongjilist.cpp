@@ -62,9 +62,11 @@ void TongJiList::chaxun(const QString &statement, const QVariantList &values) {
             if (parameter.isEmpty())
                 continue;
             const QString pattern = my_mod::get_GeShi(parameter);
+            const bool quantity = parameter == QStringLiteral("数量格式");
             for (auto &row : rs->rows)
                 if (!row[size_t(c)].isNull())
-                    row[size_t(c)] = MainModule::FormatShu(row[size_t(c)].toString(), pattern);
+                    row[size_t(c)] = quantity ? MainModule::FormatShuLiang(row[size_t(c)].toString(), pattern)
+                                              : MainModule::FormatShu(row[size_t(c)].toString(), pattern);
         }
     } catch (const std::exception &e) {
         Grid1->setDataSource(platform::RecordSet{});

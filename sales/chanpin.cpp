@@ -38,6 +38,8 @@ using platform::MsgIcon;
 namespace {
 
 const QString kModule = QStringLiteral("产品档案");
+// The list's title: its caption and the title of its print.
+const QString kListTitle = QStringLiteral("产品档案列表");
 const QString kColumns =
     QStringLiteral("序号, 产品编号, 拼音码, 产品名称, 规格, 单位, 单价, 成本价, 产品类别, 备注, 状态");
 const QStringList kNameColumns = {QStringLiteral("拼音码"), QStringLiteral("产品名称")};
@@ -216,7 +218,7 @@ QString andAlso(const QString &where, const QString &condition) {
 } // namespace
 
 void ChanPin::jiazai() {
-    setWindowTitle(QStringLiteral("产品档案列表"));
+    setWindowTitle(kListTitle);
     QVariantList params;
     loadList(select(searchWhere(kNameColumns, params)) + QStringLiteral(" order by 序号"), params);
 }
@@ -347,8 +349,8 @@ platform::report::Report *ChanPin::DaYin() {
 }
 
 void ChanPin::Report_Initialize() {
-    if (core::setCompanyHeader(*Report, core::CompanyParams::Three, core::CompanyNulls::Empty, QStringLiteral("标志")))
-        Report->setTitle(QStringLiteral("对账单"));
+    Report->setTitle(kListTitle);
+    core::setCompanyHeader(*Report, core::CompanyParams::Three, core::CompanyNulls::Empty, QStringLiteral("标志"));
     // Prices in the pattern of the moment of printing.
     Report->setFieldFormat(QStringLiteral("单价"), my_mod::get_GeShi(QStringLiteral("单价格式")));
 }

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -196,9 +197,14 @@ DanJiaByKeHuAdd::DanJiaByKeHuAdd(DanJiaSheZhi *owner, QWidget *parent) : QDialog
         text1[size_t(i)] = new QLineEdit(this);
         text1[size_t(i)]->setObjectName(QStringLiteral("text1_%1").arg(i));
     }
-    // The customer comes from the customer list, so name and code stay a pair.
-    text1[0]->setReadOnly(true);
-    text1[3]->setReadOnly(true);
+    // The customer comes from the customer list, so name and code stay a
+    // pair; the boxes look as read-only as they are.
+    for (int i : {0, 3}) {
+        text1[size_t(i)]->setReadOnly(true);
+        QPalette look = text1[size_t(i)]->palette();
+        look.setColor(QPalette::Base, look.color(QPalette::Window));
+        text1[size_t(i)]->setPalette(look);
+    }
     text1_2 = new QPlainTextEdit(this);
     text1_2->setObjectName(QStringLiteral("text1_2"));
     text1_2->setFixedHeight(70);
@@ -206,13 +212,11 @@ DanJiaByKeHuAdd::DanJiaByKeHuAdd(DanJiaSheZhi *owner, QWidget *parent) : QDialog
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setEnabled(false);
 
-    for (auto [index, caption] : {std::pair{4, "..."}, {0, "保存增加"}, {1, "保存修改"}, {2, "取消"}}) {
+    for (auto [index, caption] : {std::pair{4, "选择"}, {0, "保存增加"}, {1, "保存修改"}, {2, "取消"}}) {
         QPushButton *b = platform::plainButton(this, QStringLiteral("PushButton1_%1").arg(index), QString::fromUtf8(caption));
         connect(b, &QPushButton::clicked, this, [this, index = index] { PushButton1_Click(index); });
         PushButton1.insert(index, b);
     }
-    PushButton1[4]->setText(QString());
-    PushButton1[4]->setFixedWidth(28);
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("产品编号"), this), 0, 0);
@@ -245,6 +249,22 @@ void DanJiaByKeHuAdd::setMode(bool edit) {
 namespace {
 QString trimmed(const QLineEdit *e) { return MainModule::trimBlanks(e->text()); }
 } // namespace
+
+bool DanJiaByKeHuAdd::check_entries() {
+    const auto refuse = [this](QLineEdit *box, const QString &text) {
+        platform::msgbox(text, MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
+        box->setFocus();
+        return false;
+    };
+    // A price row is found by its customer code: a row without one belongs to no customer.
+    if (trimmed(text1[3]).isEmpty())
+        return refuse(text1[0], trimmed(text1[0]).isEmpty()
+                                    ? QStringLiteral("请先选择客户。")
+                                    : QStringLiteral("该客户没有客户编码，不能设置单价。请先在客户资料中填写客户编码。"));
+    if (!MainModule::isShuZi(trimmed(text1[1])))
+        return refuse(text1[1], QStringLiteral("单价必须是数字，请重新输入。"));
+    return true;
+}
 
 bool DanJiaByKeHuAdd::input_check() {
     try {
@@ -294,7 +314,7 @@ void DanJiaByKeHuAdd::PushButton1_Click(int index) {
     switch (index) {
     case 0:
     case 1: {
-        const bool saved = index == 0 ? input_check() && insert_kdj() : up_kdj();
+        const bool saved = check_entries() && (index == 0 ? input_check() && insert_kdj() : up_kdj());
         if (!saved)
             return;
         platform::msgbox(QStringLiteral("操作成功"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));

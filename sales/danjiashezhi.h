@@ -63,11 +63,14 @@ public:
     std::array<QLineEdit *, 4> text1{};
     QPlainTextEdit *text1_2;
     QLineEdit *Text2; // 产品编号
-    // 0 保存增加, 1 保存修改, 2 取消, 4 the customer pick.
+    // 0 保存增加, 1 保存修改, 2 取消, 4 选择 (the customer pick).
     QMap<int, QPushButton *> PushButton1;
 
     // Add or edit mode: the one visible save button.
     void setMode(bool edit);
+    // A customer picked (with a customer code) and a price that is a number;
+    // false after a box that says what is missing, with its box focused.
+    bool check_entries();
     // False after "对于此产品，该客户的单价已经设置，不能重复设置。".
     bool input_check();
     bool insert_kdj();

@@ -30,6 +30,8 @@ using platform::MsgIcon;
 namespace {
 
 const QString kModule = QStringLiteral("客户档案");
+// The list's title: its caption and the title of its print.
+const QString kListTitle = QStringLiteral("客户档案列表");
 const QString kListColumns = QStringLiteral("编号, 客户编码, 客户名称, 地址, 联系人, 联系电话, 送货车号, 业务员, 付款方式, "
                                             "传真, email, 手机, 备注, 拼音码, 简称, 客户类型");
 const QString kReportColumns = QStringLiteral("编号, 客户名称, 简称, 客户类型, 地址, 联系人, 联系电话, 送货车号, 业务员, "
@@ -108,7 +110,7 @@ QString KeHu::searchWhere(QVariantList &params) const {
 }
 
 void KeHu::jiazai() {
-    setWindowTitle(QStringLiteral("客户档案列表"));
+    setWindowTitle(kListTitle);
     load();
 }
 
@@ -181,8 +183,8 @@ platform::report::Report *KeHu::DaYin() {
 }
 
 void KeHu::Report_Initialize() {
-    if (core::setCompanyHeader(*Report, core::CompanyParams::Three, core::CompanyNulls::Empty, QStringLiteral("标志")))
-        Report->setTitle(QStringLiteral("对账单"));
+    Report->setTitle(kListTitle);
+    core::setCompanyHeader(*Report, core::CompanyParams::Three, core::CompanyNulls::Empty, QStringLiteral("标志"));
 }
 
 // ---------------------------------------------------------------- dialog

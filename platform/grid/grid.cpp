@@ -195,7 +195,7 @@ QString GridModel::cellText(int col, int row) const {
     return QString();
 }
 
-QString GridModel::formulaValue(const QString &formula, int decimals) const {
+QString GridModel::formulaValue(const QString &formula, const Grid::NumberText &show) const {
     static const QRegularExpression sum(QStringLiteral("^\\s*SUM\\(([A-Z]+)(\\d+):([A-Z]+)(\\d+)\\)\\s*$"),
                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = sum.match(formula);
@@ -213,11 +213,11 @@ QString GridModel::formulaValue(const QString &formula, int decimals) const {
     for (int c = qMin(c1, c2); c <= qMax(c1, c2); ++c)
         for (int r = qMin(r1, r2); r <= qMax(r1, r2); ++r) {
             bool ok = false;
-            const double v = cellText(c, r).trimmed().toDouble(&ok);
+            const double v = cellText(c, r).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
             if (ok)
                 total += v;
         }
-    return QString::number(total, 'f', qBound(0, decimals, 10));
+    return show ? show(total) : QString::number(total, 'g', 15);
 }
 
 GridModel::Colors GridModel::cellColors(int col, int row) const {
@@ -833,14 +833,14 @@ void Grid::setRowForeRule(std::function<QColor(int row)> rule) {
 QColor Grid::backColor(int col, int row) const { return m_model->cellColors(col, row).back; }
 QColor Grid::foreColor(int col, int row) const { return m_model->cellColors(col, row).fore; }
 
-void Grid::setFormula(int col, int row, const QString &formula, int decimals) {
+void Grid::setFormula(int col, int row, const QString &formula, NumberText show) {
     if (col < 1 || row < 1)
         return;
     if (col > maxCols())
         setMaxCols(col);
     if (row > maxRows())
         setMaxRows(row);
-    m_model->m_cols[size_t(col - 1)].formulas.insert(row, {formula, decimals});
+    m_model->m_cols[size_t(col - 1)].formulas.insert(row, {formula, std::move(show)});
     m_model->cellsChanged(col, row);
 }
 

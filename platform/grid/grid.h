@@ -109,9 +109,11 @@ public:
     RowSpan mergedRows(int col, int row) const;
 
     // A formula cell "SUM(H1:H2)" (column letters, rows from 1) shows the sum
-    // of the numbers the range shows, with `decimals` decimals; texts that are
-    // no number count as nothing. It follows the range as it changes.
-    void setFormula(int col, int row, const QString &formula, int decimals);
+    // of the numbers the range shows (thousands separators read as nothing),
+    // written by `show`; texts that are no number count as nothing. It follows
+    // the range as it changes.
+    using NumberText = std::function<QString(double)>;
+    void setFormula(int col, int row, const QString &formula, NumberText show);
     QString formula(int col, int row) const;
     // A solid line under the cell (an invalid colour takes it away).
     void setBottomBorder(int col, int row, const QColor &color);
@@ -228,7 +230,7 @@ public:
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
         QHash<int, QString> text;    // written cells by row
         QHash<int, Colors> colors;   // cell colours by row
-        QHash<int, std::pair<QString, int>> formulas; // formula cells by row, with their decimals
+        QHash<int, std::pair<QString, Grid::NumberText>> formulas; // formula cells by row, with their writers
         QHash<int, QColor> bottomBorders;             // cell bottom borders by row
         Colors colColors;
         Merge merge = Merge::None;
@@ -253,7 +255,7 @@ public:
 private:
     friend class Grid;
     QString cellText(int col, int row) const; // 1-based
-    QString formulaValue(const QString &formula, int decimals) const;
+    QString formulaValue(const QString &formula, const Grid::NumberText &show) const;
     Colors cellColors(int col, int row) const;
     void bind(std::shared_ptr<const RecordSet> rs, std::shared_ptr<const std::vector<int>> records = {});
     int dataRows() const;

@@ -93,6 +93,19 @@ bool Report::setFieldFormat(const QString &field, const QString &format) {
     return n > 0;
 }
 
+bool Report::setSumFormat(const QString &field, const QString &format) {
+    int n = 0;
+    m_layout.forEachBand([&](Band &b) {
+        for (Control &c : b.controls)
+            if (c.type == ControlType::Summary && c.function == SummaryFunction::Sum && !c.capitals &&
+                c.field.compare(field, Qt::CaseInsensitive) == 0) {
+                c.format = format;
+                ++n;
+            }
+    });
+    return n > 0;
+}
+
 bool Report::setPicture(const QString &name, const QImage &image) {
     if (!m_layout.hasControl(name))
         return false;

@@ -56,6 +56,8 @@ public:
     bool setControlFormat(const QString &name, const QString &format);
     // The display format of every box showing this column.
     bool setFieldFormat(const QString &field, const QString &format);
+    // The display format of every box summing this column (not in capitals).
+    bool setSumFormat(const QString &field, const QString &format);
     bool setPicture(const QString &name, const QImage &image);
     bool setPictureFile(const QString &name, const QString &path); // false also for an unreadable picture
     bool setPictureBytes(const QString &name, const QByteArray &bytes);

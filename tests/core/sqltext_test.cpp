@@ -151,6 +151,34 @@ TEST(FormatShu, Cases) {
             << '"' << c.text << "\" with \"" << c.fmt << '"';
 }
 
+// A quantity never shows rounded: the pattern gives the least decimals and
+// the grouping, the quantity's own decimals show up to the four it keeps.
+TEST(FormatShuLiang, ShowsEveryKeptDecimalAtLeastThePatterns) {
+    const FormatCase cases[] = {
+        {"1.5", "#0", "1.5"},          {"2", "#0", "2"},
+        {"2.333", "#0", "2.333"},      {"12.75", "#0", "12.75"},
+        {"1.5", "#0.00", "1.50"},      {"2", "#0.00", "2.00"},
+        {"2.333", "#0.00", "2.333"},   {"12.75", "#0.00", "12.75"},
+        {"1.5", "#,##0.0", "1.5"},     {"1234.5678", "#,##0.0", "1,234.5678"},
+        {"2", "#,##0.0", "2.0"},       {"2.333", "#,##0.0", "2.333"},
+        {"2.33333", "#0", "2.3333"},   {"2.00004", "#0.00", "2.00"}, // past the fourth decimal
+        {"-1.5", "#0", "-1.5"},        {"0", "#0", "0"},
+        {"7.125", "#0.0000", "7.1250"}, {"3.5", "#0件", "3.5件"},
+        {"abc", "#0", "0"},            {"1.5", "", "1.5"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(MainModule::FormatShuLiang(QString::fromUtf8(c.text), QString::fromUtf8(c.fmt)),
+                  QString::fromUtf8(c.result))
+            << '"' << c.text << "\" with \"" << c.fmt << '"';
+    // A sum of kept quantities shows without the binary remainder.
+    EXPECT_EQ(MainModule::FormatShuLiang(0.1 + 0.2, QStringLiteral("#0")), QStringLiteral("0.3"));
+
+    const std::pair<const char *, const char *> patterns[] = {
+        {"#0", "#0.####"}, {"#0.00", "#0.00##"}, {"#,##0.0", "#,##0.0###"}, {"#0.0000", "#0.0000"}, {"#0件", "#0.####件"}};
+    for (const auto &[pattern, widened] : patterns)
+        EXPECT_EQ(MainModule::shuLiangPattern(QString::fromUtf8(pattern)), QString::fromUtf8(widened)) << pattern;
+}
+
 class SqlHelpers : public HomeTest {};
 
 TEST_F(SqlHelpers, GetMaxIdIsZeroOnEmptyTableThenTheLargestKey) {

@@ -29,9 +29,9 @@ TEST_F(Load, ShowsTheHeaderAndTheLinesInTheirFormats) {
     EXPECT_EQ(note.Text1[7], QStringLiteral("2027-03-01 08:00:00"));
     EXPECT_EQ(note.Text4, QStringLiteral("2027-03-01"));
     EXPECT_EQ(note.Text1[1], QStringLiteral("甲"));
-    // 数量 under "#0", 单价 and 金额 under "#0.00"; the rest as stored.
+    // 数量 under "#0" with its own decimals, 单价 and 金额 under "#0.00"; the rest as stored.
     EXPECT_EQ(note.MS1.text(1, LineGrid::ChanPinMingCheng), QStringLiteral("品1"));
-    EXPECT_EQ(note.MS1.text(1, LineGrid::ShuLiang), QStringLiteral("3"));
+    EXPECT_EQ(note.MS1.text(1, LineGrid::ShuLiang), QStringLiteral("2.5"));
     EXPECT_EQ(note.MS1.text(1, LineGrid::DanJia), QStringLiteral("3.00"));
     EXPECT_EQ(note.MS1.text(1, LineGrid::JinE), QStringLiteral("7.50"));
     EXPECT_EQ(note.MS1.text(2, LineGrid::ZheKou), QStringLiteral("0.9"));

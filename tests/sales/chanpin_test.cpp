@@ -347,8 +347,10 @@ TEST_F(ChanPinTest, ReportSelectsOnNameAndPinyinAndShowsPricesInThePatternOfTheM
     w.actZhiJieDaYin->trigger();
     ASSERT_EQ(printers.jobs.size(), 1u);
     const QString printed = testenv::pdfText(printers.jobs[0].file);
-    for (const char *t : {"对账单", "墨鹭商贸有限公司", "地址：南京路1号", "GG钉", "4.000", "1.50"})
+    for (const char *t : {"产品档案列表", "墨鹭商贸有限公司", "地址：南京路1号", "GG钉", "4.000", "1.50"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(printers.jobs[0].title, QStringLiteral("产品档案列表"));
+    EXPECT_FALSE(printed.contains(QStringLiteral("对账单")));
     EXPECT_FALSE(printed.contains(QStringLiteral("螺丝")));
     EXPECT_FALSE(printed.contains(QStringLiteral("扳手")));
     w.actYuLan->trigger();

@@ -52,25 +52,71 @@ protected:
 
 TEST_F(DanJiaTest, PricesAreListedForCustomersThatHaveTheirCode) {
     add(QStringLiteral("K1"), QStringLiteral("甲"), QStringLiteral(" 12.5 "));
-    add(QStringLiteral("K2"), QStringLiteral("乙"), QStringLiteral("八元"));
-    add(QString(), QString(), QString()); // no customer picked: stored, not listed
-    EXPECT_EQ(boxes->texts(), (QStringList{"操作成功", "操作成功", "操作成功"}));
+    add(QStringLiteral("K2"), QStringLiteral("乙"), QStringLiteral("8"));
+    EXPECT_EQ(boxes->texts(), (QStringList{"操作成功", "操作成功"}));
     // A code two customers share lists its row for each of them.
-    EXPECT_EQ(listed(), (QStringList{"甲=12.5", "乙=八元", "丙=八元"}));
-    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户单价 where 产品编号 = 'P1' and 客户编码 = ''")).toInt(), 1);
+    EXPECT_EQ(listed(), (QStringList{"甲=12.5", "乙=8", "丙=8"}));
     EXPECT_EQ(db().scalar(QStringLiteral("select 备注 from DT_客户单价 where 客户编码 = 'K1'")).toString(),
               QStringLiteral("备注\n第二行"));
 
-    // A second price for the same pair, the empty code included, is refused and the dialog stays.
-    for (const QString &code : {QStringLiteral("K1"), QString()}) {
+    // A second price for the same pair is refused and the dialog stays.
+    boxes->calls.clear();
+    add(QStringLiteral("K1"), QStringLiteral("甲"), QStringLiteral("1"));
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("对于此产品，该客户的单价已经设置，不能重复设置。"));
+    EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户单价")).toInt(), 2);
+}
+
+// A price row needs a picked customer with a code and a price that is a
+// number; otherwise the dialog says what is missing, stays open and stores
+// nothing, in either mode.
+TEST_F(DanJiaTest, AMissingCustomerOrAPriceThatIsNoNumberIsRefusedAndNothingStored) {
+    db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 客户编码) values ('丁', '')"));
+    db().exec(QStringLiteral("insert into DT_客户单价 (产品编号, 客户编码, 单价) values ('P1', 'K1', '5')"));
+    window.load_kdj();
+    const QString noCustomer = QStringLiteral("请先选择客户。");
+    const QString noCode = QStringLiteral("该客户没有客户编码，不能设置单价。请先在客户资料中填写客户编码。");
+    const QString noNumber = QStringLiteral("单价必须是数字，请重新输入。");
+    const struct {
+        bool edit;
+        const char *code, *name, *price;
+        QString message;
+        int focused; // the box the clerk is sent back to
+    } cases[] = {
+        {false, "", "", "abc", noCustomer, 0},
+        {false, "", "", "12", noCustomer, 0},
+        {false, "", "丁", "12", noCode, 0},
+        {false, "K2", "乙", "abc", noNumber, 1},
+        {false, "K2", "乙", "", noNumber, 1},
+        {false, "K2", "乙", "12元", noNumber, 1},
+        {true, "K1", "甲", "abc", noNumber, 1},
+    };
+    for (const auto &c : cases) {
         boxes->calls.clear();
-        add(code, QString(), QStringLiteral("1"));
-        ASSERT_EQ(boxes->calls.size(), 1u);
-        EXPECT_EQ(boxes->calls[0].text, QStringLiteral("对于此产品，该客户的单价已经设置，不能重复设置。"));
+        bool open = false;
+        QWidget *focused = nullptr, *expected = nullptr;
+        modal.actions[DanJiaByKeHuAdd::kName] = [&](QWidget *w) {
+            auto *d = static_cast<DanJiaByKeHuAdd *>(w);
+            d->text1[3]->setText(QString::fromUtf8(c.code));
+            d->text1[0]->setText(QString::fromUtf8(c.name));
+            d->text1[1]->setText(QString::fromUtf8(c.price));
+            d->PushButton1[c.edit ? 1 : 0]->click();
+            open = d->result() == 0;
+            focused = d->focusWidget();
+            expected = d->text1[size_t(c.focused)];
+        };
+        window.PushButton1_Click(c.edit ? 2 : 1);
+        ASSERT_EQ(boxes->calls.size(), 1u) << c.price;
+        EXPECT_EQ(boxes->calls[0].text, c.message) << c.code << " " << c.price;
         EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Exclamation);
         EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
+        EXPECT_TRUE(open) << c.price;
+        EXPECT_EQ(focused, expected) << c.price;
+        EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(客户编码 || '=' || 单价) from DT_客户单价")).toString(),
+                  QStringLiteral("K1=5"));
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户单价")).toInt(), 3);
 }
 
 TEST_F(DanJiaTest, EditChangesThePickedCustomersRowOrSaysThatItHasNone) {
@@ -129,6 +175,12 @@ TEST_F(DanJiaTest, DeleteAsksAndRemovesTheCurrentRowOnly) {
 TEST_F(DanJiaTest, TheCustomerButtonPicksFromTheCustomerList) {
     DanJiaByKeHuAdd d(&window);
     modal.actions[KeHu::kName] = [](QWidget *w) { static_cast<KeHu *>(w)->Grid1->userDoubleClick(3, 2); };
+    // The customer boxes take no typing and look it; the pick button says what it does.
+    EXPECT_EQ(d.PushButton1[4]->text(), QStringLiteral("选择"));
+    for (int i : {0, 3}) {
+        EXPECT_TRUE(d.text1[size_t(i)]->isReadOnly());
+        EXPECT_EQ(d.text1[size_t(i)]->palette().color(QPalette::Base), d.palette().color(QPalette::Window));
+    }
     d.PushButton1[4]->click();
     EXPECT_EQ(d.text1[0]->text(), QStringLiteral("乙"));
     EXPECT_EQ(d.text1[3]->text(), QStringLiteral("K2"));

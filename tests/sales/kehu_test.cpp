@@ -176,7 +176,7 @@ TEST_F(KeHuTest, ReportAndExportHoldOnlyTheSearchedCustomersUnderTheCompanyHeade
     w.Command1_Click(7);
     ASSERT_EQ(printers.jobs.size(), 1u);
     const QString printed = testenv::pdfText(printers.jobs[0].file);
-    for (const char *t : {"对账单", "墨鹭商贸有限公司", "地址：南京路1号", "电话：021-1 传真：021-2", "北京饭店", "北京书店"})
+    for (const char *t : {"客户档案列表", "墨鹭商贸有限公司", "地址：南京路1号", "电话：021-1 传真：021-2", "北京饭店", "北京书店"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t;
     EXPECT_FALSE(printed.contains(QStringLiteral("上海商行")));
 
@@ -196,13 +196,16 @@ TEST_F(KeHuTest, ReportAndExportHoldOnlyTheSearchedCustomersUnderTheCompanyHeade
     EXPECT_EQ(book.row(1).value(2), QStringLiteral("北京饭店"));
     EXPECT_EQ(book.row(2).value(2), QStringLiteral("北京书店"));
 
-    // Without a company row the layout keeps its own title and no header texts.
+    EXPECT_EQ(printers.jobs[0].title, QStringLiteral("客户档案列表"));
+    EXPECT_FALSE(printed.contains(QStringLiteral("对账单")));
+
+    // Without a company row: the list's title still, and no header texts.
     db().exec(QStringLiteral("delete from DT_公司资料"));
     w.DaYin();
     const QString pdf = home->path(QStringLiteral("无公司.pdf"));
     ASSERT_TRUE(w.Report->exportPdf(pdf));
     const QString bare = testenv::pdfText(pdf);
-    EXPECT_TRUE(bare.contains(QStringLiteral("客户档案")));
+    EXPECT_TRUE(bare.contains(QStringLiteral("客户档案列表")));
     EXPECT_FALSE(bare.contains(QStringLiteral("对账单")));
     EXPECT_FALSE(bare.contains(QStringLiteral("地址：")));
     EXPECT_TRUE(bare.contains(QStringLiteral("北京书店")));
