@@ -364,8 +364,7 @@ TEST_F(TwoPrograms, ACommandOnADeletedNoteNeverLandsOnTheNoteThatTookItsNumber) 
         boxes->calls.clear();
         boxes->answer = MsgResult::Yes;
         c.act(list);
-        ASSERT_FALSE(boxes->texts().isEmpty());
-        EXPECT_EQ(boxes->texts().last(), c.told.arg(n));
+        EXPECT_EQ(boxes->texts().value(boxes->texts().size() - 1), c.told.arg(n));
         EXPECT_EQ(column(header), theirNote);
         EXPECT_EQ(lines(n), QStringList{"扳手 1.0 30.00"});
         note.noSave(n);
