@@ -11,7 +11,7 @@ namespace delivery {
 
 using platform::report::Report;
 
-Report *DaYin(QObject *parent, const QString &number, const QString &strGeShi, const QString &XSDanJia) {
+Report *DaYin(QObject *parent, const NoteRef &note, const QString &strGeShi, const QString &XSDanJia) {
     auto *report = new Report(parent);
     QObject::connect(report, &Report::initialize, report, [report, XSDanJia] { Report_Initialize(*report, XSDanJia); });
     report->setCapitalsFunction(&MainModule::get_JinEDaXie);
@@ -19,8 +19,9 @@ Report *DaYin(QObject *parent, const QString &number, const QString &strGeShi, c
     const int withPrices = XSDanJia == QStringLiteral("-1") ? 0 : -1;
     report->setQuery(&MainModule::db(),
                      my_mod::getDaYinSQL(withPrices) +
-                         QStringLiteral(" where T_开单_主信息.送货单号 = ? order by T_开单_明细.序号"),
-                     {number.trimmed()});
+                         QStringLiteral(" where T_开单_主信息.序号 = ? and T_开单_主信息.送货单号 = ? "
+                                        "order by T_开单_明细.序号"),
+                     {note.key, note.number.trimmed()});
     return report;
 }
 

@@ -3,6 +3,8 @@
 // the note (DaYin) and what its Initialize sets (Report_Initialize). Every
 // printing window (entry window, list, batch list) holds its own report and
 // calls these.
+#include "delivery/noterecord.h"
+
 #include <QString>
 
 class QObject;
@@ -10,11 +12,13 @@ namespace platform::report { class Report; }
 
 namespace delivery {
 
-// A new report of the note with that number (trimmed), child of parent: the
-// layout file of the format in the template folder, the print query with
-// prices unless XSDanJia is "-1", the note's lines by ascending 序号, and
-// Report_Initialize on its Initialize. A missing layout gives an empty report.
-platform::report::Report *DaYin(QObject *parent, const QString &number, const QString &strGeShi,
+// A new report of that note (number trimmed), child of parent: the layout
+// file of the format in the template folder, the print query with prices
+// unless XSDanJia is "-1", the note's lines by ascending 序号, and
+// Report_Initialize on its Initialize. A missing layout gives an empty
+// report; so does a note deleted meanwhile, never another note under its
+// number.
+platform::report::Report *DaYin(QObject *parent, const NoteRef &note, const QString &strGeShi,
                                 const QString &XSDanJia);
 
 // Title "送货单" and the company header when the company row exists (a Null

@@ -13,7 +13,27 @@ bool numberTaken(platform::Database &db, const QString &number) {
     return db.scalar(QStringLiteral("select 1 from T_开单_主信息 where 送货单号 = ?"), {number}).isValid();
 }
 
-StateChange changeState(const QString &number, const QString &to, const QStringList &from, const Stamp &stamp) {
+bool noteStands(platform::Database &db, const NoteRef &note) {
+    return db.scalar(QStringLiteral("select 1 from T_开单_主信息 where 序号 = ? and 送货单号 = ?"), {note.key, note.number})
+        .isValid();
+}
+
+bool printable(const NoteRef &note) {
+    try {
+        if (noteStands(MainModule::db(), note))
+            return true;
+    } catch (const platform::DbError &) {
+        return true;
+    }
+    showMoved(note);
+    return false;
+}
+
+qint64 noteKey(platform::Database &db, const QString &number) {
+    return db.scalar(QStringLiteral("select 序号 from T_开单_主信息 where 送货单号 = ?"), {number}).toLongLong();
+}
+
+StateChange changeState(const NoteRef &note, const QString &to, const QStringList &from, const Stamp &stamp) {
     QString set = QStringLiteral("单据状态 = ?");
     QVariantList params{to};
     const struct {
@@ -27,33 +47,43 @@ StateChange changeState(const QString &number, const QString &to, const QStringL
                << (stamp.when.isEmpty() ? core::dates::isoTime(core::dates::now()) : stamp.when);
     }
     QStringList marks;
-    params << number;
+    params << note.key << note.number;
     for (const QString &s : from) {
         marks << QStringLiteral("?");
         params << s;
     }
     // A note without a state leaves it only where "" is named.
-    const int changed = MainModule::db().exec(
-        QStringLiteral("update T_开单_主信息 set %1 where 送货单号 = ? and ifnull(单据状态, '') in (%2)")
+    platform::Database &db = MainModule::db();
+    const int changed = db.exec(
+        QStringLiteral("update T_开单_主信息 set %1 where 序号 = ? and 送货单号 = ? and ifnull(单据状态, '') in (%2)")
             .arg(set, marks.join(QStringLiteral(", "))),
         params);
-    return changed > 0 ? StateChange::Done : StateChange::Moved;
+    if (changed > 0)
+        return StateChange::Done;
+    return noteStands(db, note) ? StateChange::Moved : StateChange::Gone;
 }
 
-bool printEnded(const QString &number) {
+StateChange printEnded(const NoteRef &note) {
+    StateChange result = StateChange::Moved;
     try {
-        return changeState(number, QStringLiteral("已打印"), {QStringLiteral("未打印")}) == StateChange::Done;
+        result = changeState(note, QStringLiteral("已打印"), {QStringLiteral("未打印")});
     } catch (const platform::DbError &) {
-        // The end of a print job reports nothing; the note stays as it was.
-        return false;
+        // The end of a print job reports no failure; the note stays as it was.
+        return StateChange::Moved;
     }
+    // What was printed is not the stored note any more: the clerk hears so.
+    if (result == StateChange::Gone)
+        showMoved(note);
+    return result;
 }
 
-void showMoved(const QString &number) {
+void showMoved(const NoteRef &note) {
+    const QString &number = note.number;
     QVariant state;
     try {
-        state = MainModule::db().scalar(QStringLiteral("select ifnull(单据状态, '') from T_开单_主信息 where 送货单号 = ?"),
-                                        {number});
+        state = MainModule::db().scalar(
+            QStringLiteral("select ifnull(单据状态, '') from T_开单_主信息 where 序号 = ? and 送货单号 = ?"),
+            {note.key, number});
     } catch (const platform::DbError &) {
     }
     const QString text = state.isValid()

@@ -108,6 +108,7 @@ PiLiangHK::PiLiangHK(QWidget *parent) : QDialog(parent) {
 
 void PiLiangHK::resetList() {
     m_signed.clear();
+    m_keys.clear();
     fpSpread1->clearSheet();
     fpSpread1->setMaxCols(3);
     const std::pair<const char *, double> cols[] = {{"送货单号", 20}, {"送货日期", 15}, {"签回日期", 15}};
@@ -148,6 +149,7 @@ void PiLiangHK::text_Enter() {
             fpSpread1->setText(1, row, number);
             fpSpread1->setText(2, row, m_checkedDate);
             fpSpread1->setText(3, row, date);
+            m_keys.append(m_checkedKey);
             Label[2]->setText(QStringLiteral("记录数是：%1条").arg(row));
         }
     }
@@ -159,7 +161,8 @@ bool PiLiangHK::check_DanHao(const QString &number) {
     platform::RecordSet rs;
     try {
         rs = MainModule::db().query(
-            QStringLiteral("select 送货单号, 送货日期, 单据状态 from T_开单_主信息 where 送货单号 = ? limit 1"), {number});
+            QStringLiteral("select 序号, 送货单号, 送货日期, 单据状态 from T_开单_主信息 where 送货单号 = ? limit 1"),
+            {number});
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("check_DanHao"), core::describe(e));
         return false;
@@ -178,19 +181,26 @@ bool PiLiangHK::check_DanHao(const QString &number) {
         return false;
     }
     m_checkedDate = rs.text(0, QStringLiteral("送货日期"));
+    m_checkedKey = rs.value(0, QStringLiteral("序号")).toLongLong();
     return true;
 }
 
-int PiLiangHK::up_ZhuangTai(const QString &state, const QString &number, const QString &date) {
+int PiLiangHK::up_ZhuangTai(const QString &state, const NoteRef &note, const QString &date) {
     // The note was accepted as 未打印 or 已打印 when it was scanned; it is
     // signed back only while it still is (or was signed back by this list).
     QStringList from{QStringLiteral("未打印"), QStringLiteral("已打印")};
-    if (m_signed.contains(number))
+    if (m_signed.contains(note.key))
         from << state;
     try {
-        if (changeState(number, state, from, {true, date}) == StateChange::Moved)
+        switch (changeState(note, state, from, {true, date})) {
+        case StateChange::Moved:
             return 2;
-        m_signed.insert(number);
+        case StateChange::Gone:
+            return 3;
+        case StateChange::Done:
+            break;
+        }
+        m_signed.insert(note.key);
         return 0;
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("up_ZhuangTai"), core::describe(e));
@@ -205,21 +215,23 @@ void PiLiangHK::Command_Click(int index) {
     }
     const int n = fpSpread1->maxRows();
     int done = 0;
-    QStringList moved;
+    QStringList moved, gone;
     for (int r = 1; r <= n; ++r) {
         const QString number = fpSpread1->text(1, r);
-        const int rc = up_ZhuangTai(QStringLiteral("已签回"), number, fpSpread1->text(3, r));
+        const int rc = up_ZhuangTai(QStringLiteral("已签回"), {m_keys.value(r - 1), number}, fpSpread1->text(3, r));
         if (rc == 1)
             return; // the rows before stay signed back; the list stays for another try
         if (rc == 0)
             ++done;
         else
-            moved << number;
+            (rc == 2 ? moved : gone) << number;
     }
     QString summary = QStringLiteral("处理完成\r\n本次共处理%1张单据").arg(done);
     if (!moved.isEmpty())
         summary += QStringLiteral("\r\n\r\n以下单据的状态在录入后已在别处被改动，没有签回：\r\n") +
                    moved.join(QStringLiteral("\r\n"));
+    if (!gone.isEmpty())
+        summary += QStringLiteral("\r\n\r\n以下单据在录入后已在别处被删除，没有签回：\r\n") + gone.join(QStringLiteral("\r\n"));
     platform::msgbox(summary, MsgIcon::Information, MsgButtons::Ok, QStringLiteral("成功"));
     text->clear();
     resetList();
@@ -383,13 +395,15 @@ void PiLiangDaYin::pl_print() {
     // before the next note's report replaces this one. The notes of a file
     // are marked once the file is written: a file that fails leaves them as
     // they were.
-    QStringList inFile;
+    QList<NoteRef> inFile;
     QString failure;
     for (int r : ticked) {
-        currentNumber = Grid1->text(3, r);
-        Report.reset(DaYin(nullptr, currentNumber, strGeShi, XSDanJia));
+        current = {Grid1->text(2, r).toLongLong(), Grid1->text(3, r)};
+        if (!printable(current))
+            continue;
+        Report.reset(DaYin(nullptr, current, strGeShi, XSDanJia));
         if (pdf)
-            connect(Report.get(), &platform::report::Report::printEnd, this, [this, &inFile] { inFile << currentNumber; });
+            connect(Report.get(), &platform::report::Report::printEnd, this, [this, &inFile] { inFile << current; });
         else
             connect(Report.get(), &platform::report::Report::printEnd, this, &PiLiangDaYin::Report_PrintEnd);
         platform::report::PrinterSettings &settings = Report->printer();
@@ -407,8 +421,8 @@ void PiLiangDaYin::pl_print() {
         if (pdf->pageCount() > 0 && failure.isEmpty())
             failure = why;
     } else {
-        for (const QString &number : std::as_const(inFile)) {
-            currentNumber = number;
+        for (const NoteRef &note : std::as_const(inFile)) {
+            current = note;
             Report_PrintEnd();
         }
     }
@@ -417,10 +431,10 @@ void PiLiangDaYin::pl_print() {
 }
 
 void PiLiangDaYin::Report_PrintEnd() {
-    if (!printEnded(currentNumber))
+    if (printEnded(current) != StateChange::Done)
         return;
     for (int r = 1; r <= Grid1->maxRows(); ++r)
-        if (Grid1->text(3, r) == currentNumber) {
+        if (Grid1->text(2, r).toLongLong() == current.key) {
             Grid1->setText(9, r, QStringLiteral("已打印"));
             Grid1->setColor(-1, r, QColor(), QColor(255, 0, 0));
             return;

@@ -2,8 +2,11 @@
 // The batch windows of delivery notes: signing back many notes by number
 // (PiLiangHK, "批量签回单据录入"), printing the ticked notes of a list in one run
 // (PiLiangDaYin, "批量打印") and the user's default printer (Printer_set).
+#include "delivery/noterecord.h"
+
 #include <QDialog>
 #include <QSet>
+#include <QVector>
 #include <memory>
 
 class QCalendarWidget;
@@ -24,7 +27,8 @@ namespace delivery {
 // A scanner types a number and Enter into `text`; an accepted note is listed
 // with its delivery date and the sign-back date of Text4 at that moment. 确定
 // signs back every listed note with its own row's date and the operator; a
-// note whose state changed after its scan is left alone and named.
+// note whose state changed after its scan, or that was deleted since (also
+// when a new note took its number), is left alone and named.
 class PiLiangHK : public QDialog {
     Q_OBJECT
 public:
@@ -47,9 +51,9 @@ public:
     void Command_Click(int index);
     void Command5_Click();
     // 0 when the note took the state, date and operator; 1 after the error
-    // box; 2 when it left the states it was accepted in since it was scanned
-    // (nothing written).
-    int up_ZhuangTai(const QString &state, const QString &number, const QString &date);
+    // box; 2 when it left the states it was accepted in since it was scanned,
+    // 3 when it was deleted since (nothing written).
+    int up_ZhuangTai(const QString &state, const NoteRef &note, const QString &date);
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -57,7 +61,9 @@ protected:
 private:
     void resetList();
     QString m_checkedDate; // 送货日期 of the note last accepted by check_DanHao
-    QSet<QString> m_signed; // numbers of the list this window has signed back
+    qint64 m_checkedKey = 0; // and its key
+    QVector<qint64> m_keys; // the key of each listed note, by row
+    QSet<qint64> m_signed;  // keys of the notes this window has signed back
 };
 
 // The notes of the ticked states, a tick column in front; 立即打印 asks for the
@@ -77,7 +83,7 @@ public:
     platform::Grid *Grid1; // 选择, then the eight list columns
     std::unique_ptr<platform::report::Report> Report;
     QString strGeShi, XSDanJia;
-    QString currentNumber; // the note being printed
+    NoteRef current; // the note being printed
 
     void jiazai();
     void SSCheck_Click();

@@ -234,17 +234,21 @@ void SongHuoDanModel::Command1_Click(int index) {
         QStringList from;
         for (const char *s : c.from)
             from << QString::fromUtf8(s);
-        const QString n = Text1[DanHao];
+        const NoteRef shown = loadedNote();
         try {
-            if (changeState(clean(n), QString::fromUtf8(c.state), from, {c.who, {}}) == StateChange::Moved) {
-                // Changed or deleted by another program: the panel shows what is stored now.
-                showMoved(clean(n));
-            }
+            const StateChange result = changeState(shown, QString::fromUtf8(c.state), from, {c.who, {}});
+            if (result != StateChange::Done)
+                showMoved(shown);
+            // Deleted: the window keeps what it shows (a note now under its
+            // number is another one); a save offers it as a new note.
+            if (result == StateChange::Gone)
+                return;
         } catch (const DbError &e) {
             core::showError(QStringLiteral("my_mod"), QStringLiteral("up_ZhuangTai"), e.description());
             return;
         }
-        load_main_xx(n);
+        // Changed by another program: the panel shows what is stored now.
+        load_main_xx(shown.number);
         return;
     }
 }
@@ -373,6 +377,10 @@ bool SongHuoDanModel::check_DaYin() {
             return true;
         }
         if (!check_DanJu())
+            return false;
+        // Deleted meanwhile: nothing of another note under its number is
+        // written or printed.
+        if (!m_loaded.isEmpty() && !printable(loadedNote()))
             return false;
         // The boxes are written again only when they changed the stored
         // header, and that is a change of the note like any other.

@@ -54,6 +54,7 @@ void SongHuoDanModel::set_KeXiuGai() {
 
 void SongHuoDanModel::new_DanJu() {
     m_loaded.clear();
+    m_key = 0;
     Text1[DanHao] = getDanHao2();
     const QString proposed = number();
     set_KeXiuGai();
@@ -132,6 +133,7 @@ bool SongHuoDanModel::load_main_xx(const QString &n) {
         const auto f = [&rs](const char *column) { return rs.text(0, QString::fromUtf8(column)); };
         Text1[DanHao] = f("送货单号");
         m_loaded = Text1[DanHao];
+        m_key = rs.value(0, QStringLiteral("序号")).toLongLong();
         // The boxes and lists of stored header columns, by the column table.
         for (const HeaderColumn &c : kHeader) {
             if (c.from == HeaderColumn::Box || c.from == HeaderColumn::SpareBox)
@@ -264,7 +266,7 @@ void SongHuoDanModel::gethyd(const QString &n) {
 }
 
 void SongHuoDanModel::Report_PrintEnd() {
-    if (printEnded(number()))
+    if (printEnded(loadedNote()) == StateChange::Done)
         status.stampCaption = QStringLiteral("已打印");
 }
 

@@ -17,7 +17,7 @@ void SongHuoDanModel::PushButton_Click(int index, QWidget *owner) {
     GeShiList::jk2(owner, strGeShi, XSDanJia);
     if (strGeShi.isEmpty())
         return;
-    Report.reset(DaYin(nullptr, Text1[DanHao], strGeShi, XSDanJia));
+    Report.reset(DaYin(nullptr, loadedNote(), strGeShi, XSDanJia));
     QObject::connect(Report.get(), &platform::report::Report::printEnd, [this] { Report_PrintEnd(); });
     if (index == 0)
         Report->preview(owner);

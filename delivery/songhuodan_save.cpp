@@ -116,9 +116,10 @@ QVariantList SongHuoDanModel::headerValues() const {
 }
 
 bool SongHuoDanModel::headerChanged(const QString &n) const {
-    const platform::RecordSet rs = db().query(
-        QStringLiteral("select %1 from T_开单_主信息 where 送货单号 = ?").arg(headerColumnNames().join(QStringLiteral(", "))),
-        {n});
+    const platform::RecordSet rs =
+        db().query(QStringLiteral("select %1 from T_开单_主信息 where 序号 = ? and 送货单号 = ?")
+                       .arg(headerColumnNames().join(QStringLiteral(", "))),
+                   {m_key, n});
     if (rs.empty())
         return false;
     QVariantList values;
@@ -148,14 +149,22 @@ void SongHuoDanModel::writeHeader(bool insert, const QString &n, const QVariantL
                   QVariantList{n} + values);
     } else {
         // The state and the who/when columns stay as they are.
-        db().exec(QStringLiteral("update T_开单_主信息 set %1 = ? where 送货单号 = ?").arg(columns.join(QStringLiteral(" = ?, "))),
-                  values + QVariantList{n});
+        const int changed = db().exec(QStringLiteral("update T_开单_主信息 set %1 = ? where 序号 = ? and 送货单号 = ?")
+                                          .arg(columns.join(QStringLiteral(" = ?, "))),
+                                      values + QVariantList{m_key, n});
+        if (changed != 1)
+            throw DbError(QStringLiteral("送货单“%1”已在别处被删除。").arg(n));
     }
 }
 
 int SongHuoDanModel::update_Main() {
     try {
         platform::Transaction tx(db());
+        if (!noteStands(db(), {m_key, number()})) {
+            tx.commit();
+            showMoved({m_key, number()});
+            return 1;
+        }
         QVariantList values = headerValues();
         countStoredLines(number(), values);
         writeHeader(false, number(), values);
@@ -289,6 +298,7 @@ void SongHuoDanModel::refuseTaken(const QString &n) {
         text += QStringLiteral("\r\n\r\n单号规则给不出空闲的单号：请输入一个新单号，或在界面参数设置中修改单号规则。");
     }
     hint(text);
+    m_numberRefused = true;
     focus = QStringLiteral("Text1_0");
 }
 
@@ -297,6 +307,7 @@ bool SongHuoDanModel::saveNew(const QString &typed) {
         return false;
     QString n = typed, failed;
     bool refused = false;
+    qint64 key = 0;
     m_afterSave.clear();
     try {
         platform::Transaction tx(db());
@@ -315,6 +326,7 @@ bool SongHuoDanModel::saveNew(const QString &typed) {
         if (!refused) {
             writeNote(true, n, failed);
             failed = QStringLiteral("saveDanJu");
+            key = noteKey(db(), n);
             tx.commit();
         }
     } catch (const DbError &e) {
@@ -326,6 +338,7 @@ bool SongHuoDanModel::saveNew(const QString &typed) {
         return false;
     }
     m_loaded = n;
+    m_key = key;
     showStoredTotals();
     if (n != typed) {
         Text1[DanHao] = n;
@@ -348,8 +361,9 @@ bool SongHuoDanModel::saveLoaded(const QString &n) {
     m_afterSave.clear();
     try {
         platform::Transaction tx(db());
-        // Deleted by another program since it was loaded: not written again.
-        gone = !numberTaken(db(), n);
+        // Deleted by another program since it was loaded (a note saved since
+        // under its number is another one): not written again.
+        gone = !noteStands(db(), {m_key, n});
         if (!gone) {
             writeNote(false, n, failed);
             failed = QStringLiteral("saveDanJu");
@@ -372,6 +386,7 @@ bool SongHuoDanModel::offerAsNew(const QString &n) {
         return false;
     // Every line on screen becomes a new line of a new note.
     m_loaded.clear();
+    m_key = 0;
     noSave(n);
     const QString proposed = getDanHao2();
     Text1[DanHao] = proposed;
@@ -480,8 +495,11 @@ void SongHuoDanModel::DanJu_BaoCun() {
             return;
         if (!check_DanJu())
             return;
+        m_numberRefused = false;
         if (!saveDanJu(number())) {
-            platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("系统提示"));
+            // A refused number has said what to do next in its own box.
+            if (!m_numberRefused)
+                platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("系统提示"));
             return;
         }
         // The number the note was stored under (another one when its own was taken meanwhile).

@@ -29,6 +29,7 @@ namespace delivery {
 
 namespace {
 const QString kModule = QStringLiteral("送货单列表");
+constexpr int kKeyCol = 1;
 constexpr int kNumberCol = 2;
 constexpr int kStateCol = 8;
 constexpr int twips(int t) { return t / 15; }
@@ -90,12 +91,21 @@ void SongHuoDanList::set_YanSe() {
     });
 }
 
+NoteRef SongHuoDanList::noteAt(int row) const {
+    return {Grid1->text(kKeyCol, row).toLongLong(), Grid1->text(kNumberCol, row)};
+}
+
 SongHuoDanList::RowChange SongHuoDanList::changeRow(int row, const QString &zt) {
     // The note leaves the state its row shows, or nothing happens to it.
-    const QString number = Grid1->text(kNumberCol, row);
     try {
-        if (changeState(number, zt, {Grid1->text(kStateCol, row)}) == StateChange::Moved)
+        switch (changeState(noteAt(row), zt, {Grid1->text(kStateCol, row)})) {
+        case StateChange::Moved:
             return RowChange::Moved;
+        case StateChange::Gone:
+            return RowChange::Gone;
+        case StateChange::Done:
+            break;
+        }
     } catch (const std::exception &e) {
         core::showError(QStringLiteral("my_mod"), QStringLiteral("up_ZhuangTai"), core::describe(e));
         return RowChange::Failed;
@@ -117,8 +127,11 @@ bool SongHuoDanList::up_zt(const QString &zt) {
     // The row shown first with that number takes the new state.
     const QString number = Grid1->text(kNumberCol, currentRow());
     const int r = rowOf(number);
-    if (r && changeRow(r, zt) == RowChange::Moved) {
-        showMoved(number);
+    if (!r)
+        return true;
+    const RowChange result = changeRow(r, zt);
+    if (result == RowChange::Moved || result == RowChange::Gone) {
+        showMoved(noteAt(r));
         reloadKeeping(number);
     }
     set_YanSe();
@@ -126,14 +139,23 @@ bool SongHuoDanList::up_zt(const QString &zt) {
 }
 
 bool SongHuoDanList::pl_up_zt(const QString &zt) {
-    QStringList moved;
-    for (int r = 1; r <= rowCount(); ++r)
-        if (changeRow(r, zt) == RowChange::Moved) // a failing note has shown its box; the others go on
+    QStringList moved, gone;
+    for (int r = 1; r <= rowCount(); ++r) {
+        // A failing note has shown its box; the others go on.
+        const RowChange result = changeRow(r, zt);
+        if (result == RowChange::Moved)
             moved << Grid1->text(kNumberCol, r);
-    if (!moved.isEmpty()) {
-        platform::msgbox(
-            QStringLiteral("以下送货单的状态已在别处被改动，没有改成[%1]：\r\n%2").arg(zt, moved.join(QStringLiteral("\r\n"))),
-            MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
+        else if (result == RowChange::Gone)
+            gone << Grid1->text(kNumberCol, r);
+    }
+    if (!moved.isEmpty() || !gone.isEmpty()) {
+        QStringList parts;
+        if (!moved.isEmpty())
+            parts << QStringLiteral("以下送货单的状态已在别处被改动，没有改成[%1]：\r\n%2").arg(zt, moved.join(QStringLiteral("\r\n")));
+        if (!gone.isEmpty())
+            parts << QStringLiteral("以下送货单已在别处被删除，没有改成[%1]：\r\n%2").arg(zt, gone.join(QStringLiteral("\r\n")));
+        platform::msgbox(parts.join(QStringLiteral("\r\n\r\n")), MsgIcon::Exclamation, MsgButtons::Ok,
+                         QStringLiteral("提示"));
         reloadKeeping(Grid1->text(kNumberCol, currentRow()));
     }
     set_YanSe();
@@ -244,13 +266,22 @@ void SongHuoDanList::reloadKeeping(const QString &number) {
 }
 
 int SongHuoDanList::del() {
-    const QString number = currentText(QStringLiteral("送货单号"));
+    const NoteRef note = noteAt(currentRow());
     try {
         platform::Database &db = MainModule::db();
         platform::Transaction tx(db);
-        for (const char *table : {"T_开单_主信息", "T_开单_明细", "T_开单_明细_temp"})
-            db.exec(QStringLiteral("delete from %1 where 送货单号 = ?").arg(QString::fromUtf8(table)), {number});
+        // Only the note of the row: a note saved since under its number is another one.
+        const bool gone =
+            db.exec(QStringLiteral("delete from T_开单_主信息 where 序号 = ? and 送货单号 = ?"), {note.key, note.number}) == 0;
+        if (!gone)
+            for (const char *table : {"T_开单_明细", "T_开单_明细_temp"})
+                db.exec(QStringLiteral("delete from %1 where 送货单号 = ?").arg(QString::fromUtf8(table)), {note.number});
         tx.commit();
+        if (gone) {
+            showMoved(note);
+            reloadKeeping(QString());
+            return 1;
+        }
         return 0;
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("del"), core::describe(e));
@@ -264,7 +295,12 @@ void SongHuoDanList::printCurrent(bool preview) {
     GeShiList::jk2(this, strGeShi, XSDanJia);
     if (strGeShi.isEmpty())
         return;
-    m_printed = currentText(QStringLiteral("送货单号")).trimmed();
+    m_printed = noteAt(currentRow());
+    m_printed.number = m_printed.number.trimmed();
+    if (!printable(m_printed)) {
+        reloadKeeping(QString());
+        return;
+    }
     Report.reset(DaYin(nullptr, m_printed, strGeShi, XSDanJia));
     connect(Report.get(), &platform::report::Report::printEnd, this, &SongHuoDanList::Report_PrintEnd);
     if (preview)
@@ -274,9 +310,9 @@ void SongHuoDanList::printCurrent(bool preview) {
 }
 
 void SongHuoDanList::Report_PrintEnd() {
-    if (!printEnded(m_printed))
+    if (printEnded(m_printed) != StateChange::Done)
         return;
-    if (const int r = rowOf(m_printed))
+    if (const int r = rowOf(m_printed.number))
         Grid1->setText(kStateCol, r, QStringLiteral("已打印"));
 }
 

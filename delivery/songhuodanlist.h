@@ -5,12 +5,13 @@
 // One row per note: 序号, 送货单号, 送货日期, 客户名称, 数量, 金额, 制单日期,
 // 单据状态 — any query handed to loadData returns these eight columns in this
 // order, since the state operations address column 2 (number) and column 8
-// (state). Rows are coloured by state: "已签回" blue, "已收款" red, others black.
+// (state), and name the note by column 1 (the header's key) as well. Rows are coloured by state: "已签回" blue, "已收款" red, others black.
 //
 // Notes open in the entry window registered as "SongHuoDan2": the list creates
 // it, loads a stored note into it, shows it modal and then reloads its list;
 // while no such window is registered 新增 and 修改 are off.
 #include "core/listwindow.h"
+#include "delivery/noterecord.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -58,7 +59,8 @@ public:
     void Command1_Click(int index) override;
     void Grid1_DblClick(int col, int row);
     // Deletes the current note: header, lines and unsaved line edits in one
-    // transaction. 0 on success, 1 after the error box.
+    // transaction. 0 on success, 1 after the error box or the box saying the
+    // note was deleted elsewhere (then nothing is deleted).
     int del();
     // After a real print: a "未打印" note becomes "已打印", in its row as well.
     void Report_PrintEnd();
@@ -71,10 +73,11 @@ private:
     // stays current.
     void reloadKeeping(const QString &number);
     void printCurrent(bool preview);
-    enum class RowChange { Done, Moved, Failed };
+    enum class RowChange { Done, Moved, Gone, Failed };
     RowChange changeRow(int row, const QString &zt);
     int rowOf(const QString &number) const;
-    QString m_printed; // number of the note the last print request was for
+    NoteRef noteAt(int row) const;
+    NoteRef m_printed; // the note the last print request was for
 };
 
 class PiLiangCL : public QDialog {

@@ -7,6 +7,7 @@
 // note only by a save. The window shows this model and calls it; tests call
 // it directly.
 #include "delivery/linegrid.h"
+#include "delivery/noterecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -176,6 +177,9 @@ public:
 
     // The stored note this model shows, "" for a new note.
     QString loadedNumber() const { return m_loaded; }
+    // That note with the key of its header row, which no later note takes
+    // over: every write and print of the loaded note names both.
+    NoteRef loadedNote() const { return {m_key, m_loaded}; }
 
 private:
     QString number() const;
@@ -184,6 +188,7 @@ private:
     // True when the boxes hold another header than the stored note of that
     // number (or one that cannot be stored); false when there is no such note.
     bool headerChanged(const QString &number) const;
+    // A rewrite names the loaded note by its key as well.
     void writeHeader(bool insert, const QString &number, const QVariantList &values);
     void applyBuffer(const QString &number);
     void writeBufferRow(bool insert);
@@ -209,7 +214,9 @@ private:
     void reportFailedSave(const QString &routine, const platform::DbError &e);
 
     QString m_loaded;
+    qint64 m_key = 0;              // 序号 of the loaded note's header row
     QString m_proposed;            // the number this model last proposed
+    bool m_numberRefused = false;  // the last save ended in refuseTaken's box
     // Error boxes (routine, description) held back until the transaction ended.
     std::vector<std::pair<QString, QString>> m_afterSave;
     struct Totals {

@@ -14,7 +14,7 @@
 
 namespace platform {
 
-FolderLock::FolderLock(const QString &folder) : m_folder(QDir::cleanPath(folder)) {}
+FolderLock::FolderLock(const QString &folder, const QString &file) : m_folder(QDir::cleanPath(folder)), m_file(file) {}
 
 FolderLock::~FolderLock() {
     if (m_fd >= 0)
@@ -23,7 +23,7 @@ FolderLock::~FolderLock() {
 
 bool FolderLock::take(int operation, int waitMs) {
     if (m_fd < 0) {
-        const QByteArray p = QFile::encodeName(QDir(m_folder).filePath(kFolderLockFile));
+        const QByteArray p = QFile::encodeName(QDir(m_folder).filePath(m_file));
         m_fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0)
             return false;

@@ -11,11 +11,12 @@ namespace platform {
 // The lock file's name in the program folder.
 inline const QString kFolderLockFile = QStringLiteral("molu.lock");
 
-// One lock on one folder's lock file (created when missing). Two objects
-// on one folder are two holders, even in one process.
+// One lock on one folder's lock file (created when missing); another file
+// name gives a lock of its own in the same folder. Two objects on one file
+// are two holders, even in one process.
 class FolderLock {
 public:
-    explicit FolderLock(const QString &folder);
+    explicit FolderLock(const QString &folder, const QString &file = kFolderLockFile);
     ~FolderLock();
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
@@ -33,7 +34,7 @@ public:
 
 private:
     bool take(int operation, int waitMs);
-    QString m_folder;
+    QString m_folder, m_file;
     int m_fd = -1;
     Mode m_mode = Mode::None;
 };

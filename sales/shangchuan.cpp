@@ -5,7 +5,9 @@
 #include "core/mainmodule.h"
 #include "platform/controls/controls.h"
 #include "platform/db.h"
+#include "platform/folderlock.h"
 #include "platform/grid/grid.h"
+#include "platform/paths.h"
 #include "platform/seams.h"
 #include "sales/xiaofei.h"
 #include "sales/zongbu.h"
@@ -103,6 +105,21 @@ bool ShangChuan::Command1_Click() {
     Command1->setEnabled(false);
     Grid1->setEnabled(false);
     Label3->hide();
+    // Held until the run returns; the kernel drops it when a program dies.
+    platform::FolderLock run(platform::programFolder(), kUploadLock);
+    try {
+        if (run.lockExclusive()) {
+            // No other run is sending: a claimed row is one a run that ended left.
+            MainModule::db().exec(QStringLiteral("update 消费概表 set ZhuangTai = 0 where ZhuangTai = 2"));
+        }
+        if (!run.lockShared(10000))
+            throw platform::DbError(QStringLiteral("无法锁定上传锁文件 ") + kUploadLock);
+    } catch (const platform::DbError &e) {
+        core::showError(kName, QStringLiteral("Command1_Click"), e.description());
+        m_test = false;
+        endRun();
+        return false;
+    }
     m_rs.reset();
     jiazai();
     if (!m_rs || m_rs->empty()) {
@@ -128,22 +145,22 @@ bool ShangChuan::Command1_Click() {
         QCoreApplication::processEvents();
         if (!self)
             return false;
-        // The row is marked sent in the step that claims it, and the mark
-        // holds only when the server stored it: a row another program
-        // uploaded meanwhile is passed over, a failed send leaves it unsent.
+        // Claimed, sent and marked in three steps, none inside a
+        // transaction: another program writes while the server answers. A
+        // row another program sent or claimed meanwhile is passed over; a
+        // failed send leaves it unsent.
         int sent = 1;
         try {
             if (reconnect()) {
-                platform::Transaction claim(MainModule::db());
-                if (MainModule::db().exec(
-                        QStringLiteral("update 消费概表 set ZhuangTai = 1 where id = ? and ZhuangTai = 0"),
-                        {rs->value(m_current, QStringLiteral("流水编号"))}) == 0) {
+                platform::Database &db = MainModule::db();
+                const QVariant id = rs->value(m_current, QStringLiteral("流水编号"));
+                if (db.exec(QStringLiteral("update 消费概表 set ZhuangTai = 2 where id = ? and ZhuangTai = 0"), {id}) == 0) {
                     pb1->setValue(m_current);
                     continue;
                 }
                 sent = sendRow(*rs, m_current);
-                if (sent != 1)
-                    claim.commit();
+                db.exec(QStringLiteral("update 消费概表 set ZhuangTai = ? where id = ? and ZhuangTai = 2"),
+                        {sent == 1 ? 0 : 1, id});
             }
         } catch (const platform::DbError &e) {
             core::showError(kName, QStringLiteral("Command1_Click"), e.description());
@@ -206,7 +223,8 @@ void ShangChuan::Command2_Click() {
         if (!self)
             return;
         try {
-            MainModule::db().exec(QStringLiteral("update 消费概表 set ZhuangTai = 0"));
+            // Rows another program is sending stay its own.
+            MainModule::db().exec(QStringLiteral("update 消费概表 set ZhuangTai = 0 where ZhuangTai = 1"));
         } catch (const platform::DbError &e) {
             core::showError(kName, QStringLiteral("Command2_Click"), e.description());
             m_test = false;

@@ -3,6 +3,13 @@
 // operator's consumption records not yet uploaded to the head-office server,
 // one row at a time, and marks each row the server took. Its settings dialog
 // ZongBuSheZhi holds the server's address, database, user and password.
+//
+// Two programs may upload at once, and a send may take long: no database
+// transaction is open while a row is sent. A row is claimed first (ZhuangTai
+// 2, from 0, in a statement of its own), then sent, then marked 1 (or 0 again
+// when the send failed). Every run holds the lock file kUploadLock shared;
+// a run that gets it alone first puts rows back to 0 that a run which ended
+// (killed, crashed) left claimed, so they are sent again.
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -24,6 +31,7 @@ public:
     ~ShangChuan() override;
 
     static inline const QString kName = QStringLiteral("ShangChuan");
+    static inline const QString kUploadLock = QStringLiteral("upload.lock");
 
     // ---- controls
     QLabel *Label1, *Label2, *Label3, *Label4;
@@ -52,7 +60,7 @@ public:
 private:
     void endRun();
     // The two halves of execProc: the connection is reopened before a row is
-    // claimed, so the local write lock is held only while the row is sent.
+    // claimed, so a row is claimed only when it can be sent.
     bool reconnect();
     int sendRow(const platform::RecordSet &rs, int row);
 

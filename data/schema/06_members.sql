@@ -16,7 +16,8 @@ create table if not exists 消费项目表 (
 );
 
 -- id: operator id, "yyyymmdd" and the counter, compared as text.
--- ZhuangTai: 0 not yet uploaded, 1 uploaded; the entry never writes it.
+-- ZhuangTai: 0 not yet uploaded, 1 uploaded, 2 being sent by an upload run;
+-- the entry never writes it.
 create table if not exists 消费概表 (
   id TEXT UNIQUE,
   MingCheng TEXT,

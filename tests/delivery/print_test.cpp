@@ -104,8 +104,9 @@ TEST_F(Print, LogoComesFromTheStoredBytes) {
     logo.save(&buf, "PNG");
     db().exec(QStringLiteral("update DT_公司资料 set 公司标志 = ? where 序号 = 1"), {png});
     ASSERT_TRUE(core::geshi::tiquFile(core::geshi::getMoRen()->id));
-    std::unique_ptr<platform::report::Report> r(delivery::DaYin(nullptr, QStringLiteral(" S-1 "), QStringLiteral("常用格式"),
-                                                                QStringLiteral("0")));
+    const delivery::NoteRef printed{delivery::noteKey(db(), QStringLiteral("S-1")), QStringLiteral(" S-1 ")};
+    std::unique_ptr<platform::report::Report> r(
+        delivery::DaYin(nullptr, printed, QStringLiteral("常用格式"), QStringLiteral("0")));
     QSize shown;
     for (const auto &page : r->build().pages)
         for (const auto &item : page.items)

@@ -76,15 +76,20 @@ TEST_F(States, StateAndPairOfOneChangeStandOrFallTogether) {
     EXPECT_EQ(row(), QStringLiteral("未打印|||||"));
     EXPECT_EQ(note.status.stampCaption, QStringLiteral("未打印"));
     // A state with no pair writes nothing else; a note in none of the states
-    // named, or a number no note has, is left alone and reports nothing.
+    // named, a number no note has, or the number under another key, is left
+    // alone and reports nothing.
     boxes->calls.clear();
     using delivery::StateChange;
-    EXPECT_EQ(delivery::changeState(QStringLiteral("S-1"), QStringLiteral("已打印"), {QStringLiteral("未打印")}),
+    const qint64 key = delivery::noteKey(db(), QStringLiteral("S-1"));
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(delivery::changeState({key, QStringLiteral("S-1")}, QStringLiteral("已打印"), {QStringLiteral("未打印")}),
               StateChange::Done);
-    EXPECT_EQ(delivery::changeState(QStringLiteral("S-1"), QStringLiteral("已收款"), {QStringLiteral("已签回")}),
+    EXPECT_EQ(delivery::changeState({key, QStringLiteral("S-1")}, QStringLiteral("已收款"), {QStringLiteral("已签回")}),
               StateChange::Moved);
-    EXPECT_EQ(delivery::changeState(QStringLiteral("O'X"), QStringLiteral("已收款"), {QStringLiteral("已签回")}),
-              StateChange::Moved);
+    EXPECT_EQ(delivery::changeState({key, QStringLiteral("O'X")}, QStringLiteral("已收款"), {QStringLiteral("已签回")}),
+              StateChange::Gone);
+    EXPECT_EQ(delivery::changeState({key + 1, QStringLiteral("S-1")}, QStringLiteral("未打印"), {QStringLiteral("已打印")}),
+              StateChange::Gone);
     EXPECT_EQ(row(), QStringLiteral("已打印|||||"));
     EXPECT_TRUE(boxes->calls.empty());
 }

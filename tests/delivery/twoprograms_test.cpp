@@ -6,7 +6,9 @@
 #include "platform/grid/grid.h"
 #include "tests/delivery/notefixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -108,6 +110,42 @@ TEST_F(TwoPrograms, BothEnterANewNoteAtOnceAndEachStoresItsOwn) {
     EXPECT_TRUE(other->run([&] { return buffer(theirs); }).isEmpty());
 }
 
+// The other program stores the proposed number just as this one begins its
+// save, before the save's transaction holds the file: the number is looked
+// up inside that transaction, so the note goes to the next free number.
+TEST_F(TwoPrograms, ANumberStoredJustBeforeTheSaveBeginsMovesTheNoteToTheNextFreeOne) {
+    note.Text1[1] = QStringLiteral("丙");
+    typeLine(1, QStringLiteral("螺丝"), QStringLiteral("1"), QStringLiteral("2"));
+    const QString proposed = note.Text1[0];
+    struct Hook {
+        std::function<void()> fire;
+        bool fired = false;
+    } hook{[this, proposed] { other->run([&] { storeNote(proposed); }); }};
+    sqlite3_trace_v2(
+        db().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *, void *sql) {
+            auto *h = static_cast<Hook *>(context);
+            if (!h->fired && qstrnicmp(static_cast<const char *>(sql), "BEGIN", 5) == 0) {
+                h->fired = true;
+                h->fire();
+            }
+            return 0;
+        },
+        &hook);
+    const bool saved = note.saveDanJu(proposed);
+    sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+    ASSERT_TRUE(hook.fired);
+    ASSERT_TRUE(saved) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    const QString next = QStringLiteral("202703-002");
+    EXPECT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("单号“%1”已被另一张送货单使用，这张送货单已保存为“%2”。").arg(proposed, next)});
+    EXPECT_EQ(note.loadedNumber(), next);
+    EXPECT_EQ(lines(next), QStringList{"螺丝 1.0 2.00"});
+    EXPECT_EQ(column(QStringLiteral("select 客户名称 from T_开单_主信息 where 送货单号 = ?"), {proposed}),
+              QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(lines(proposed), QStringList{"螺丝 1.0 5.00"});
+}
+
 TEST_F(TwoPrograms, ANumberTheClerkTypedIsRefusedWhenAnotherProgramTookIt) {
     other->run([&] { theirs.Form_Load(); });
     note.Text1[1] = QStringLiteral("甲");
@@ -202,22 +240,135 @@ TEST_F(TwoPrograms, TheListLeavesOnlyTheStateItsRowShows) {
     EXPECT_EQ(list.Grid1->text(8, 2), QStringLiteral("已签回"));
 }
 
-TEST_F(TwoPrograms, BatchSignBackRefusesANoteWhoseStateChangedAfterTheScan) {
-    storeNote(QStringLiteral("S-1"));
-    storeNote(QStringLiteral("S-2"), QStringLiteral("已打印"));
-    delivery::PiLiangHK w;
-    for (const char *n : {"S-1", "S-2"}) {
-        w.text->setText(QString::fromLatin1(n));
-        w.text_Enter();
+// The batch sign-back scans two notes; the other program then does something
+// to the second. Only the first is signed back (with this list's date and
+// operator); the second keeps what the other program gave it.
+TEST_F(TwoPrograms, BatchSignBackRefusesANoteChangedAfterTheScan) {
+    const struct {
+        const char *label;
+        std::function<void()> theirs;
+        const char *told, *second; // second: 单据状态|签回人|签回时间|作废人|客户名称 of S-2
+    } cases[] = {
+        {"voided", [this] { theyCommand(QStringLiteral("S-2"), 24); },
+         "以下单据的状态在录入后已在别处被改动，没有签回：\r\nS-2", "已作废|||李四|甲"},
+        {"signed back", [this] { theyCommand(QStringLiteral("S-2"), 22); },
+         "以下单据的状态在录入后已在别处被改动，没有签回：\r\nS-2", "已签回|李四|2027-03-05 09:30:00||甲"},
+        {"deleted, its number taken by a new note",
+         [this] {
+             other->run([&] {
+                 delivery::SongHuoDanList list;
+                 list.Grid1->setActiveCell(2, 2);
+                 ASSERT_EQ(list.del(), 0);
+                 theirs.Form_Load();
+                 theirs.Text1[1] = QStringLiteral("乙");
+                 typeLine(theirs, 1, QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("30"));
+                 theirs.setDanHao(QStringLiteral("S-2"));
+                 ASSERT_TRUE(theirs.saveDanJu(QStringLiteral("S-2")));
+             });
+         },
+         "以下单据在录入后已在别处被删除，没有签回：\r\nS-2", "未打印||||乙"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        db().exec(QStringLiteral("delete from T_开单_主信息"));
+        db().exec(QStringLiteral("delete from T_开单_明细"));
+        storeNote(QStringLiteral("S-1"));
+        storeNote(QStringLiteral("S-2"), QStringLiteral("已打印"));
+        delivery::PiLiangHK w;
+        w.Text4->setText(QStringLiteral("2027-03-09"));
+        for (const char *n : {"S-1", "S-2"}) {
+            w.text->setText(QString::fromLatin1(n));
+            w.text_Enter();
+        }
+        ASSERT_EQ(w.fpSpread1->maxRows(), 2);
+        c.theirs();
+        boxes->calls.clear();
+        w.Command_Click(0);
+        EXPECT_EQ(boxes->texts(),
+                  QStringList{QStringLiteral("处理完成\r\n本次共处理1张单据\r\n\r\n") + QString::fromUtf8(c.told)});
+        const QString who = QStringLiteral("select 单据状态 || '|' || ifnull(签回人, '') || '|' || ifnull(签回时间, '') || '|' || "
+                                           "ifnull(作废人, '') || '|' || 客户名称 from T_开单_主信息 where 送货单号 = ?");
+        EXPECT_EQ(column(who, {QStringLiteral("S-1")}), QStringList{QStringLiteral("已签回|系统管理员|2027-03-09||甲")});
+        EXPECT_EQ(column(who, {QStringLiteral("S-2")}), QStringList{QString::fromUtf8(c.second)});
     }
-    ASSERT_EQ(w.fpSpread1->maxRows(), 2);
-    theyCommand(QStringLiteral("S-2"), 24);
-    boxes->calls.clear();
-    w.Command_Click(0);
-    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("处理完成\r\n本次共处理1张单据\r\n\r\n"
-                                                         "以下单据的状态在录入后已在别处被改动，没有签回：\r\nS-2")});
-    EXPECT_EQ(state(QStringLiteral("S-1")), QStringLiteral("已签回|系统管理员||"));
-    EXPECT_EQ(state(QStringLiteral("S-2")), QStringLiteral("已作废|||李四"));
+}
+
+// A program shows a note; the other deletes it and saves a new note, which
+// takes the freed number. Whatever the first then does to the note it shows
+// lands on no note: the new note stays as saved, and the first program is
+// told its note was deleted elsewhere.
+TEST_F(TwoPrograms, ACommandOnADeletedNoteNeverLandsOnTheNoteThatTookItsNumber) {
+    const QString deleted = QStringLiteral("送货单“%1”已在别处被删除，本次操作没有执行。");
+    const struct {
+        const char *label;
+        std::function<void(delivery::SongHuoDanList &)> act;
+        QString told; // the last box, %1 the number
+    } cases[] = {
+        {"save",
+         [this](delivery::SongHuoDanList &) {
+             type(1, LineGrid::ShuLiang, QStringLiteral("3"));
+             boxes->answer = MsgResult::No;
+             EXPECT_FALSE(note.saveDanJu(note.Text1[0]));
+         },
+         QStringLiteral("送货单“%1”已在别处被删除。\r\n\r\n是否把窗口中的这张单保存为一张新单？")},
+        {"sign back", [this](delivery::SongHuoDanList &) { note.Command1_Click(22); }, deleted},
+        {"void", [this](delivery::SongHuoDanList &) { note.Command1_Click(24); }, deleted},
+        {"print", [this](delivery::SongHuoDanList &) { EXPECT_FALSE(note.check_DaYin()); }, deleted},
+        {"print end", [this](delivery::SongHuoDanList &) { note.Report_PrintEnd(); }, deleted},
+        {"list batch, every row",
+         [](delivery::SongHuoDanList &list) {
+             delivery::PiLiangCL d(&list);
+             d.Combo1->setCurrentIndex(2);
+             d.SSOption[0]->setChecked(true);
+             d.PushButton_Click(0);
+         },
+         QStringLiteral("以下送货单已在别处被删除，没有改成[已签回]：\r\n%1")},
+        {"list batch, the chosen row",
+         [](delivery::SongHuoDanList &list) {
+             delivery::PiLiangCL d(&list);
+             d.Combo1->setCurrentIndex(4);
+             d.PushButton_Click(0);
+         },
+         deleted},
+        {"list delete", [](delivery::SongHuoDanList &list) { EXPECT_EQ(list.del(), 1); }, deleted},
+    };
+    const QString header = QStringLiteral("select 序号 || '|' || 客户名称 || '|' || 单据状态 || '|' || ifnull(签回人, '') || '|' || "
+                                        "ifnull(作废人, '') || '|' || 数量 from T_开单_主信息");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        db().exec(QStringLiteral("delete from T_开单_主信息"));
+        db().exec(QStringLiteral("delete from T_开单_明细"));
+        note.new_DanJu();
+        note.init_Grid();
+        note.Text1[1] = QStringLiteral("甲");
+        typeLine(1, QStringLiteral("螺丝"), QStringLiteral("2"), QStringLiteral("5"));
+        const QString n = note.Text1[0];
+        ASSERT_TRUE(note.saveDanJu(n));
+        note.load_data(n);
+        delivery::SongHuoDanList list; // read before the delete
+        ASSERT_EQ(list.rowCount(), 1);
+
+        other->run([&] {
+            delivery::SongHuoDanList theirList;
+            ASSERT_EQ(theirList.del(), 0);
+            theirs.Form_Load();
+            theirs.Text1[1] = QStringLiteral("乙");
+            typeLine(theirs, 1, QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("30"));
+            ASSERT_EQ(theirs.Text1[0], n) << "the new note takes the freed number";
+            ASSERT_TRUE(theirs.saveDanJu(n));
+        });
+        const QStringList theirNote = column(header);
+        ASSERT_EQ(theirNote.size(), 1);
+        ASSERT_TRUE(theirNote[0].endsWith(QStringLiteral("|乙|未打印|||1.0"))) << theirNote[0].toStdString();
+
+        boxes->calls.clear();
+        boxes->answer = MsgResult::Yes;
+        c.act(list);
+        EXPECT_EQ(boxes->texts().value(boxes->texts().size() - 1), c.told.arg(n));
+        EXPECT_EQ(column(header), theirNote);
+        EXPECT_EQ(lines(n), QStringList{"扳手 1.0 30.00"});
+        note.noSave(n);
+    }
 }
 
 TEST_F(TwoPrograms, ANoteDeletedByTheOtherIsNotSilentlyCreatedAgain) {

@@ -459,8 +459,7 @@ TEST_F(EntryWindow, ATypedNumberThatIsTakenLeavesTheNextFreeOneForTheNextSave) {
     boxes->calls.clear();
     w->Command1_Click(16);
     EXPECT_EQ(boxes->texts(), (QStringList{"单号“202703-001”已是另一张送货单的单号，这张新单不能保存到它上面。\r\n\r\n"
-                                           "单号已换成下一个空闲单号“202703-002”，请再保存一次。",
-                                           "操作失败"}));
+                                           "单号已换成下一个空闲单号“202703-002”，请再保存一次。"}));
     EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("202703-002"));
     EXPECT_EQ(buffered(), QStringList{"钉/2/6"});
 

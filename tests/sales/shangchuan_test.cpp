@@ -1,5 +1,7 @@
 #include "core/mainmodule.h"
+#include "platform/folderlock.h"
 #include "platform/grid/grid.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "sales/shangchuan.h"
 #include "sales/zongbu.h"
@@ -9,14 +11,20 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QThread>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 using platform::MsgIcon;
 
@@ -28,7 +36,8 @@ platform::Database &db() { return MainModule::db(); }
 const QString kPassword = QStringLiteral("Pw;x}9=q");
 
 // The head office stand-in: DT_消费概表insert answers what `answers` holds
-// for a record number (0 when nothing) and keeps what it stored.
+// for a record number (0 when nothing) and keeps what it stored; the answer
+// 9 stores the record after 4 seconds.
 const QString kHeadOffice = QStringLiteral(R"(
 create table answers (rid text primary key, ret integer not null);
 create table received (id text, "MingCheng" text, "JinE" text, "ShiJian" text, "Kid" text,
@@ -38,6 +47,9 @@ create procedure "DT_消费概表insert"(id text, "MingCheng" text, "JinE" text,
 language plpgsql as $$
 begin
   "return" := coalesce((select ret from answers where rid = id), "return");
+  if "return" = 9 then
+    perform pg_sleep(4);
+  end if;
   if "return" <> 1 then
     insert into received values (id, "MingCheng", "JinE", "ShiJian", "Kid", "XingMing", "YongHuID", "YongHuMing");
   end if;
@@ -195,6 +207,83 @@ TEST_F(UploadTest, TwoProgramsUploadingOneOperatorsRowsSendEachRecordOnce) {
                                             {"7202703054", 1}}));
     EXPECT_TRUE(listed(first).isEmpty());
     EXPECT_TRUE(secondListed.isEmpty());
+}
+
+// The server takes 4 s over the second record. Another program's write to
+// the folder's database commits at once meanwhile, while that record is
+// still being sent.
+TEST_F(UploadTest, ASlowServerLeavesTheDatabaseFreeForOtherPrograms) {
+    for (int i = 1; i <= 3; ++i)
+        addRecord(QStringLiteral("720270305%1").arg(i), QStringLiteral("7"));
+    answer(QStringLiteral("7202703052"), 9);
+    std::unique_ptr<platform::Database> otherProgram = testenv::openDb(home->dbPath());
+    std::atomic<qint64> writeMs{-1};
+    std::atomic<int> stateMeanwhile{-1};
+    std::thread writer([&] {
+        using namespace std::chrono_literals;
+        try {
+            // The first record marked sent: the run is at the second one.
+            QElapsedTimer wait;
+            wait.start();
+            while (otherProgram->scalar(QStringLiteral("select ZhuangTai from 消费概表 where id = '7202703051'")).toInt() != 1) {
+                if (wait.elapsed() > 20000)
+                    return;
+                std::this_thread::sleep_for(20ms);
+            }
+            std::this_thread::sleep_for(1000ms);
+            QElapsedTimer write;
+            write.start();
+            otherProgram->exec(QStringLiteral("insert into 消费概表 (id, YongHuID) values ('8202703059', '8')"));
+            writeMs = write.elapsed();
+            stateMeanwhile =
+                otherProgram->scalar(QStringLiteral("select ZhuangTai from 消费概表 where id = '7202703052'")).toInt();
+        } catch (const platform::DbError &) {
+        }
+    });
+    ShangChuan w;
+    const bool done = w.Command1_Click();
+    writer.join();
+    ASSERT_TRUE(done) << boxes->texts().join('|').toStdString();
+    EXPECT_GE(writeMs.load(), 0) << "the other program's write failed";
+    EXPECT_LT(writeMs.load(), 1000);
+    EXPECT_EQ(stateMeanwhile.load(), 2) << "the write landed while the record was being sent";
+    EXPECT_EQ(received(), QStringLiteral("7202703051\n7202703052\n7202703053"));
+    EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 1}, {"7202703052", 1}, {"7202703053", 1},
+                                            {"8202703059", 0}}));
+}
+
+// A record a run left claimed is sent again once that run's program is gone
+// (killed here); while it still runs, the record stays its own.
+TEST_F(UploadTest, ARecordLeftClaimedIsSentByTheNextRunAfterItsRunWasKilled) {
+    addRecord(QStringLiteral("7202703051"), QStringLiteral("7"), 2);
+    addRecord(QStringLiteral("7202703052"), QStringLiteral("7"));
+    const QString lockFile = QDir(platform::programFolder()).filePath(ShangChuan::kUploadLock);
+    QProcess running;
+    running.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), lockFile,
+                                            QStringLiteral("sleep"), QStringLiteral("30")});
+    ASSERT_TRUE(running.waitForStarted());
+    {
+        // Its shared hold is in place once no one can take the lock alone.
+        platform::FolderLock probe(platform::programFolder(), ShangChuan::kUploadLock);
+        QElapsedTimer wait;
+        wait.start();
+        while (probe.lockExclusive()) {
+            probe.unlock();
+            ASSERT_LT(wait.elapsed(), 10000) << "flock never took the lock";
+            QThread::msleep(20);
+        }
+    }
+    ShangChuan w;
+    ASSERT_TRUE(w.Command1_Click()) << boxes->texts().join('|').toStdString();
+    EXPECT_EQ(received(), QStringLiteral("7202703052"));
+    EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 2}, {"7202703052", 1}}));
+
+    running.kill();
+    ASSERT_TRUE(running.waitForFinished());
+    ShangChuan next;
+    ASSERT_TRUE(next.Command1_Click()) << boxes->texts().join('|').toStdString();
+    EXPECT_EQ(received(), QStringLiteral("7202703051\n7202703052"));
+    EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 1}, {"7202703052", 1}}));
 }
 
 TEST_F(UploadTest, RunEndsAtTheFirstFailedRow) {
