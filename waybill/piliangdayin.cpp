@@ -386,6 +386,7 @@ void KuaiDiDan_PL::pl_print() {
     // The dialog hands back only whole numbers from 1 to its maximum.
     const int count = PiLiangDaYinCS::countOf(m_dayinsl);
     m_printedCount = 0;
+    m_markedCount = 0;
     m_targetCount = qMin(n, count);
     setRunControls(true);
     keep_first_selected(count);
@@ -499,12 +500,11 @@ void KuaiDiDan_PL::Report_PrintEnd() {
     QTimer::singleShot(0, this, [this, run] {
         if (!m_running || run != m_runId)
             return;
-        if (m_printedCount >= m_targetCount) {
-            if (m_zhuanYi) {
-                reload();
-                endRun();
-                return;
-            }
+        // With the transfer ticked the run ends at its count; endRun reloads
+        // the list once every waybill of the run is marked.
+        if (m_printedCount >= m_targetCount && m_zhuanYi) {
+            endRun();
+            return;
         }
         print_next_one(m_curRow);
     });
@@ -572,6 +572,7 @@ void KuaiDiDan_PL::markPrinted(qint64 xuHao, int row) {
     // A row another program marked meanwhile, or printed again, stays as it is.
     if (MainModule::db().exec(QStringLiteral("update KD_批量_收件人 set 状态 = '已打印' where 序号 = ? and 状态 = '未打印'"),
                               {xuHao}) == 1) {
+        ++m_markedCount;
         Grid1->setText(kColState, row, QStringLiteral("已打印"));
         Grid1->setColor(-1, row, kWhite, kRed);
     }
@@ -599,6 +600,11 @@ void KuaiDiDan_PL::endRun() {
             }
         }
     }
+    // With the transfer ticked the list is loaded again however the run
+    // ended, once it marked rows: they leave a list of 未打印 with the count,
+    // so a second run cannot find them ticked there.
+    if (was && m_zhuanYi && m_markedCount > 0)
+        reload();
     if (was)
         emit runFinished();
 }

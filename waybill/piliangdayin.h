@@ -9,7 +9,8 @@
 // at the end of its own job; the next waybill starts from a queued call once
 // the end-of-print handling has returned. A failed job or closing the window
 // ends the run there: rows already marked stay marked, the rest keep their
-// state.
+// state. With "打印完成后，自动转移到已打印。" ticked, the list is loaded again
+// at the end of a run that marked rows, as a click on a status box does.
 #include "platform/report/printers.h"
 
 #include <QDialog>
@@ -141,6 +142,7 @@ private:
     bool m_zhuanYi = true;
     bool m_isFirstPrint = false;
     int m_printedCount = 0;
+    int m_markedCount = 0; // rows this run turned 已打印
     int m_targetCount = 0;
     int m_curRow = 0;
     qint64 m_curXuHao = 0;

@@ -700,6 +700,62 @@ TEST_F(BatchTest, WithTheMoveFlagPrintedRowsLeaveTheList) {
     EXPECT_EQ(w.Label1->text(), QStringLiteral("3条"));
 }
 
+// With the transfer ticked, the rows a run marked 已打印 leave the list of
+// 未打印 and the count follows, whether the waybills went out a job each or
+// into one PDF file, and however the run ended: selecting all and printing
+// again prints each waybill once in all.
+TEST_F(BatchTest, WithTheTransferTheListAndCountFollowTheRun) {
+    const struct {
+        const char *name;
+        bool intoPdf;
+        int failingJob; // the job no printer takes, 0 for none
+        int firstRun;   // waybills the first run prints
+    } cases[] = {{"a job each", false, 0, 30}, {"one PDF file", true, 0, 30}, {"job 21 failed", false, 21, 20}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from KD_批量_收件人"));
+        for (int i = 1; i <= 40; ++i)
+            addRecipient(i, QStringLiteral("收件人%1号").arg(i));
+        // No printer installed: "PDF 文件" is the only entry.
+        PdfPrinters out(c.intoPdf ? QStringList() : QStringList{QStringLiteral("PDF打印机")});
+        auto seam = std::make_shared<PrinterSeam>(*printerSeam());
+        int jobs = 0;
+        seam->pdfFor = [&, toPdf = seam->pdfFor](const PrintJobInfo &job) {
+            return ++jobs == c.failingJob ? QString() : toPdf(job);
+        };
+        setPrinterSeam(seam);
+        int run = 0;
+        const QString file = home->path(QStringLiteral("批量%1.pdf"));
+        platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return file.arg(++run); });
+
+        KuaiDiDan_PL w;
+        open(w);
+        EXPECT_EQ(w.Label1->text(), QStringLiteral("40条"));
+        w.Button1_Click(2); // 全选中
+        modal.count = QStringLiteral("30");
+        modal.keepFlag = true;
+        print(w);
+        QStringList left, expected;
+        for (int r = 1; r <= w.Grid1->maxRows(); ++r)
+            left << w.Grid1->text(KuaiDiDan_PL::kColXuHao, r);
+        for (int k = c.firstRun + 1; k <= 40; ++k)
+            expected << QString::number(k);
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(w.Label1->text(), QStringLiteral("%1条").arg(40 - c.firstRun));
+
+        w.Button1_Click(2);
+        modal.count = QStringLiteral("200");
+        print(w);
+        platform::setFileDialogAnswerer({});
+        EXPECT_EQ(w.Grid1->maxRows(), 0);
+        EXPECT_EQ(w.Label1->text(), QStringLiteral("0条"));
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_批量_收件人 where 状态 = '已打印'")).toInt(), 40);
+        const qsizetype printed =
+            c.intoPdf ? pageSizes(file.arg(1)).size() + pageSizes(file.arg(2)).size() : qsizetype(out.jobs.size());
+        EXPECT_EQ(printed, 40);
+    }
+}
+
 TEST_F(BatchTest, LaterWaybillsReuseTheFirstWaybillsOptions) {
     addFive();
     PdfPrinters two({QStringLiteral("PDF打印机"), QStringLiteral("针式打印机")});
