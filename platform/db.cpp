@@ -2,14 +2,12 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
-#include <dirent.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -88,6 +86,9 @@ void Database::openWith(const QString &path, const QString &key, int flags) {
     // being deleted: a new file for every commit cost the batch run and the
     // print end a file-system inode each. An empty journal is never replayed.
     sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
+    // SQLite never maps the file either: a file cut short under it by
+    // another tool then gives an error, not a fault.
+    sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
     m_headState = -1;
@@ -103,8 +104,9 @@ void Database::create(const QString &path, const QString &key) {
 }
 
 void Database::close() {
-    unmapHead();
     dropKept();
+    m_headState = -1;
+    m_versionKnown = false;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -386,13 +388,15 @@ bool Database::hasTable(const QString &table) {
 
 namespace {
 
-constexpr size_t kHeadSize = 4096;
+constexpr int kCounterAt = 24;
+constexpr int kCounterSize = 16;
 
 // File systems that other machines may write behind this one's page cache:
-// there a mapped page could lag, so every question goes to the file.
-bool sharedOverNetwork(int fd) {
+// there a cached read of the header could lag, so every question goes to the
+// database.
+bool sharedOverNetwork(const char *path) {
     struct statfs fs;
-    if (fstatfs(fd, &fs) != 0)
+    if (statfs(path, &fs) != 0)
         return true;
     switch (static_cast<unsigned long>(fs.f_type)) {
     case 0x6969UL:     // NFS
@@ -409,81 +413,45 @@ bool sharedOverNetwork(int fd) {
     }
 }
 
-// A descriptor this process already holds on the file (the connection's
-// own), found rather than opened: closing a descriptor of our own would drop
-// every lock the process holds on the file.
-int heldDescriptor(const QString &path) {
-    struct stat want;
-    if (::stat(QFile::encodeName(path).constData(), &want) != 0)
-        return -1;
-    DIR *dir = opendir("/proc/self/fd");
-    if (!dir)
-        return -1;
-    int found = -1;
-    while (const dirent *e = readdir(dir)) {
-        char *end = nullptr;
-        const long fd = strtol(e->d_name, &end, 10);
-        if (end == e->d_name || *end != '\0' || fd == dirfd(dir))
-            continue;
-        struct stat st;
-        if (fstat(int(fd), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == want.st_dev && st.st_ino == want.st_ino) {
-            found = int(fd);
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
-}
-
 } // namespace
 
 // Every commit in a rollback journal rewrites the file's first page with its
 // change counter (bytes 24 to 39, which SQLite itself compares to know its
-// page cache is stale; with a key they change with every write of the
-// page). Mapped, the page is read without a system call; the page cache
-// shows another process's writes at once. A WAL journal commits without
-// rewriting the page, and an empty file has none: then every call asks.
-void Database::mapHead() {
-    m_headState = 0;
-    const QString journal = scalar(QStringLiteral("PRAGMA journal_mode")).toString();
-    if (journal.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-        return;
-    const int fd = heldDescriptor(m_path);
-    struct stat st;
-    // Reading a mapped page wholly past the end of the file would fault.
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 100 || sharedOverNetwork(fd))
-        return;
-    void *p = mmap(nullptr, kHeadSize, PROT_READ, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED)
-        return;
-    m_head = static_cast<const unsigned char *>(p);
-    m_headState = 1;
-}
-
-void Database::unmapHead() {
-    if (m_head)
-        munmap(const_cast<unsigned char *>(m_head), kHeadSize);
-    m_head = nullptr;
-    m_headState = -1;
-    m_versionKnown = false;
+// page cache is stale; with a key the page is encrypted afresh at every
+// write, so these bytes change with every commit all the same). They are read
+// through the connection's own file, whose read is a pread on the
+// connection's descriptor: no mapping, so a file cut short by another tool
+// gives a short read rather than a fault, and no descriptor of our own, whose
+// closing would drop every lock the process holds on the file.
+bool Database::readCounter(unsigned char *counter) {
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return false;
+    return file->pMethods->xRead(file, counter, kCounterSize, kCounterAt) == SQLITE_OK;
 }
 
 // While the change counter stands as it was at the last answer, no other
 // connection has committed and that answer holds: no statement, no lock.
+// A WAL journal commits without rewriting the first page: while a WAL file
+// is beside the database (any connection in WAL mode keeps it there), every
+// call asks. A file cannot go over to WAL without its first page rewritten.
 qint64 Database::dataVersion() {
-    if (m_db && m_headState < 0)
-        mapHead();
-    unsigned char now[16];
-    if (m_head) {
-        memcpy(now, m_head + 24, sizeof now);
-        if (m_versionKnown && memcmp(now, m_counter, sizeof now) == 0)
-            return m_version;
+    if (m_db && m_headState < 0) {
+        const char *file = sqlite3_db_filename(m_db, "main");
+        m_walPath = QByteArray(file ? file : "") + "-wal";
+        m_headState = file && *file && !sharedOverNetwork(file) ? 1 : 0;
     }
+    unsigned char now[kCounterSize];
+    struct stat wal;
+    const bool trusted = m_db && m_headState == 1 && ::stat(m_walPath.constData(), &wal) != 0 && errno == ENOENT &&
+                         readCounter(now);
+    if (trusted && m_versionKnown && memcmp(now, m_counter, sizeof now) == 0)
+        return m_version;
     // The counter was read before the answer: a commit in between costs
     // only another question next time.
     m_version = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    m_versionKnown = m_head != nullptr;
-    if (m_head)
+    m_versionKnown = trusted;
+    if (trusted)
         memcpy(m_counter, now, sizeof now);
     return m_version;
 }

@@ -93,8 +93,8 @@ public:
     bool hasTable(const QString &table);
     // PRAGMA data_version: changes whenever another connection has committed
     // a change to the file, so in-memory copies know when to reload. Cheap
-    // enough for every keystroke: the file is asked only when its change
-    // counter moved since the last answer.
+    // enough for every keystroke: the database is asked only when the file's
+    // change counter moved since the last answer, or a WAL file is there.
     qint64 dataVersion();
     // True when the file opened read-only (file or folder not writable).
     bool isReadOnly() const;
@@ -105,8 +105,9 @@ private:
     void openWith(const QString &path, const QString &key, int flags);
     void prepare(Stmt &st, const QString &sql, const QVariantList &params);
     [[noreturn]] void fail(const QString &what = {}) const;
-    void mapHead();
-    void unmapHead();
+    // The header's change counter (16 bytes at 24) read through the
+    // connection's own file; false when the read falls short.
+    bool readCounter(unsigned char *counter);
     // exec()'s statements stay prepared for their next use on this
     // connection, reset after each: a write whose table has triggers then
     // compiles them once, not at every row. The least recently used goes first.
@@ -115,10 +116,11 @@ private:
     std::vector<std::pair<QString, sqlite3_stmt *>> m_kept;
     sqlite3 *m_db = nullptr;
     QString m_path;
-    // The file's first page mapped read-only, for its change counter; the
-    // last answer of dataVersion() and the counter it was given at.
-    int m_headState = -1; // -1 not tried yet on this connection, 0 not mapped, 1 mapped
-    const unsigned char *m_head = nullptr;
+    // Whether dataVersion() may trust the header's change counter, the
+    // WAL file whose presence says it may not, the last answer of
+    // dataVersion() and the counter it was given at.
+    int m_headState = -1; // -1 not checked yet on this connection, 0 always ask, 1 read the counter
+    QByteArray m_walPath;
     bool m_versionKnown = false;
     unsigned char m_counter[16] = {};
     qint64 m_version = 0;

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -273,6 +275,58 @@ TEST_F(DbTest, DataVersionFollowsEveryCommitOfAnotherConnection) {
         db.close();
         db.open(file, QStringLiteral("secret"));
     }
+}
+
+// Another program working on the same file: the shell's tools, and the
+// database's own command-line shell with the key.
+bool runOther(const QString &program, const QStringList &args, const QString &input = {}) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return false;
+    p.write(input.toUtf8());
+    p.closeWriteChannel();
+    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Copying a backup over the file in place (cp empties it first): the emptied
+// file gives errors, never a fault, and the copied-back contents are seen.
+TEST_F(DbTest, AFileEmptiedAndCopiedBackInPlaceGivesErrorsNotAFault) {
+    db.exec(QStringLiteral("insert into t (id) values (1)"));
+    const QString backup = file + QStringLiteral(".bak");
+    ASSERT_TRUE(QFile::copy(file, backup));
+    db.exec(QStringLiteral("insert into t (id) values (2)"));
+    const qint64 before = db.dataVersion();
+    ASSERT_EQ(db.dataVersion(), before);
+
+    ASSERT_TRUE(runOther(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), file}));
+    const qint64 emptied = db.dataVersion();
+    EXPECT_NE(emptied, before);
+    EXPECT_THROW(db.query(QStringLiteral("select count(*) from t")), DbError);
+
+    ASSERT_TRUE(runOther(QStringLiteral("cp"), {backup, file}));
+    EXPECT_NE(db.dataVersion(), emptied);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t")).toInt(), 1);
+}
+
+// Another program turns the file over to WAL and goes on committing: each
+// of its commits is still seen here, with the rows it added.
+TEST_F(DbTest, AnotherProgramsSwitchToWalKeepsItsCommitsSeen) {
+    const QStringList args{QStringLiteral("-batch"), QStringLiteral("-bail"), file};
+    const QString key = QStringLiteral("PRAGMA key='secret';\n");
+    qint64 seen = db.dataVersion();
+    ASSERT_TRUE(runOther(QStringLiteral("sqlcipher"), args,
+                         key + QStringLiteral("PRAGMA journal_mode=WAL;\ninsert into t (id) values (1);\n")));
+    for (int i = 1; i <= 3; ++i) {
+        const qint64 now = db.dataVersion();
+        EXPECT_NE(now, seen) << "commit " << i;
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t")).toInt(), i);
+        EXPECT_EQ(db.dataVersion(), now);
+        seen = now;
+        ASSERT_TRUE(runOther(QStringLiteral("sqlcipher"), args,
+                             key + QStringLiteral("insert into t (id) values (%1);\n").arg(i + 1)));
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
 }
 
 TEST_F(DbTest, QuotedIdentifiersStayNames) {
