@@ -18,9 +18,9 @@ namespace platform::picture {
 inline constexpr qint64 kMaxPixels = 50'000'000;
 // Ordinary progressive JPEGs have about ten scans.
 inline constexpr int kMaxJpegScans = 100;
-// Scans times pixels, about a second of decoding: a picture of more than
-// ten megapixels gets fewer scans (30 at the largest Qt allocates).
-inline constexpr qint64 kMaxJpegScanPixels = 1'000'000'000;
+// Scans times pixels, about half a second of decoding: a picture of more
+// than five megapixels gets fewer scans (15 at the largest Qt allocates).
+inline constexpr qint64 kMaxJpegScanPixels = 500'000'000;
 
 // The decoded picture, or a null image when it is unreadable, not one of the
 // four formats, larger than kMaxPixels or a JPEG of too many scans.

@@ -1,5 +1,5 @@
 #pragma once
-// Runs a piece of work in a forked child process, so that the processor time
+// Runs some work in a forked child process, so that the processor time
 // and the growth of the peak resident set it reports are the work's alone,
 // whatever else the machine is doing.
 #include <QByteArray>
