@@ -502,7 +502,7 @@ TEST_F(HistoryTest, ADeletedTemplateLeavesItsHistoryRowsListedButNotReopened) {
         EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("有 2 张已打印的快递单使用此模板")))
             << boxes->calls[0].text.toStdString();
         EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(boxes->calls[1].text, QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"));
+        EXPECT_EQ(boxes->calls[1].text, QStringLiteral("确实要删除模板格式“%1”吗？删除后将不能恢复！").arg(old));
         EXPECT_EQ(boxes->calls[2].text, QStringLiteral("删除成功"));
         // A template no printed waybill uses is asked about at once.
         db().exec(QStringLiteral("insert into KD_快递单模板 (序号,模板名称) values (300,'未用模板')"));
@@ -514,7 +514,7 @@ TEST_F(HistoryTest, ADeletedTemplateLeavesItsHistoryRowsListedButNotReopened) {
         boxes->answer = MsgResult::No;
         manage.Command_Click(4);
         ASSERT_EQ(boxes->calls.size(), 1u);
-        EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"));
+        EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除模板格式“未用模板”吗？删除后将不能恢复！"));
         boxes->answer = MsgResult::Ok;
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_快递单模板 where 模板名称=?"), {old}).toInt(), 0);
