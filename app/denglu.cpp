@@ -41,6 +41,12 @@ DengLu::DengLu(QWidget *parent) : QDialog(parent) {
     Text1_2->setEchoMode(QLineEdit::Password);
     Label3 = app::label(this, "Label3", QStringLiteral("当前版本号："));
     Label1 = app::label(this, "Label1", QString());
+    Label5 = app::label(this, "Label5", QString());
+    QPalette warn = Label5->palette();
+    warn.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    Label5->setPalette(warn);
+    // Room kept for the line, so the window does not jump when it shows.
+    Label5->setMinimumHeight(Label5->fontMetrics().height());
     PushButton1_0 = app::button(this, "PushButton1_0", QStringLiteral("登 录"), 80, 28);
     PushButton1_1 = app::button(this, "PushButton1_1", QStringLiteral("退 出"), 80, 28);
     PushButton1_0->setAutoDefault(false);
@@ -51,6 +57,7 @@ DengLu::DengLu(QWidget *parent) : QDialog(parent) {
     form->addWidget(Combo1, 0, 1);
     form->addWidget(Label2_1, 1, 0);
     form->addWidget(Text1_2, 1, 1);
+    form->addWidget(Label5, 2, 1);
     auto *version = new QHBoxLayout;
     version->addWidget(Label3);
     version->addWidget(Label1, 1);
@@ -114,14 +121,24 @@ void DengLu::startPause() {
     m_pauseMs = m_pauseMs == 0 ? kFirstPauseMs : qMin(2 * m_pauseMs, kLongestPauseMs);
     m_pauseEnd = core::dates::now().addMSecs(m_pauseMs);
     PushButton1_0->setEnabled(false);
-    m_pauseTimer->start(int(m_pauseMs));
+    showPauseLeft();
+}
+
+// The seconds left, rounded up, and the timer set for the moment they drop by one.
+void DengLu::showPauseLeft() {
+    const qint64 left = qMax<qint64>(1, core::dates::now().msecsTo(m_pauseEnd));
+    const qint64 seconds = (left + 999) / 1000;
+    Label5->setText(QStringLiteral("请等待 %1 秒后再登录").arg(seconds));
+    m_pauseTimer->start(int(left - (seconds - 1) * 1000));
 }
 
 void DengLu::PauseTimer_Timer() {
-    if (paused())
-        m_pauseTimer->start(int(qMax<qint64>(1, core::dates::now().msecsTo(m_pauseEnd))));
-    else
-        PushButton1_0->setEnabled(true);
+    if (paused()) {
+        showPauseLeft();
+        return;
+    }
+    Label5->clear();
+    PushButton1_0->setEnabled(true);
 }
 
 void DengLu::signIn() {

@@ -21,6 +21,7 @@ public:
     QComboBox *Combo1;
     platform::FlatEdit *Text1_2; // password, shown as "*"
     QLabel *Label2_2, *Label2_1, *Label3, *Label1, *Label4;
+    QLabel *Label5; // while the sign-in pauses: "请等待 N 秒后再登录", counting down
     QPushButton *PushButton1_0, *PushButton1_1;
 
     // 0 signs in, 3 ends the program.
@@ -33,7 +34,8 @@ public:
     static constexpr qint64 kFirstPauseMs = 1000, kLongestPauseMs = 30000;
     qint64 pauseMs() const { return m_pauseMs; } // the last pause begun, 0 before any
     bool paused() const;
-    // Enables 登 录 again once the pause is over, else waits for the rest (its timer).
+    // Enables 登 录 again once the pause is over, else counts the seconds
+    // left down and waits on (its timer, once a second).
     void PauseTimer_Timer();
 
 protected:
@@ -45,6 +47,7 @@ private:
     void signIn();
     void endProgram();
     void startPause();
+    void showPauseLeft();
     bool m_signedIn = false;
     QTimer *m_pauseTimer;
     qint64 m_pauseMs = 0;

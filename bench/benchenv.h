@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <functional>
 
 namespace bench {
 
@@ -28,13 +29,17 @@ struct ProgramFolder {
     }
 };
 
-inline int runQtBenchmarks(int argc, char **argv) {
+// beforeAppEnds runs while the application still exists: a window kept for
+// the whole run is destroyed there, as no widget may outlive the application.
+inline int runQtBenchmarks(int argc, char **argv, const std::function<void()> &beforeAppEnds = {}) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::installFontSubstitutes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeAppEnds)
+        beforeAppEnds();
     return 0;
 }
 

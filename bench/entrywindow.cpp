@@ -32,9 +32,12 @@ struct Program : bench::ProgramFolder {
     }
 };
 
+// Made on first use; ended before the application (its window with it).
+std::unique_ptr<Program> g_program;
 Program &program() {
-    static Program p;
-    return p;
+    if (!g_program)
+        g_program = std::make_unique<Program>();
+    return *g_program;
 }
 
 // Alternates between two texts so every iteration is a change.
@@ -52,4 +55,6 @@ BENCHMARK_CAPTURE(BM_KeystrokeInProductName, wide, "c", "p")->Unit(benchmark::kM
 
 } // namespace
 
-int main(int argc, char **argv) { return bench::runQtBenchmarks(argc, argv); }
+int main(int argc, char **argv) {
+    return bench::runQtBenchmarks(argc, argv, [] { g_program.reset(); });
+}

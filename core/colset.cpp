@@ -137,7 +137,7 @@ QString typicalText(const QString &caption) {
     if (has("手机"))
         return QStringLiteral("13800138000");
     if (has("电话"))
-        return QStringLiteral("020-12345678"); // a landline with its area code
+        return QStringLiteral("0571-88881234"); // a landline with its longest usual area code
     if (has("邮编"))
         return QStringLiteral("100000");
     if (has("大头笔"))

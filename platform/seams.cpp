@@ -27,6 +27,23 @@ InputAnswerer g_input;
 RunAnswerer g_run;
 } // namespace
 
+QWidget *dialogParent() {
+    if (QWidget *w = QApplication::activeWindow(); w && w->isVisible())
+        return w;
+    // No window has the focus (a question asked while a new window is still
+    // being shown, or from a timer): the modal window on top, else a shown
+    // window; never a hidden one (the main window of a waybill run), whose
+    // place on the screen the clerk does not see.
+    if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible())
+        return w;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return w;
+    }
+    return nullptr;
+}
+
 void setMsgBoxAnswerer(MsgBoxAnswerer a) { g_msg = std::move(a); }
 void setFileDialogAnswerer(FileDialogAnswerer a) { g_file = std::move(a); }
 void setShellAnswerer(ShellAnswerer a) { g_shell = std::move(a); }
@@ -39,7 +56,7 @@ QString inputBox(const QString &prompt, const QString &title, const QString &def
     if (g_input)
         return g_input(prompt, title);
     bool ok = false;
-    const QString t = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString t = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? t : QString();
 }
 void setRunAnswerer(RunAnswerer a) { g_run = std::move(a); }
@@ -47,7 +64,7 @@ void setRunAnswerer(RunAnswerer a) { g_run = std::move(a); }
 QColor chooseColor(const QColor &initial, const QString &title) {
     if (g_color)
         return g_color(initial);
-    return QColorDialog::getColor(initial, QApplication::activeWindow(), title);
+    return QColorDialog::getColor(initial, dialogParent(), title);
 }
 
 void beep() {
@@ -85,7 +102,7 @@ MsgResult msgbox(const QString &text, MsgIcon icon, MsgButtons buttons, const QS
     if (g_msg)
         return g_msg({text, icon, buttons, t});
 
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(dialogParent());
     box.setText(text);
     box.setWindowTitle(t);
     switch (icon) {
@@ -119,13 +136,13 @@ MsgResult msgbox(const QString &text, MsgIcon icon, MsgButtons buttons, const QS
 QString openFileName(const QString &caption, const QString &dir, const QString &filter) {
     if (g_file)
         return g_file({false, caption, dir, filter});
-    return runFileDialog(QApplication::activeWindow(), false, caption, dir, filter);
+    return runFileDialog(dialogParent(), false, caption, dir, filter);
 }
 
 QString saveFileName(const QString &caption, const QString &proposed, const QString &filter) {
     if (g_file)
         return g_file({true, caption, proposed, filter});
-    return runFileDialog(QApplication::activeWindow(), true, caption, proposed, filter);
+    return runFileDialog(dialogParent(), true, caption, proposed, filter);
 }
 
 bool openUrl(const QString &url) {

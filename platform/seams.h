@@ -27,6 +27,11 @@ struct MsgBoxCall {
 MsgResult msgbox(const QString &text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                  const QString &title = kProgramTitle);
 
+// The window message boxes and dialogs open centred over: the one the clerk
+// is using (the active window; while none is, the modal window on top or
+// else a shown window), never a hidden one; null when none is shown.
+QWidget *dialogParent();
+
 // File dialogs: return "" when cancelled.
 struct FileDialogCall {
     bool save;

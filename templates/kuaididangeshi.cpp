@@ -197,7 +197,8 @@ void KuaiDiDanGeShi::Command_Click(int index) {
                                             "但不能再用此模板打开。")
                                  .arg(used),
                              platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, QStringLiteral("提示"));
-        if (platform::msgbox(QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"),
+        // Named in the question: the active row is easily another than the one meant.
+        if (platform::msgbox(QStringLiteral("确实要删除模板格式“%1”吗？删除后将不能恢复！").arg(cell(ColName)),
                              platform::MsgIcon::Information, platform::MsgButtons::YesNo,
                              QStringLiteral("提示")) != platform::MsgResult::Yes)
             return;

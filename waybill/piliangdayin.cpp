@@ -53,7 +53,7 @@ QVariant keyOf(const QString &text) {
 
 // 收件人手机 holds the mobile and the telephone joined with ",".
 const mdl_fpspead7::TypicalTexts &typicalValues() {
-    static const mdl_fpspead7::TypicalTexts t{{QStringLiteral("收件人手机"), QStringLiteral("13800138000,020-12345678")}};
+    static const mdl_fpspead7::TypicalTexts t{{QStringLiteral("收件人手机"), QStringLiteral("13800138000,0571-88881234")}};
     return t;
 }
 

@@ -157,6 +157,7 @@ TEST_F(OperatorTest, WrongPasswordsPauseTheNextAttempt) {
     EXPECT_FALSE(d.PushButton1_0->isEnabled());
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_EQ(d.Label5->text(), QStringLiteral("请等待 1 秒后再登录"));
     clock.advance(999);
     EXPECT_EQ(attempt("416"), QStringList());
     EXPECT_EQ(beeps.count, 1);
@@ -167,11 +168,19 @@ TEST_F(OperatorTest, WrongPasswordsPauseTheNextAttempt) {
     clock.advance(1);
     d.PauseTimer_Timer();
     EXPECT_TRUE(d.PushButton1_0->isEnabled());
+    EXPECT_EQ(d.Label5->text(), QString());
 
-    // The second wrong password: twice as long, Enter in the box only beeps.
+    // The second wrong password: twice as long, counted down second by
+    // second; Enter in the box only beeps.
     EXPECT_EQ(attempt("418"), QStringList{"密码错误"});
     EXPECT_EQ(d.pauseMs(), 2000);
-    clock.advance(1999);
+    EXPECT_EQ(d.Label5->text(), QStringLiteral("请等待 2 秒后再登录"));
+    EXPECT_EQ(timer->interval(), 1000);
+    clock.advance(1000);
+    d.PauseTimer_Timer();
+    EXPECT_EQ(d.Label5->text(), QStringLiteral("请等待 1 秒后再登录"));
+    EXPECT_FALSE(d.PushButton1_0->isEnabled());
+    clock.advance(999);
     boxes->calls.clear();
     d.Text1_2->setText(QStringLiteral("416"));
     QTest::keyClick(d.Text1_2, Qt::Key_Return);
@@ -183,6 +192,22 @@ TEST_F(OperatorTest, WrongPasswordsPauseTheNextAttempt) {
     EXPECT_EQ(attempt("416"), QStringList());
     EXPECT_EQ(MainModule::CaoZuoYuan_ID, QStringLiteral("1"));
     EXPECT_EQ(beeps.count, 2);
+}
+
+// A clock set back an hour during a pause does not lock the sign-in for
+// that hour: the pause still ends after its own length.
+TEST_F(OperatorTest, ClockSetBackDoesNotStretchTheSignInPause) {
+    core::dates::FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    DengLu d;
+    d.Text1_2->setText(QStringLiteral("错的"));
+    d.SSCommand1_Click(0);
+    ASSERT_FALSE(d.PushButton1_0->isEnabled());
+    clock.advance(-3600 * 1000);
+    clock.advance(d.pauseMs());
+    d.PauseTimer_Timer();
+    EXPECT_FALSE(d.paused());
+    EXPECT_TRUE(d.PushButton1_0->isEnabled());
+    EXPECT_EQ(d.Label5->text(), QString());
 }
 
 TEST_F(OperatorTest, SignInPauseDoublesUpToThirtySeconds) {

@@ -418,7 +418,7 @@ TEST_F(TemplateWindows, DeleteRemovesTheTemplateAndItsLayoutRowsTogether) {
 
     boxes->answer = platform::MsgResult::No;
     w.Command_Click(4);
-    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！")});
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("确实要删除模板格式“O'Neil”吗？删除后将不能恢复！")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from KD_快递单模板")), 2);
 
     // A failing second statement leaves the template whole.
@@ -432,7 +432,7 @@ TEST_F(TemplateWindows, DeleteRemovesTheTemplateAndItsLayoutRowsTogether) {
 
     boxes->calls.clear();
     w.Command_Click(4);
-    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"),
+    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("确实要删除模板格式“O'Neil”吗？删除后将不能恢复！"),
                                            QStringLiteral("删除成功")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from KD_快递单模板 where 序号=2")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from KD_界面设置 where 模板名称=?"), {QStringLiteral("O'Neil")}), 0);

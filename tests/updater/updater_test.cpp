@@ -390,6 +390,22 @@ TEST_F(Install, NoServerRootAndNoKeyChangeNothing) {
     EXPECT_TRUE(shell->opened.isEmpty());
 }
 
+// Without the test seam the trusted key is the build's alone: a key in the
+// environment is not taken, even when it signed what the server offers.
+TEST_F(Install, AKeyInTheEnvironmentIsNotTrusted) {
+    keys->trusted.reset();
+    qputenv("MOLU_UPDATE_PUBLIC_KEY", platform::signature::toHex(keys->publicKey).toLatin1());
+    const QString built = QString::fromLatin1(MOLU_BUILT_UPDATE_KEY);
+    EXPECT_EQ(core::updates::trustedKey(), built);
+    update1 w;
+    w.PushButton_Click();
+    ASSERT_EQ(boxes->calls.size(), 1u);
+    const QString reason = built.isEmpty() ? QStringLiteral("没有设置软件发布者的公钥") : QStringLiteral("升级文件的签名不对");
+    EXPECT_TRUE(boxes->calls[0].text.startsWith(kTransferError + reason)) << boxes->calls[0].text.toStdString();
+    EXPECT_EQ(testenv::fileBytes(target), oldProgram);
+    EXPECT_TRUE(shell->opened.isEmpty());
+}
+
 TEST_F(Install, FailedSchemaStepDownloadsNothing) {
     setVersion(home->dbPath(), nullptr, "");
     const Table before = readTable(home->dbPath());

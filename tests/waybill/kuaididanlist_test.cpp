@@ -260,6 +260,40 @@ TEST_P(HistorySearch, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSen
 INSTANTIATE_TEST_SUITE_P(History, HistorySearch, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "AfterALongHistory" : "RecentRowsOnly"; });
 
+// A period of 100 rows, one a day, with two older rows between each two of
+// them in key order. The newest row is found whether the search reads the
+// keyword's rows by key (the period then counted only in part, so its first
+// and last key say nothing of the rest) or reads the period (the keyword's
+// rows outnumber it).
+TEST_F(HistoryTest, ALongPeriodFindsItsNewestRowByKeyAndByPeriod) {
+    const QDate from = today.addDays(-99);
+    for (int k = 1; k <= 300; ++k) {
+        if (k % 3 != 0)
+            addRow(k, from.addYears(-1), {{"收件人地址", "杭州文三路"}});
+        else if (k < 300)
+            addRow(k, from.addDays(k / 3 - 1), {{"收件人姓名", "李四"}});
+        else
+            addRow(k, today, {{"收件人地址", "杭州鹭岛路"}});
+    }
+    KuaiDiDanList w;
+    w.DateTimePicker1[0]->setDate(from);
+    w.DateTimePicker1[1]->setDate(today);
+    const struct {
+        const char *keyword;
+        bool byKey;
+    } cases[] = {{"鹭岛", true}, {"杭州", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        w.Text1->setText(QString::fromUtf8(c.keyword));
+        w.Command1_Click(3);
+        EXPECT_EQ(keys(w), QStringList{"300"});
+        EXPECT_EQ(w.listSql().contains(QStringLiteral("序号 in (")), c.byKey) << w.listSql().toStdString();
+    }
+    w.Text1->clear();
+    w.Command1_Click(3);
+    EXPECT_EQ(keys(w).size(), 100);
+}
+
 // ------------------------------------------------------------ column settings
 
 TEST_F(HistoryTest, ColumnCaptionsMapToTheirExpressions) {
@@ -502,7 +536,7 @@ TEST_F(HistoryTest, ADeletedTemplateLeavesItsHistoryRowsListedButNotReopened) {
         EXPECT_TRUE(boxes->calls[0].text.contains(QStringLiteral("有 2 张已打印的快递单使用此模板")))
             << boxes->calls[0].text.toStdString();
         EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(boxes->calls[1].text, QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"));
+        EXPECT_EQ(boxes->calls[1].text, QStringLiteral("确实要删除模板格式“%1”吗？删除后将不能恢复！").arg(old));
         EXPECT_EQ(boxes->calls[2].text, QStringLiteral("删除成功"));
         // A template no printed waybill uses is asked about at once.
         db().exec(QStringLiteral("insert into KD_快递单模板 (序号,模板名称) values (300,'未用模板')"));
@@ -514,7 +548,7 @@ TEST_F(HistoryTest, ADeletedTemplateLeavesItsHistoryRowsListedButNotReopened) {
         boxes->answer = MsgResult::No;
         manage.Command_Click(4);
         ASSERT_EQ(boxes->calls.size(), 1u);
-        EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此模板格式吗？删除后将不能恢复！"));
+        EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除模板格式“未用模板”吗？删除后将不能恢复！"));
         boxes->answer = MsgResult::Ok;
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from KD_快递单模板 where 模板名称=?"), {old}).toInt(), 0);

@@ -36,7 +36,7 @@ const QMap<QString, QString> &typical() {
     static const QMap<QString, QString> t{
         {"姓名", "欧阳明月"},
         {"手机", "13800138000"},
-        {"电话", "020-12345678"},
+        {"电话", "0571-88881234"}, // a four-digit area code; the batch list joins it to the mobile
         {"邮编", "100000"},
         {"公司名称", "北京市朝阳区欧阳贸易有限责任公司"},
         {"省份", "黑龙江省"},

@@ -64,8 +64,10 @@ int main(int argc, char **argv) {
         QByteArray pk, sk;
         sig::makeKeyPair(pk, sk);
         QFile f(args[1]);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || f.write(sig::toHex(sk).toLatin1() + '\n') < 0) {
+        // Created owner-only (O_CREAT|O_EXCL with mode 0600): no moment in
+        // which another user could open the secret key.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner) ||
+            f.write(sig::toHex(sk).toLatin1() + '\n') < 0) {
             std::fprintf(stderr, "molu-sign: cannot write %s\n", qPrintable(args[1]));
             return 1;
         }
