@@ -75,13 +75,13 @@ public:
 
 private:
     void buildIndex();
+    void addName(Level level, int row, const QString &text, bool full, bool countyCity = false);
     std::vector<Province> m_provinces;
     std::vector<City> m_cities;
     std::vector<District> m_districts;
     std::vector<QString> m_cleanDistricts;
     QHash<QString, std::vector<int>> m_citiesOf;
     QHash<QString, int> m_cityById, m_provinceById;
-    void addName(Level level, int row, const QString &text, bool full, bool countyCity = false);
     struct Name {
         Level level;
         int row;
