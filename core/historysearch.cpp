@@ -31,6 +31,10 @@ const QStringList kTriggers = {QStringLiteral("KD_历史检索_新增"), QString
 constexpr qint64 kNoneIndexed = std::numeric_limits<qint64>::min();
 // More rows than this not yet indexed: a search reads the period instead.
 constexpr qint64 kMostUnindexed = 20000;
+// The index is kept by segments of 1024 blocks (65536 rows) first: the
+// entries of new rows go to the end of the file, each page written once,
+// and a piece is still read in one short range per segment.
+constexpr int kSegmentShift = 10;
 
 // Splits a text into its characters as SQLite counts them: up to the first
 // NUL, a byte of 0xC0 or above with the continuation bytes after it, any
@@ -116,31 +120,40 @@ public:
         m_maker.each(text.constData(), text.size(), size_t(kMaxIndexedLength),
                      [&](std::string_view p) { add(p, key, set); });
     }
-    // Each piece in the index's order (its bytes) with its changes in block order.
-    template <class F>
-    void each(F &&f) {
-        std::vector<std::pair<const std::string *, std::vector<Change> *>> order;
-        order.reserve(m_byPiece.size());
-        for (auto &[piece, v] : m_byPiece)
-            order.emplace_back(&piece, &v);
-        std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return *a.first < *b.first; });
-        for (auto &[piece, v] : order) {
+    struct Entry {
+        const std::string *piece;
+        Change change;
+    };
+    // Every change once per piece and block, in the index's order: segment,
+    // piece (its bytes), block.
+    std::vector<Entry> sorted() {
+        std::vector<Entry> out;
+        for (auto &[piece, v] : m_byPiece) {
             // Queued keys come in any order; new rows in key order.
-            std::stable_sort(v->begin(), v->end(), [](const Change &a, const Change &b) { return a.block < b.block; });
-            std::vector<Change> merged;
-            for (const Change &c : *v) {
-                if (!merged.empty() && merged.back().block == c.block) {
-                    merged.back().set |= c.set;
-                    merged.back().clear |= c.clear;
+            if (!std::is_sorted(v.begin(), v.end(), byBlock))
+                std::stable_sort(v.begin(), v.end(), byBlock);
+            for (const Change &c : v) {
+                if (!out.empty() && out.back().piece == &piece && out.back().change.block == c.block) {
+                    out.back().change.set |= c.set;
+                    out.back().change.clear |= c.clear;
                 } else {
-                    merged.push_back(c);
+                    out.push_back({&piece, c});
                 }
             }
-            f(*piece, merged);
         }
+        std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) {
+            const qint64 sa = a.change.block >> kSegmentShift, sb = b.change.block >> kSegmentShift;
+            if (sa != sb)
+                return sa < sb;
+            if (a.piece != b.piece)
+                return *a.piece < *b.piece;
+            return a.change.block < b.change.block;
+        });
+        return out;
     }
 
 private:
+    static bool byBlock(const Change &a, const Change &b) { return a.block < b.block; }
     std::unordered_map<std::string, std::vector<Change>, PieceHash, std::equal_to<>> m_byPiece;
     PieceMaker m_maker;
 };
@@ -157,11 +170,12 @@ public:
     Prepared &operator=(const Prepared &) = delete;
     void bind(const std::string &piece, qint64 block) {
         sqlite3_reset(m_s);
+        sqlite3_bind_int64(m_s, 1, block >> kSegmentShift);
         // The piece's bytes as text, as the index has always stored them.
-        sqlite3_bind_text(m_s, 1, piece.data(), int(piece.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(m_s, 2, block);
+        sqlite3_bind_text(m_s, 2, piece.data(), int(piece.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(m_s, 3, block);
     }
-    void bindBits(quint64 bits) { sqlite3_bind_int64(m_s, 3, qint64(bits)); }
+    void bindBits(quint64 bits) { sqlite3_bind_int64(m_s, 4, qint64(bits)); }
     // The first column of the row, if there is one.
     std::optional<qint64> step() {
         const int rc = sqlite3_step(m_s);
@@ -195,8 +209,8 @@ void setBound(platform::Database &db, qint64 next) {
 }
 
 void createTables(platform::Database &db) {
-    db.exec(QStringLiteral("create table if not exists %1 (片段 TEXT NOT NULL, 块 INTEGER NOT NULL, 位 INTEGER NOT NULL, "
-                           "PRIMARY KEY (片段, 块)) WITHOUT ROWID")
+    db.exec(QStringLiteral("create table if not exists %1 (段 INTEGER NOT NULL, 片段 TEXT NOT NULL, 块 INTEGER NOT NULL, "
+                           "位 INTEGER NOT NULL, PRIMARY KEY (段, 片段, 块)) WITHOUT ROWID")
                 .arg(kIndexTable));
     db.exec(QStringLiteral("create table if not exists %1 (序号 INTEGER PRIMARY KEY CHECK (序号 = 1), "
                            "下一序号 INTEGER NOT NULL)")
@@ -229,27 +243,29 @@ void createTriggers(platform::Database &db) {
 // Writes the changes into the index. A block wholly at or above `bound`
 // has no entry yet: its bits are written without reading.
 void write(platform::Database &db, Changes &changes, qint64 bound) {
-    Prepared get(db, "select 位 from KD_历史检索 where 片段 = ? and 块 = ?");
-    Prepared put(db, "insert or replace into KD_历史检索 (片段, 块, 位) values (?, ?, ?)");
-    Prepared drop(db, "delete from KD_历史检索 where 片段 = ? and 块 = ?");
-    changes.each([&](const std::string &piece, const std::vector<Changes::Change> &v) {
-        for (const Changes::Change &c : v) {
-            const bool fresh = c.block * 64 >= bound;
-            quint64 old = 0;
-            if (!fresh) {
-                get.bind(piece, c.block);
-                old = quint64(get.step().value_or(0));
-            }
-            const quint64 bits = (old & ~c.clear) | c.set;
-            if (bits == old)
-                continue;
-            Prepared &s = bits ? put : drop;
-            s.bind(piece, c.block);
-            if (bits)
-                s.bindBits(bits);
-            s.step();
+    // Plain one-row statements: an INSERT OR REPLACE would keep a statement
+    // journal, an encrypted copy of each page it changes.
+    Prepared get(db, "select 位 from KD_历史检索 where 段 = ? and 片段 = ? and 块 = ?");
+    Prepared add(db, "insert into KD_历史检索 (段, 片段, 块, 位) values (?, ?, ?, ?)");
+    Prepared change(db, "update KD_历史检索 set 位 = ?4 where 段 = ?1 and 片段 = ?2 and 块 = ?3");
+    Prepared drop(db, "delete from KD_历史检索 where 段 = ? and 片段 = ? and 块 = ?");
+    for (const Changes::Entry &e : changes.sorted()) {
+        const Changes::Change &c = e.change;
+        std::optional<qint64> stored;
+        if (c.block * 64 < bound) {
+            get.bind(*e.piece, c.block);
+            stored = get.step();
         }
-    });
+        const quint64 old = quint64(stored.value_or(0));
+        const quint64 bits = (old & ~c.clear) | c.set;
+        if (bits == old)
+            continue;
+        Prepared &s = !bits ? drop : stored ? change : add;
+        s.bind(*e.piece, c.block);
+        if (bits)
+            s.bindBits(bits);
+        s.step();
+    }
 }
 
 qint64 waiting(platform::Database &db, qint64 bound) {
@@ -341,26 +357,20 @@ void ensure(platform::Database &db) {
     for (const QString &t : kTriggers)
         triggers += db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name = ?"), {t})
                         .toInt();
-    const bool hasProgress = db.hasTable(kProgress);
-    if (hasProgress && db.hasTable(kQueue) && db.hasTable(kIndexTable) && triggers == int(kTriggers.size()))
+    const bool hasIndex = db.hasTable(kIndexTable);
+    // The index of the earlier triggers had no segments: it is built again.
+    const bool segmented = hasIndex && db.columns(kIndexTable).contains(QStringLiteral("段"));
+    if (segmented && db.hasTable(kProgress) && db.hasTable(kQueue) && triggers == int(kTriggers.size()))
         return;
-    // The earlier triggers kept the index in step with every row: it is
-    // taken over. Anything less is built again from the rows.
-    const bool keptByOldTriggers = !hasProgress && db.hasTable(kIndexTable) && triggers == int(kTriggers.size());
     for (const QString &t : kTriggers)
         db.exec(QStringLiteral("drop trigger if exists %1").arg(t));
     db.exec(QStringLiteral("drop table if exists %1").arg(kOldNumbers));
+    if (hasIndex && !segmented)
+        db.exec(QStringLiteral("drop table %1").arg(kIndexTable));
     createTables(db);
-    qint64 next = kNoneIndexed;
-    if (keptByOldTriggers) {
-        const QVariant last = db.scalar(QStringLiteral("select max(序号) from %1").arg(kHistory));
-        if (last.isValid() && !last.isNull())
-            next = last.toLongLong() + 1;
-    } else {
-        db.exec(QStringLiteral("delete from %1").arg(kIndexTable));
-        db.exec(QStringLiteral("delete from %1").arg(kQueue));
-    }
-    setBound(db, next);
+    db.exec(QStringLiteral("delete from %1").arg(kIndexTable));
+    db.exec(QStringLiteral("delete from %1").arg(kQueue));
+    setBound(db, kNoneIndexed);
     createTriggers(db);
 }
 
@@ -459,7 +469,12 @@ std::optional<std::vector<qint64>> candidateKeys(platform::Database &db, const Q
     using Blocks = std::vector<std::pair<qint64, quint64>>;
     auto blocksOf = [&](const QByteArray &piece) {
         Blocks out;
-        db.eachRow(QStringLiteral("select 块, 位 from %1 where 片段 = cast(? as text) order by 块").arg(kIndexTable),
+        // One short range in each segment, the segments found by skipping.
+        db.eachRow(QStringLiteral("with recursive s(x) as (select min(段) from %1 union all "
+                                  "select (select min(段) from %1 where 段 > s.x) from s where s.x is not null) "
+                                  "select i.块, i.位 from s, %1 i where s.x is not null and i.段 = s.x and "
+                                  "i.片段 = cast(? as text) order by i.段, i.块")
+                       .arg(kIndexTable),
                    {piece}, [&](const std::vector<QByteArray> &r) {
                        out.emplace_back(r[0].toLongLong(), quint64(r[1].toLongLong()));
                    });

@@ -4,8 +4,10 @@
 // For every history row and each pair of neighbouring characters and each
 // pair of characters round a third (kept as first, U+0001, last) of its
 // searched texts, ASCII letters in lower case, the index holds one bit:
-// KD_历史检索(片段, 块, 位) says which rows of the 64-row block 块 (序号 >> 6)
-// hold the piece 片段 (bit 序号 & 63 of 位). A text longer than
+// KD_历史检索(段, 片段, 块, 位) says which rows of the 64-row block 块 (序号 >> 6)
+// hold the piece 片段 (bit 序号 & 63 of 位); 段 (块 >> 10) keeps the entries
+// of each 65536 rows together, so new rows' entries are written at the end
+// of the file and a piece is read in one range per segment. A text longer than
 // kMaxIndexedLength characters marks its row with the empty piece: such a row
 // is always a candidate.
 //
@@ -59,9 +61,8 @@ std::vector<QByteArray> keywordPieces(const QString &keyword);
 
 // Creates the index's tables and triggers when missing, inside the caller's
 // transaction (the database step); indexes nothing itself, so it is quick
-// whatever the history holds: the rows already there are left to catchUp().
-// An index kept by the earlier triggers is taken over as it stands. Throws
-// DbError.
+// whatever the history holds: the rows already there, and those of an index
+// of an earlier layout, are left to catchUp(). Throws DbError.
 void ensure(platform::Database &db);
 
 // How many history rows wait to be taken into the index: queued changes and

@@ -213,13 +213,17 @@ TEST_F(HistorySearchTest, TheDatabaseStepLeavesRowsWrittenWithoutTheIndexWaiting
     } cases[] = {
         {"without the index", newObjects + QStringList{"drop table KD_历史检索"}, 10},
         {"one trigger missing", {"drop trigger KD_历史检索_新增"}, 10},
-        // The earlier triggers kept the index in step: it stays as it is.
+        // The earlier triggers' index had another layout: built again.
         {"with the earlier triggers' index",
-         newObjects + QStringList{"create table sys_numbers (n INTEGER PRIMARY KEY)",
+         newObjects + QStringList{"drop table KD_历史检索",
+                                  "create table KD_历史检索 (片段 TEXT NOT NULL, 块 INTEGER NOT NULL, 位 INTEGER NOT NULL, "
+                                  "PRIMARY KEY (片段, 块)) WITHOUT ROWID",
+                                  "insert into KD_历史检索 values ('张三', 0, 2)",
+                                  "create table sys_numbers (n INTEGER PRIMARY KEY)",
                                   "create trigger KD_历史检索_新增 after insert on KD_业务_快递_开单_OK begin select 1; end",
                                   "create trigger KD_历史检索_修改 after update on KD_业务_快递_开单_OK begin select 1; end",
                                   "create trigger KD_历史检索_删除 after delete on KD_业务_快递_开单_OK begin select 1; end"},
-         0},
+         10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.database);
@@ -234,9 +238,6 @@ TEST_F(HistorySearchTest, TheDatabaseStepLeavesRowsWrittenWithoutTheIndexWaiting
         EXPECT_FALSE(db().hasTable(QStringLiteral("sys_numbers")));
         EXPECT_EQ(hs::behind(db()), c.waiting);
         EXPECT_EQ(found(db(), QStringLiteral("针眼"), true), QStringList{QStringLiteral("6")});
-        if (c.waiting == 0) {
-            EXPECT_EQ(testenv::historyIndexRows(db()), inStep);
-        }
         EXPECT_EQ(testenv::historyIndexCaughtUp(db()), inStep);
         // The triggers are the index's own again: a change waits and is found.
         db().exec(QStringLiteral("update KD_业务_快递_开单_OK set 收件人姓名='新人' where 序号=8"));
