@@ -219,18 +219,19 @@ void createTables(platform::Database &db) {
     for (const QString &c : columns())
         texts << quoteIdent(c) + QStringLiteral(" TEXT");
     // 旧 1: the texts the row had, to be taken out; 0: the row's key, to be
-    // taken in as the row stands.
-    db.exec(QStringLiteral("create table if not exists %1 (编号 INTEGER PRIMARY KEY, 序号 INTEGER NOT NULL, "
-                           "旧 INTEGER NOT NULL DEFAULT 0, %2)")
+    // taken in as the row stands. No constraint the triggers' inserts could
+    // break: a write to the history then keeps no statement journal for them.
+    db.exec(QStringLiteral("create table if not exists %1 (编号 INTEGER PRIMARY KEY, 序号 INTEGER, "
+                           "旧 INTEGER DEFAULT 0, %2)")
                 .arg(kQueue, texts.join(QLatin1Char(','))));
 }
 
 void createTriggers(platform::Database &db) {
     const QString below = QStringLiteral("%1.序号 < (select 下一序号 from %2 where 序号 = 1)");
-    const QString takeOut = QStringLiteral("insert into %1 (序号, 旧, %2) select old.序号, 1, %3 where %4;")
+    const QString takeOut = QStringLiteral("insert or ignore into %1 (序号, 旧, %2) select old.序号, 1, %3 where %4;")
                                 .arg(kQueue, columnList(), columnList(QStringLiteral("old.")),
                                      below.arg(QStringLiteral("old"), kProgress));
-    const QString takeIn = QStringLiteral("insert into %1 (序号) select new.序号 where %2;")
+    const QString takeIn = QStringLiteral("insert or ignore into %1 (序号) select new.序号 where %2;")
                                .arg(kQueue, below.arg(QStringLiteral("new"), kProgress));
     db.exec(QStringLiteral("create trigger if not exists %1 after insert on %2 begin %3 end")
                 .arg(kTriggers[0], kHistory, takeIn));
