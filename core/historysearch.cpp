@@ -474,11 +474,15 @@ std::optional<std::vector<qint64>> candidateKeys(platform::Database &db, const Q
         db.eachRow(QStringLiteral("with recursive s(x) as (select min(段) from %1 union all "
                                   "select (select min(段) from %1 where 段 > s.x) from s where s.x is not null) "
                                   "select i.块, i.位 from s, %1 i where s.x is not null and i.段 = s.x and "
-                                  "i.片段 = cast(? as text) order by i.段, i.块")
+                                  "i.片段 = cast(? as text)")
                        .arg(kIndexTable),
                    {piece}, [&](const std::vector<QByteArray> &r) {
                        out.emplace_back(r[0].toLongLong(), quint64(r[1].toLongLong()));
                    });
+        // In block order as read; sorted here rather than through a temporary
+        // table when a plan should read otherwise.
+        if (!std::is_sorted(out.begin(), out.end()))
+            std::sort(out.begin(), out.end());
         return out;
     };
     Blocks common;
