@@ -4,6 +4,7 @@
 // of a 50,000-row list; and adding one more row to it.
 #include "bench/benchenv.h"
 #include "core/dbsetup.h"
+#include "core/historysearch.h"
 #include "core/mainmodule.h"
 #include "core/settings.h"
 #include "platform/db.h"
@@ -59,6 +60,9 @@ struct Program : bench::ProgramFolder {
         for (int i = 1; i <= kRows; ++i)
             insertRow(db, i, today);
         t.commit();
+        // The keyword index takes the rows in, as the start-up window does.
+        while (core::historysearch::catchUp(db, core::historysearch::kStartUpStep) > 0) {
+        }
         platform::setMsgBoxAnswerer([](const platform::MsgBoxCall &) { return platform::MsgResult::Ok; });
     }
     // Drops the connection and its page cache, as a new start of the program does.
@@ -130,7 +134,8 @@ void BM_KeywordSearchWholeHistory(benchmark::State &state) {
 BENCHMARK(BM_KeywordSearchWholeHistory)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // One print end's history row added to the long history in its own
-// transaction, as a print end writes it (the keyword index kept in step).
+// transaction, as a print end writes it, and the print end's share of
+// taking the rows into the keyword index.
 void BM_HistoryRowIntoLongHistory(benchmark::State &state) {
     Program &p = program();
     auto &db = MainModule::db();
@@ -139,11 +144,48 @@ void BM_HistoryRowIntoLongHistory(benchmark::State &state) {
         platform::Transaction t(db);
         insertRow(db, ++key, p.today);
         t.commit();
+        core::historysearch::keepUp(db);
     }
     // The other measurements keep their 200,000 rows.
     db.exec(QStringLiteral("delete from KD_业务_快递_开单_OK where 序号 > ?"), {kRows});
+    while (core::historysearch::catchUp(db, core::historysearch::kStartUpStep) > 0) {
+    }
 }
-BENCHMARK(BM_HistoryRowIntoLongHistory)->Unit(benchmark::kMillisecond);
+// Enough rows for the print ends' shares of the index to be counted.
+BENCHMARK(BM_HistoryRowIntoLongHistory)->Unit(benchmark::kMillisecond)->Iterations(4 * core::historysearch::kKeepUpAt);
+
+// The benchmark's own history of 200,000 rows built in a database of its
+// own: range(0) 0 written without the keyword index's triggers, as before
+// the index; 1 with them; 2 the rows taken into the index afterwards, in the
+// start-up window's steps.
+void BM_BuildLongHistory(benchmark::State &state) {
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("db.mdb"));
+        core::dbsetup::prepare(path, core::settings::databasePassword());
+        platform::Database db;
+        db.open(path, core::settings::databasePassword());
+        if (state.range(0) != 1)
+            for (const char *t : {"KD_历史检索_新增", "KD_历史检索_修改", "KD_历史检索_删除"})
+                db.exec(QStringLiteral("drop trigger if exists %1").arg(QString::fromUtf8(t)));
+        if (state.range(0) != 2)
+            state.ResumeTiming();
+        {
+            platform::Transaction t(db);
+            for (int i = 1; i <= kRows; ++i)
+                insertRow(db, i, today);
+            t.commit();
+        }
+        if (state.range(0) == 2) {
+            state.ResumeTiming();
+            while (core::historysearch::catchUp(db, core::historysearch::kStartUpStep) > 0) {
+            }
+        }
+    }
+}
+BENCHMARK(BM_BuildLongHistory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Export50000Rows(benchmark::State &state) {
     Program &p = program();
@@ -173,7 +215,6 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    program();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

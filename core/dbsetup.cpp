@@ -178,7 +178,8 @@ void apply(Database &db, const QString &dataDirectory) {
     QDir schema(dir.filePath(QStringLiteral("schema")));
     for (const QString &f : schema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         db.execScript(readText(schema.filePath(f)));
-    // The history's keyword index, built for the rows already there.
+    // The history's keyword index: its tables and triggers only. The rows
+    // already there wait for the start-up window, which shows its progress.
     if (db.hasTable(QStringLiteral("KD_业务_快递_开单_OK")))
         historysearch::ensure(db);
     Ledger ledger(db);

@@ -1,6 +1,9 @@
 #include "core/jindutiao.h"
 
+#include "core/historysearch.h"
+#include "core/mainmodule.h"
 #include "core/mod_ini.h"
+#include "core/mod_log.h"
 #include "core/windows.h"
 
 #include <QCoreApplication>
@@ -89,7 +92,35 @@ void JinDuTiao::buildHidden(const QString &caption, const QString &window, QPoin
     }
 }
 
+bool JinDuTiao::indexStep() {
+    namespace hs = core::historysearch;
+    try {
+        platform::Database &db = MainModule::db();
+        const qint64 left = hs::behind(db);
+        if (m_indexTotal < 0)
+            m_indexTotal = left;
+        if (left == 0) {
+            m_indexDone = true;
+            return false;
+        }
+        // Each step is its own transaction: a program closed between two
+        // steps, or in one, goes on from the last step done at its next start.
+        const qint64 done = qBound<qint64>(0, m_indexTotal - left, m_indexTotal);
+        Label->setVisible(true);
+        Label->setText(QStringLiteral("正在建立历史记录索引 %1%，请稍等……").arg(done * 100 / m_indexTotal));
+        repaint();
+        hs::catchUp(db, indexStepRows);
+        return true;
+    } catch (const std::exception &e) {
+        Mod_log::write_Log(QStringLiteral("JinDuTiao"), QStringLiteral("indexStep"), QString::fromUtf8(e.what()));
+        m_indexDone = true;
+        return false;
+    }
+}
+
 void JinDuTiao::step() {
+    if (!m_indexDone && indexStep())
+        return;
     switch (m_counter) {
     case 0:
         buildHidden(QStringLiteral("正在构造软件窗体1，请稍等……"), QStringLiteral("SongHuoDanList"), m_songHuoDanList);

@@ -1,7 +1,11 @@
 #pragma once
-// The start-up window: builds the two heavy list windows once, then shows the
-// main window and closes itself. In the delivery-note edition it shows the
+// The start-up window: takes the history rows still waiting into the keyword
+// index, a step per tick with its progress shown (an upgraded database's long
+// history), builds the two heavy list windows once, then shows the main window
+// and closes itself. In the delivery-note edition it shows the
 // login window instead, which shows the main window after a sign-in.
+#include "core/historysearch.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +23,9 @@ public:
     QLabel *Label;
     QTimer *Timer1;
 
+    // History rows a step of the keyword index takes in (tests take fewer).
+    static inline int indexStepRows = core::historysearch::kStartUpStep;
+
     // The main window of the run once it is shown (tests look at it).
     static QWidget *mainWindow();
     // Builds the main window by its registered name, gives it the caption and
@@ -27,8 +34,13 @@ public:
 
 private:
     void step();
+    // One step of the keyword index of the history; false once no row waits
+    // (or the index cannot be reached: the search then reads without it).
+    bool indexStep();
     void buildHidden(const QString &caption, const QString &window, QPointer<QWidget> &slot);
     qint16 m_counter = 0;
+    bool m_indexDone = false;
+    qint64 m_indexTotal = -1; // rows waiting at the first step
     QPointer<QWidget> m_songHuoDanList;
     QPointer<QWidget> m_chanPin;
 };

@@ -26,7 +26,7 @@ const std::vector<Action> &clearActions() {
         {"2.清空所有收件人资料", {QStringLiteral("DT_收件人")}, "收件人列表已清空"},
         {"3.清空快递单历史打印记录",
          // The history's keyword index first: the history then empties without
-         // taking each row out of it.
+         // queueing each row to be taken out of it.
          {QStringLiteral("KD_业务_快递_开单"), QStringLiteral("KD_批量_共通"), QStringLiteral("KD_批量_收件人"),
           core::historysearch::kIndexTable, QStringLiteral("KD_业务_快递_开单_OK")},
          "快递单历史记录已清空"},
@@ -70,9 +70,10 @@ void KuaiDiDanClear::Command1_Click(int index) {
         // The waybill tables go together or not at all.
         platform::Transaction tx(db);
         for (const QString &table : a.tables) {
-            if (table == core::historysearch::kIndexTable && !db.hasTable(table))
-                continue; // a database without the index yet
-            db.exec(QStringLiteral("delete from \"%1\"").arg(table));
+            if (table == core::historysearch::kIndexTable)
+                core::historysearch::clear(db);
+            else
+                db.exec(QStringLiteral("delete from \"%1\"").arg(table));
         }
         tx.commit();
     } catch (const std::exception &) {

@@ -1,5 +1,6 @@
 #include "waybill/waybillrecord.h"
 
+#include "core/historysearch.h"
 #include "core/layoutrow.h"
 #include "core/sqltext.h"
 
@@ -190,6 +191,8 @@ bool recordPrinted(platform::Database &db, platform::RecordSet &printed, const Q
                 .arg(quoted(cols).join(QLatin1Char(',')), marks(cols.size())),
             vals);
     tx.commit();
+    // The keyword index takes the new rows in once enough of them wait.
+    core::historysearch::keepUp(db);
     if (wasUnprinted) {
         const int c = printed.columnIndex(QStringLiteral("单据状态"));
         printed.rows[0][size_t(c)] = printedState;

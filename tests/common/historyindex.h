@@ -1,7 +1,8 @@
 #pragma once
 // The rows of the history's keyword index, each "piece in hex|block|bits":
-// as the triggers left them, and as a build anew from the history rows makes
-// them. The two are equal when the index kept in step.
+// as the steps that take the waiting rows in leave them, and as a build anew
+// from the history rows makes them. The two are equal when the index keeps
+// in step.
 #include "core/historysearch.h"
 #include "platform/db.h"
 
@@ -16,6 +17,14 @@ inline QStringList historyIndexRows(platform::Database &db) {
     for (const auto &r : rs.rows)
         out << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
     return out;
+}
+
+// The index once every waiting row is taken in, `step` rows a step (a few
+// by default: the steps' edges fall inside blocks of the index).
+inline QStringList historyIndexCaughtUp(platform::Database &db, int step = 3) {
+    while (core::historysearch::catchUp(db, step) > 0) {
+    }
+    return historyIndexRows(db);
 }
 
 inline QStringList historyIndexRebuilt(platform::Database &db) {

@@ -1,12 +1,22 @@
 #include "core/historysearch.h"
 
 #include "core/dbsetup.h"
+#include "core/jindutiao.h"
 #include "core/mainmodule.h"
 #include "platform/db.h"
 #include "tests/common/historyindex.h"
 #include "tests/common/testenv.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
 #include <QMap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+#include <sqlcipher/sqlite3.h>
 
 namespace hs = core::historysearch;
 
@@ -61,6 +71,7 @@ class HistorySearchTest : public HomeTest {};
 
 TEST_F(HistorySearchTest, TheIndexFindsExactlyTheRowsOfTheLikeSearch) {
     addMixedRows(db());
+    EXPECT_EQ(hs::behind(db()), 10);
     const struct {
         const char *keyword;
         QStringList keys;
@@ -85,11 +96,17 @@ TEST_F(HistorySearchTest, TheIndexFindsExactlyTheRowsOfTheLikeSearch) {
         {"b路", {"3"}},
         {"没有", {}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.keyword);
-        const QString keyword = QString::fromUtf8(c.keyword);
-        EXPECT_EQ(found(db(), keyword, false), c.keys);
-        EXPECT_EQ(found(db(), keyword, true), c.keys);
+    // The rows waiting to be taken into the index, then in it.
+    for (const bool inIndex : {false, true}) {
+        if (inIndex) {
+            EXPECT_EQ(hs::catchUp(db(), 100), 0);
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.keyword) + (inIndex ? " in the index" : " waiting"));
+            const QString keyword = QString::fromUtf8(c.keyword);
+            EXPECT_EQ(found(db(), keyword, false), c.keys);
+            EXPECT_EQ(found(db(), keyword, true), c.keys);
+        }
     }
 }
 
@@ -102,15 +119,18 @@ TEST_F(HistorySearchTest, EveryPieceOfTheKeywordNarrowsTheRowsNamed) {
     addRow(db(), 70, {{"收件人电话", "0571-1299"}});
     addRow(db(), 71, {{"收件人地址", "张伟路"}, {"收件人姓名", "李伟"}});
     addRow(db(), 72, {{"收件人备注", kLong}});
+    EXPECT_EQ(hs::catchUp(db(), 100), 0);
+    // Taken into the index at the next print end or start: named until then.
+    addRow(db(), 73, {{"收件人姓名", "王五"}});
     const struct {
         const char *keyword;
         std::vector<qint64> keys;
     } cases[] = {
-        {"0571-12", {1, 70, 72}},
-        {"0571-1", {1, 2, 70, 72}},
-        {"张伟", {71, 72}},
-        {"李伟路", {72}},
-        {"没有", {72}},
+        {"0571-12", {1, 70, 72, 73}},
+        {"0571-1", {1, 2, 70, 72, 73}},
+        {"张伟", {71, 72, 73}},
+        {"李伟路", {72, 73}},
+        {"没有", {72, 73}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keyword);
@@ -121,71 +141,212 @@ TEST_F(HistorySearchTest, EveryPieceOfTheKeywordNarrowsTheRowsNamed) {
     EXPECT_EQ(hs::keyList({3, 70}), QStringLiteral("序号 in (3,70)"));
 }
 
-TEST_F(HistorySearchTest, TheTriggersKeepTheIndexAsABuildFromTheRowsWouldMakeIt) {
+TEST_F(HistorySearchTest, WritesReachTheIndexThroughItsQueueAsABuildFromTheRowsWouldMakeIt) {
     addMixedRows(db());
-    const QStringList afterInserts = testenv::historyIndexRows(db());
-    EXPECT_GT(afterInserts.size(), 50);
-    EXPECT_EQ(afterInserts, testenv::historyIndexRebuilt(db()));
+    const QStringList caughtUp = testenv::historyIndexCaughtUp(db());
+    EXPECT_GT(caughtUp.size(), 50);
+    EXPECT_EQ(caughtUp, testenv::historyIndexRebuilt(db()));
 
     // Another program writes through its own connection: nothing of ours is
-    // registered there, the index still follows.
+    // registered there, its writes still reach the index.
     auto other = testenv::openDb(home->dbPath());
     const struct {
         const char *change;
         platform::Database *on;
-        QString sql;
+        QStringList sql;
         const char *keyword;
         QStringList keys;
     } steps[] = {
-        {"new tracking number", &db(), QStringLiteral("update KD_业务_快递_开单_OK set 快递单号='YT999' where 序号=3"),
-         "SF0571X", {}},
-        {"the same row found by it", &db(), QString(), "yt999", {"3"}},
-        {"new key", &db(), QStringLiteral("update KD_业务_快递_开单_OK set 序号=1000 where 序号=4"), "😀", {"1000"}},
-        {"a text not searched", &db(), QStringLiteral("update KD_业务_快递_开单_OK set 寄件人姓名='李四' where 序号=1"),
-         "张三", {"1"}},
-        {"row of another program", other.get(),
-         QStringLiteral("insert into KD_业务_快递_开单_OK (序号, 收件人姓名) values (64, '李四')"), "李四", {"64"}},
-        {"row deleted by another program", other.get(), QStringLiteral("delete from KD_业务_快递_开单_OK where 序号=1"),
-         "张三", {}},
-        {"key given back", &db(), QStringLiteral("insert into KD_业务_快递_开单_OK (序号, 收件人手机) values (1, '8888')"),
-         "8888", {"1"}},
+        {"new tracking number", &db(), {"update KD_业务_快递_开单_OK set 快递单号='YT999' where 序号=3"}, "SF0571X", {}},
+        {"the same row found by it", &db(), {}, "yt999", {"3"}},
+        {"new key", &db(), {"update KD_业务_快递_开单_OK set 序号=1000 where 序号=4"}, "😀", {"1000"}},
+        {"a text not searched", &db(), {"update KD_业务_快递_开单_OK set 寄件人姓名='李四' where 序号=1"}, "张三", {"1"}},
+        {"row of another program", other.get(), {"insert into KD_业务_快递_开单_OK (序号, 收件人姓名) values (64, '李四')"},
+         "李四", {"64"}},
+        {"row deleted by another program", other.get(), {"delete from KD_业务_快递_开单_OK where 序号=1"}, "张三", {}},
+        {"key given back", &db(), {"insert into KD_业务_快递_开单_OK (序号, 收件人手机) values (1, '8888')"}, "8888", {"1"}},
+        {"a row changed twice while waiting", &db(),
+         {"update KD_业务_快递_开单_OK set 收件人姓名='赵六' where 序号=2",
+          "update KD_业务_快递_开单_OK set 收件人姓名='钱七' where 序号=2"},
+         "赵六", {}},
+        {"the row as it stands", &db(), {}, "钱七", {"2"}},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.change);
-        if (!s.sql.isEmpty())
-            s.on->exec(s.sql);
+        for (const QString &sql : s.sql)
+            s.on->exec(sql);
+        // Found while the change waits in the queue, and once it is taken in.
         EXPECT_EQ(found(db(), QString::fromUtf8(s.keyword), true), s.keys);
-        const QStringList kept = testenv::historyIndexRows(db());
+        const QStringList kept = testenv::historyIndexCaughtUp(db());
+        EXPECT_EQ(hs::behind(db()), 0);
+        EXPECT_EQ(found(db(), QString::fromUtf8(s.keyword), true), s.keys);
         EXPECT_EQ(kept, testenv::historyIndexRebuilt(db()));
     }
     db().exec(QStringLiteral("delete from KD_业务_快递_开单_OK"));
-    EXPECT_EQ(testenv::historyIndexRows(db()), QStringList());
+    EXPECT_EQ(testenv::historyIndexCaughtUp(db()), QStringList());
 }
 
-TEST_F(HistorySearchTest, TheDatabaseStepBuildsTheIndexForRowsWrittenWithoutIt) {
+TEST_F(HistorySearchTest, APrintEndTakesTheWaitingRowsInOnceEnoughWait) {
+    {
+        platform::Transaction t(db());
+        for (int k = 1; k < hs::kKeepUpAt; ++k)
+            addRow(db(), k, {{"收件人姓名", "张三"}});
+        t.commit();
+    }
+    hs::keepUp(db());
+    EXPECT_EQ(hs::behind(db()), hs::kKeepUpAt - 1);
+    EXPECT_EQ(testenv::historyIndexRows(db()), QStringList());
+    addRow(db(), hs::kKeepUpAt, {{"收件人姓名", "李四"}});
+    hs::keepUp(db());
+    EXPECT_EQ(hs::behind(db()), 0);
+    EXPECT_EQ(testenv::historyIndexRows(db()), testenv::historyIndexRebuilt(db()));
+}
+
+TEST_F(HistorySearchTest, TheDatabaseStepLeavesRowsWrittenWithoutTheIndexWaiting) {
+    const QStringList newObjects = {"drop trigger KD_历史检索_新增", "drop trigger KD_历史检索_修改",
+                                    "drop trigger KD_历史检索_删除", "drop table KD_历史检索_进度",
+                                    "drop table KD_历史检索_待办"};
     const struct {
-        const char *missing;
-        QStringList dropped;
+        const char *database;
+        QStringList changes;
+        qint64 waiting; // rows the step leaves to be taken in
     } cases[] = {
-        {"an older database", {"drop trigger KD_历史检索_新增", "drop trigger KD_历史检索_修改",
-                               "drop trigger KD_历史检索_删除", "drop table KD_历史检索"}},
-        {"one trigger", {"drop trigger KD_历史检索_新增"}},
+        {"without the index", newObjects + QStringList{"drop table KD_历史检索"}, 10},
+        {"one trigger missing", {"drop trigger KD_历史检索_新增"}, 10},
+        // The earlier triggers' index had another layout: built again.
+        {"with the earlier triggers' index",
+         newObjects + QStringList{"drop table KD_历史检索",
+                                  "create table KD_历史检索 (片段 TEXT NOT NULL, 块 INTEGER NOT NULL, 位 INTEGER NOT NULL, "
+                                  "PRIMARY KEY (片段, 块)) WITHOUT ROWID",
+                                  "insert into KD_历史检索 values ('张三', 0, 2)",
+                                  "create table sys_numbers (n INTEGER PRIMARY KEY)",
+                                  "create trigger KD_历史检索_新增 after insert on KD_业务_快递_开单_OK begin select 1; end",
+                                  "create trigger KD_历史检索_修改 after update on KD_业务_快递_开单_OK begin select 1; end",
+                                  "create trigger KD_历史检索_删除 after delete on KD_业务_快递_开单_OK begin select 1; end"},
+         10},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.missing);
-        db().exec(QStringLiteral("delete from KD_业务_快递_开单_OK"));
-        for (const QString &sql : c.dropped)
-            db().exec(sql);
-        addMixedRows(db());
+        SCOPED_TRACE(c.database);
         core::dbsetup::apply(db());
-        const QStringList built = testenv::historyIndexRows(db());
-        EXPECT_GT(built.size(), 50);
-        EXPECT_EQ(built, testenv::historyIndexRebuilt(db()));
+        hs::clear(db());
+        db().exec(QStringLiteral("delete from KD_业务_快递_开单_OK"));
+        addMixedRows(db());
+        const QStringList inStep = testenv::historyIndexCaughtUp(db());
+        for (const QString &sql : c.changes)
+            db().exec(sql);
+        core::dbsetup::apply(db());
+        EXPECT_FALSE(db().hasTable(QStringLiteral("sys_numbers")));
+        EXPECT_EQ(hs::behind(db()), c.waiting);
         EXPECT_EQ(found(db(), QStringLiteral("针眼"), true), QStringList{QStringLiteral("6")});
-        // The triggers are back: a new row is found.
-        addRow(db(), 11, {{"收件人姓名", "新人"}});
-        EXPECT_EQ(found(db(), QStringLiteral("新人"), true), QStringList{QStringLiteral("11")});
+        EXPECT_EQ(testenv::historyIndexCaughtUp(db()), inStep);
+        // The triggers are the index's own again: a change waits and is found.
+        db().exec(QStringLiteral("update KD_业务_快递_开单_OK set 收件人姓名='新人' where 序号=8"));
+        EXPECT_EQ(hs::behind(db()), 1);
+        EXPECT_EQ(found(db(), QStringLiteral("新人"), true), QStringList{QStringLiteral("8")});
     }
+}
+
+// A long history: names, telephones, addresses and tracking numbers.
+void addRows(platform::Database &d, int from, int to) {
+    const QStringList sur{QStringLiteral("张"), QStringLiteral("王"), QStringLiteral("李")};
+    const QStringList giv{QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"), QStringLiteral("敏")};
+    platform::Transaction t(d);
+    for (int i = from; i <= to; ++i)
+        d.exec(QStringLiteral("insert into KD_业务_快递_开单_OK (序号, 收件人姓名, 收件人电话, 收件人地址, 快递单号) "
+                              "values (?,?,?,?,?)"),
+               {i, sur[i % 3] + giv[i / 3 % 4], QStringLiteral("0571-%1").arg(qint64(i) * 7919 % 100000, 5, 10, QChar('0')),
+                QStringLiteral("杭州市文三路%1号").arg(i), QStringLiteral("SF%1").arg(i)});
+    t.commit();
+}
+
+const QStringList kLongHistoryKeywords = {QStringLiteral("0571-12"), QStringLiteral("张伟"), QStringLiteral("路123"),
+                                          QStringLiteral("sf1999"), QStringLiteral("没有")};
+
+constexpr int kLongHistory = 20000;
+
+// An older database with a long history: the database step leaves its rows
+// waiting, and the start-up window takes them in a step per tick, showing how
+// far it is, before it builds the windows.
+TEST(HistoryIndexAtStartUp, TheStartUpWindowBuildsTheIndexShowingItsProgress) {
+    testenv::Home home;
+    {
+        auto d = testenv::openDb(home.dbPath());
+        for (const char *sql : {"drop trigger KD_历史检索_新增", "drop trigger KD_历史检索_修改",
+                                "drop trigger KD_历史检索_删除", "drop table KD_历史检索_进度", "drop table KD_历史检索_待办",
+                                "drop table KD_历史检索"})
+            d->exec(QString::fromUtf8(sql));
+        addRows(*d, 1, kLongHistory);
+        core::dbsetup::apply(*d);
+        EXPECT_EQ(hs::behind(*d), kLongHistory);
+    }
+    platform::MsgBoxRecorder boxes;
+    // Steps of 8192 rows: three for the history, each shown.
+    const int stepRows = std::exchange(JinDuTiao::indexStepRows, 8192);
+    ASSERT_TRUE(MainModule::Main());
+    JinDuTiao *progress = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<JinDuTiao *>(w))
+            progress = p;
+    ASSERT_NE(progress, nullptr);
+    QPointer<JinDuTiao> guard(progress);
+    QStringList shown;
+    QDeadlineTimer deadline(30000);
+    while (!(JinDuTiao::mainWindow() && JinDuTiao::mainWindow()->isVisible()) && !deadline.hasExpired()) {
+        if (guard && (shown.isEmpty() || shown.last() != guard->Label->text()))
+            shown << guard->Label->text();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    JinDuTiao::indexStepRows = stepRows;
+    ASSERT_TRUE(JinDuTiao::mainWindow());
+    EXPECT_TRUE(boxes.calls.empty());
+    delete JinDuTiao::mainWindow();
+
+    static const QRegularExpression step(QStringLiteral("^正在建立历史记录索引 (\\d+)%，请稍等……$"));
+    QList<int> percents;
+    for (const QString &t : shown)
+        if (const auto m = step.match(t); m.hasMatch())
+            percents << m.captured(1).toInt();
+    ASSERT_GE(percents.size(), 2) << shown.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(percents.first(), 0);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_LT(percents.last(), 100);
+    // The windows are built once the index is.
+    const qsizetype windows = shown.indexOf(QStringLiteral("正在构造软件窗体1，请稍等……"));
+    ASSERT_GE(windows, 0);
+    for (qsizetype i = windows; i < shown.size(); ++i)
+        EXPECT_FALSE(step.match(shown[i]).hasMatch()) << i;
+
+    EXPECT_EQ(hs::behind(db()), 0);
+    for (const QString &k : kLongHistoryKeywords) {
+        SCOPED_TRACE(k.toStdString());
+        EXPECT_EQ(found(db(), k, true), found(db(), k, false));
+    }
+    EXPECT_EQ(testenv::historyIndexRows(db()), testenv::historyIndexRebuilt(db()));
+}
+
+// A program that ends in the middle of the build, inside a step or between
+// two: the file opens and searches right, and the build goes on from the
+// last step done.
+TEST_F(HistorySearchTest, AnInterruptedBuildLeavesADatabaseThatOpensAndSearchesRight) {
+    addRows(db(), 1, kLongHistory);
+    constexpr int kStep = 8192;
+    const qint64 afterOne = hs::catchUp(db(), kStep);
+    EXPECT_EQ(afterOne, kLongHistory - kStep);
+    // The next step never commits: the program ends inside it.
+    sqlite3_commit_hook(db().handle(), [](void *) { return 1; }, nullptr);
+    EXPECT_THROW(hs::catchUp(db(), kStep), platform::DbError);
+    sqlite3_commit_hook(db().handle(), nullptr, nullptr);
+
+    ASSERT_TRUE(MainModule::conn_access()); // the next start
+    EXPECT_EQ(hs::behind(db()), afterOne);
+    for (const QString &k : kLongHistoryKeywords) {
+        SCOPED_TRACE(k.toStdString());
+        EXPECT_EQ(found(db(), k, true), found(db(), k, false));
+    }
+    const QStringList built = testenv::historyIndexCaughtUp(db(), kStep);
+    EXPECT_EQ(built, testenv::historyIndexRebuilt(db()));
+    for (const QString &k : kLongHistoryKeywords)
+        EXPECT_EQ(found(db(), k, true), found(db(), k, false)) << k.toStdString();
 }
 
 } // namespace

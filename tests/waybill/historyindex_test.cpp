@@ -57,7 +57,7 @@ protected:
     }
 
     void expectInStep() {
-        const QStringList kept = testenv::historyIndexRows(db());
+        const QStringList kept = testenv::historyIndexCaughtUp(db());
         EXPECT_EQ(kept, testenv::historyIndexRebuilt(db()));
     }
 };
@@ -68,8 +68,8 @@ TEST_F(HistoryIndexTest, PrintingTrackingNumbersDeletingAndClearingKeepTheSearch
     print(QStringLiteral("王五"), QStringLiteral("13800000003"));
     EXPECT_EQ(search(QStringLiteral("0571")), (QStringList{"2", "1"}));
     EXPECT_EQ(search(QStringLiteral("三丰")), QStringList{"1"});
-    EXPECT_FALSE(testenv::historyIndexRows(db()).isEmpty());
     expectInStep();
+    EXPECT_FALSE(testenv::historyIndexRows(db()).isEmpty());
 
     { // the tracking number of row 2, typed in the list's tracking-number window
         KuaiDiDanList list;

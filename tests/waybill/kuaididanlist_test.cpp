@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "app/registry.h"
 #include "core/colset.h"
+#include "core/historysearch.h"
 #include "core/kuaididancolset.h"
 #include "core/mainmodule.h"
 #include "core/windows.h"
@@ -205,6 +206,8 @@ TEST_P(HistorySearch, KeywordFindsRecipientTrackingAndTemplateFieldsButNotTheSen
     // date index instead of reading the whole table; the rows found are the same.
     if (GetParam())
         addRow(1000, today.addYears(-3), {{"收件人手机", "0571"}, {"收件人姓名", "张三"}});
+    // Taken into the keyword index, as the next start does.
+    EXPECT_EQ(core::historysearch::catchUp(MainModule::db(), core::historysearch::kStartUpStep), 0);
     const struct {
         const char *keyword;
         QStringList found;
