@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "app/registry.h"
 #include "core/dbsetup.h"
+#include "core/settings.h"
 #include "platform/codepage.h"
 #include "platform/grid/grid.h"
 #include "tests/addressbook/bookfixture.h"
@@ -281,6 +282,31 @@ TEST_F(BookTest, ARecipientAddedByAnotherProgramShowsAtTheNextKeystroke) {
     other->exec(QStringLiteral("delete from DT_收件人 where 编号=20"));
     w.Text1->setText(QStringLiteral("w"));
     EXPECT_EQ(names(*w.records()), QStringList{"王小明"});
+}
+
+// Another program (the database's own shell) turns the file over to WAL and
+// adds two recipients, one at a time: each shows at the next keystroke here.
+TEST_F(BookTest, RecipientsAddedByAnotherProgramAfterItsSwitchToWalShowAtTheNextKeystroke) {
+    addRecipients();
+    ShouJianRenList w;
+    auto search = [&](const QString &text) {
+        w.Text1->setText(QStringLiteral("#"));
+        w.Text1->setText(text);
+        expectSameAsStatement(w);
+        return names(*w.records());
+    };
+    EXPECT_EQ(search(QStringLiteral("wl")), QStringList{});
+    QString key = core::settings::databasePassword();
+    key.replace(QLatin1Char('\''), QLatin1String("''"));
+    auto other = [&](const QString &sql) {
+        return testenv::runProgram(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), QStringLiteral("-bail"), home->dbPath()},
+                                   QStringLiteral("PRAGMA key='%1';\n%2\n").arg(key, sql));
+    };
+    ASSERT_TRUE(other(QStringLiteral("PRAGMA journal_mode=WAL; "
+                                     "insert into DT_收件人(编号,姓名,拼音码,手机) values(20,'外来甲','WLJ','1');")));
+    EXPECT_EQ(search(QStringLiteral("wl")), QStringList{"外来甲"});
+    ASSERT_TRUE(other(QStringLiteral("insert into DT_收件人(编号,姓名,拼音码,手机) values(21,'外来乙','WLY','2');")));
+    EXPECT_EQ(search(QStringLiteral("wl")), (QStringList{"外来甲", "外来乙"}));
 }
 
 // Another program's commits: one to another table leaves the copy as it is,
