@@ -11,6 +11,8 @@ namespace addressbook {
 namespace {
 
 const QString kSearchColumns = QStringLiteral("编号,拼音码,编号,姓名,手机,电话,公司名称");
+// The change log of both books, written by triggers.
+const QString kLog = QStringLiteral("sys_地址簿变更");
 // Above this many changed rows reading the table again is as cheap.
 constexpr size_t kRefreshLimit = 500;
 // Column lists kept at once (a book uses one or two).
@@ -126,8 +128,56 @@ void BookIndex::appendRow(const platform::RecordSet &rs, int row) {
     m_start.push_back(int(m_hay.size()));
 }
 
+// Where the change log stands, read before the table: whatever is logged
+// later is read again at the next look.
+void BookIndex::readLogPosition(platform::Database &db) {
+    m_logSeq = 0;
+    m_logStamp = 0;
+    try {
+        const platform::RecordSet rs = db.query(QStringLiteral("select 序号, 印记 from %1 order by 序号 desc limit 1").arg(kLog));
+        if (!rs.empty()) {
+            m_logSeq = rs.rows[0][0].toLongLong();
+            m_logStamp = rs.rows[0][1].toLongLong();
+        }
+    } catch (const platform::DbError &) {
+        // A database without the log: another program's commit reads the
+        // whole table again.
+    }
+}
+
+// Files the keys of the book's rows logged since the copy's position with
+// the rows to read again. False when the log cannot vouch for every change
+// since then: its entry at the position is gone (pruned) or is another
+// change (the file was replaced), or there is no log.
+bool BookIndex::takeLogged(platform::Database &db) {
+    if (m_logSeq <= 0)
+        return false;
+    platform::RecordSet rs;
+    try {
+        rs = db.query(QStringLiteral("select 序号, 印记, 表名, 编号 from %1 where 序号 >= ? order by 序号").arg(kLog), {m_logSeq});
+    } catch (const platform::DbError &) {
+        m_logSeq = 0;
+        return false;
+    }
+    if (rs.empty() || rs.rows[0][0].toLongLong() != m_logSeq || rs.rows[0][1].toLongLong() != m_logStamp) {
+        m_logSeq = 0;
+        return false;
+    }
+    for (size_t r = 1; r < rs.rows.size(); ++r)
+        if (rs.rows[r][2].toString() == m_table)
+            m_dirty.push_back(rs.rows[r][3].toLongLong());
+    // This program's own changes come both from the hook and from the log.
+    std::sort(m_dirty.begin(), m_dirty.end());
+    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+    m_logSeq = rs.rows.back()[0].toLongLong();
+    m_logStamp = rs.rows.back()[1].toLongLong();
+    return true;
+}
+
 void BookIndex::reload() {
-    const platform::RecordSet rs = MainModule::db().query(
+    platform::Database &db = MainModule::db();
+    readLogPosition(db);
+    const platform::RecordSet rs = db.query(
         QStringLiteral("select %1 from %2 order by 编号").arg(kSearchColumns, m_table));
     m_ids.clear();
     m_hay.clear();
@@ -240,14 +290,21 @@ void BookIndex::sync() {
     hookState().attach(h);
     // Another program's commits pass no hook of this connection.
     const qint64 version = db.dataVersion();
-    if (version != m_seenVersion) {
-        m_valid = false;
-        m_seenVersion = version;
-    }
+    const bool othersCommitted = version != m_seenVersion;
+    m_seenVersion = version;
     const long long changes = sqlite3_total_changes(h);
-    if (m_valid && changes == m_seenChanges && m_dirty.empty())
+    if (m_valid && !othersCommitted && changes == m_seenChanges && m_dirty.empty())
         return;
     const bool inTransaction = sqlite3_get_autocommit(h) == 0;
+    // The log names the rows another program changed (and this one's, which
+    // the hook has filed already). Inside a transaction its newest entries
+    // may still be rolled back: another program's commit then costs a reload.
+    if (m_valid && !inTransaction && (othersCommitted || changes != m_seenChanges)) {
+        if (!takeLogged(db) && othersCommitted)
+            m_valid = false;
+    } else if (othersCommitted) {
+        m_valid = false;
+    }
     if (m_valid && !m_dirty.empty() && m_dirty.size() <= kRefreshLimit) {
         std::vector<qint64> ids = m_dirty;
         m_dirty.clear();

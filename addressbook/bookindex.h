@@ -16,12 +16,16 @@
 // with t matched as plain text, a Null field never matching.
 //
 // Kept current on every write: an update hook on the shared connection
-// records the keys of rows inserted, changed or deleted in the book tables,
-// whoever writes them; those rows are read again before the next search. A
+// records the keys of rows inserted, changed or deleted in the book tables
+// through it; those rows are read again before the next search. When another
+// connection (another program on the same file) has committed, seen through
+// PRAGMA data_version, the change log sys_地址簿变更, written by triggers
+// whoever changes a book, names the rows to read again: a commit to another
+// table costs one look at the log. A log that cannot vouch for every change
+// since the copy's last look (entries pruned, another history, no log), a
 // delete of the whole table (which SQLite does without telling the hook), a
-// new connection, a commit of another connection (another program on the same
-// file, seen through PRAGMA data_version) or a row count that disagrees makes
-// the copy read the whole table again.
+// new connection or a row count that disagrees makes the copy read the whole
+// table again.
 #include "platform/db.h"
 
 #include <QString>
@@ -85,6 +89,8 @@ private:
     void sync();
     void reload();
     void apply(std::vector<qint64> ids);
+    bool takeLogged(platform::Database &db);
+    void readLogPosition(platform::Database &db);
     Projection &projection(const std::vector<OutColumn> &out);
     std::shared_ptr<platform::RecordSet> derive(const std::vector<OutColumn> &out) const;
     void appendRow(const platform::RecordSet &rs, int row);
@@ -103,6 +109,10 @@ private:
     bool m_valid = false;
     long long m_seenChanges = -1;
     qint64 m_seenVersion = -1;
+    // The newest entry of the change log the copy holds: 序号 and 印记
+    // (0 when there is no log to trust).
+    qint64 m_logSeq = 0;
+    qint64 m_logStamp = 0;
     int m_reloads = 0;
 };
 

@@ -192,6 +192,50 @@ static void BM_WriteThenKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_WriteThenKeystroke)->Unit(benchmark::kMillisecond);
 
+// Another program on the same folder: its own connection to db.mdb.
+platform::Database &otherProgram() {
+    static platform::Database *other = [] {
+        auto *d = new platform::Database;
+        d->open(MainModule::db().path(), core::settings::databasePassword());
+        return d;
+    }();
+    return *other;
+}
+
+// The other program commits, then the next keystroke here; timed is the
+// keystroke only. Argument 0: a commit to another table (a print setting);
+// 1: a commit changing one recipient.
+static void BM_OtherProgramCommitThenKeystroke(benchmark::State &state) {
+    program();
+    static ShouJianRenList *w = new ShouJianRenList;
+    {
+        const QSignalBlocker block(w->Text1);
+        w->Text1->setText(QStringLiteral("ZW"));
+    }
+    w->Text1_Change();
+    platform::Database &other = otherProgram();
+    auto &index = addressbook::BookIndex::of(QStringLiteral("DT_收件人"));
+    const int reloadsBefore = index.reloads();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++n;
+        if (state.range(0) == 0)
+            other.exec(QStringLiteral("update DT_打印参数 set 预备字段1=? where 编号=(select min(编号) from DT_打印参数)"),
+                       {QString::number(n)});
+        else
+            other.exec(QStringLiteral("update DT_收件人 set 备注=? where 编号=?"), {QString::number(n), 1 + n % kRows});
+        state.ResumeTiming();
+        w->Text1_Change();
+    }
+    const auto rs = MainModule::db().query(w->listSql(), w->listParams());
+    if (rs.rows != w->records()->rows)
+        state.SkipWithError("the window shows other rows than the statement");
+    state.counters["reloads"] = index.reloads() - reloadsBefore;
+    state.SetLabel(state.range(0) == 0 ? "another table" : "one recipient");
+}
+BENCHMARK(BM_OtherProgramCommitThenKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 // What the first search of a run pays: reading the whole book into memory.
 static void BM_FirstLoad(benchmark::State &state) {
     Program &p = program();

@@ -3,6 +3,8 @@
 #include "addressbook/shoujianrenlist.h"
 #include "app/mainform.h"
 #include "app/registry.h"
+#include "core/dbsetup.h"
+#include "core/settings.h"
 #include "platform/codepage.h"
 #include "platform/grid/grid.h"
 #include "tests/addressbook/bookfixture.h"
@@ -280,6 +282,98 @@ TEST_F(BookTest, ARecipientAddedByAnotherProgramShowsAtTheNextKeystroke) {
     other->exec(QStringLiteral("delete from DT_收件人 where 编号=20"));
     w.Text1->setText(QStringLiteral("w"));
     EXPECT_EQ(names(*w.records()), QStringList{"王小明"});
+}
+
+// Another program (the database's own shell) turns the file over to WAL and
+// adds two recipients, one at a time: each shows at the next keystroke here.
+TEST_F(BookTest, RecipientsAddedByAnotherProgramAfterItsSwitchToWalShowAtTheNextKeystroke) {
+    addRecipients();
+    ShouJianRenList w;
+    auto search = [&](const QString &text) {
+        w.Text1->setText(QStringLiteral("#"));
+        w.Text1->setText(text);
+        expectSameAsStatement(w);
+        return names(*w.records());
+    };
+    EXPECT_EQ(search(QStringLiteral("wl")), QStringList{});
+    QString key = core::settings::databasePassword();
+    key.replace(QLatin1Char('\''), QLatin1String("''"));
+    auto other = [&](const QString &sql) {
+        return testenv::runProgram(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), QStringLiteral("-bail"), home->dbPath()},
+                                   QStringLiteral("PRAGMA key='%1';\n%2\n").arg(key, sql));
+    };
+    ASSERT_TRUE(other(QStringLiteral("PRAGMA journal_mode=WAL; "
+                                     "insert into DT_收件人(编号,姓名,拼音码,手机) values(20,'外来甲','WLJ','1');")));
+    EXPECT_EQ(search(QStringLiteral("wl")), QStringList{"外来甲"});
+    ASSERT_TRUE(other(QStringLiteral("insert into DT_收件人(编号,姓名,拼音码,手机) values(21,'外来乙','WLY','2');")));
+    EXPECT_EQ(search(QStringLiteral("wl")), (QStringList{"外来甲", "外来乙"}));
+}
+
+// Another program's commits: one to another table leaves the copy as it is,
+// those to the book have only their rows read again, and once the change log
+// can no longer vouch for every change since the last look (it keeps the last
+// 5000 entries, of both books) the book is read again.
+TEST_F(BookTest, AnotherProgramsCommitsReadOnlyTheRowsTheyChanged) {
+    addRecipients();
+    ShouJianRenList w;
+    auto &index = addressbook::BookIndex::of(kShou);
+    auto search = [&](const QString &text) {
+        w.Text1->setText(QStringLiteral("#"));
+        w.Text1->setText(text);
+        expectSameAsStatement(w);
+        return names(*w.records());
+    };
+    EXPECT_EQ(search(QStringLiteral("w")), QStringList{"王小明"});
+    const int reloads = index.reloads();
+    auto other = testenv::openDb(home->dbPath());
+    const qint64 version = db().dataVersion();
+
+    other->exec(QStringLiteral("insert into 版本号 (BanBenHao) values ('x')"));
+    EXPECT_NE(db().dataVersion(), version);
+    EXPECT_EQ(search(QStringLiteral("w")), QStringList{"王小明"});
+    EXPECT_EQ(index.reloads(), reloads);
+
+    other->exec(QStringLiteral("insert into DT_收件人(编号,姓名,拼音码,手机) values(20,'外来','WL','1')"));
+    other->exec(QStringLiteral("update DT_收件人 set 姓名='王大明', 拼音码='WDM' where 编号=3"));
+    other->exec(QStringLiteral("update DT_收件人 set 编号=30 where 编号=1"));
+    other->exec(QStringLiteral("delete from DT_收件人 where 编号=2"));
+    other->exec(QStringLiteral("insert into DT_发件人(编号,姓名,拼音码,手机) values(1,'王寄','WJ','2')"));
+    EXPECT_EQ(search(QStringLiteral("w")), (QStringList{"王大明", "外来"}));
+    EXPECT_EQ(search(QString()), (QStringList{"王大明", "", "欧阳娜娜", "外来", "张三"}));
+    EXPECT_EQ(index.reloads(), reloads);
+
+    other->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i+1 FROM n WHERE i < 5002) "
+                               "INSERT INTO DT_发件人(编号,姓名) SELECT i, 'x' || i FROM n"));
+    other->exec(QStringLiteral("update DT_收件人 set 姓名='王二明', 拼音码='WEM' where 编号=3"));
+    EXPECT_EQ(search(QStringLiteral("w")), (QStringList{"王二明", "外来"}));
+    EXPECT_EQ(index.reloads(), reloads + 1);
+}
+
+// A database whose book has no change log yet (written before the log
+// existed): another program's commits are seen by reading the book again,
+// and the database step gives it the log.
+TEST_F(BookTest, ABookWithoutChangeLogIsReadAgainAfterAnotherProgramsCommit) {
+    for (const char *t : {"收件人", "发件人"})
+        for (const char *op : {"insert", "update", "delete"})
+            db().exec(QStringLiteral("drop trigger sys_地址簿变更_%1_%2").arg(QString::fromUtf8(t), QString::fromUtf8(op)));
+    db().exec(QStringLiteral("drop table sys_地址簿变更"));
+    addRecipients();
+    ShouJianRenList w;
+    auto &index = addressbook::BookIndex::of(kShou);
+    w.Text1->setText(QStringLiteral("w"));
+    const int reloads = index.reloads();
+    auto other = testenv::openDb(home->dbPath());
+    other->exec(QStringLiteral("insert into DT_收件人(编号,姓名,拼音码,手机) values(20,'外来','WL','1')"));
+    w.Text1->setText(QStringLiteral("wl"));
+    EXPECT_EQ(names(*w.records()), QStringList{"外来"});
+    EXPECT_EQ(index.reloads(), reloads + 1);
+
+    core::dbsetup::apply(*other);
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from sys_地址簿变更")).toInt(), 1);
+    other->exec(QStringLiteral("update DT_收件人 set 姓名='王外来' where 编号=20"));
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from sys_地址簿变更")).toInt(), 2);
+    w.Text1->setText(QStringLiteral("王"));
+    EXPECT_EQ(names(*w.records()), (QStringList{"王小明", "王外来"}));
 }
 
 // ------------------------------------------------------------------ delete

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace testenv {
 
@@ -49,6 +50,16 @@ QByteArray fileBytes(const QString &file) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+bool runProgram(const QString &program, const QStringList &args, const QString &input) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return false;
+    p.write(input.toUtf8());
+    p.closeWriteChannel();
+    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 void writeFile(const QString &file, const QByteArray &bytes) {

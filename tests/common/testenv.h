@@ -4,6 +4,7 @@
 #include "platform/seams.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,6 +30,10 @@ QString masterDatabase();
 
 // Opens a database file with the program's password.
 std::unique_ptr<platform::Database> openDb(const QString &file);
+
+// Runs another program to its end, input on its standard input: true when
+// it exited with 0 (another program working on the same file).
+bool runProgram(const QString &program, const QStringList &args, const QString &input = {});
 
 // Reads a whole file's bytes.
 QByteArray fileBytes(const QString &file);

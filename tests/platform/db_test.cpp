@@ -1,10 +1,10 @@
 #include "platform/db.h"
 #include "platform/codepage.h"
+#include "tests/common/testenv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -277,18 +277,6 @@ TEST_F(DbTest, DataVersionFollowsEveryCommitOfAnotherConnection) {
     }
 }
 
-// Another program working on the same file: the shell's tools, and the
-// database's own command-line shell with the key.
-bool runOther(const QString &program, const QStringList &args, const QString &input = {}) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted())
-        return false;
-    p.write(input.toUtf8());
-    p.closeWriteChannel();
-    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // Copying a backup over the file in place (cp empties it first): the emptied
 // file gives errors, never a fault, and the copied-back contents are seen.
 TEST_F(DbTest, AFileEmptiedAndCopiedBackInPlaceGivesErrorsNotAFault) {
@@ -299,12 +287,12 @@ TEST_F(DbTest, AFileEmptiedAndCopiedBackInPlaceGivesErrorsNotAFault) {
     const qint64 before = db.dataVersion();
     ASSERT_EQ(db.dataVersion(), before);
 
-    ASSERT_TRUE(runOther(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), file}));
+    ASSERT_TRUE(testenv::runProgram(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), file}));
     const qint64 emptied = db.dataVersion();
     EXPECT_NE(emptied, before);
     EXPECT_THROW(db.query(QStringLiteral("select count(*) from t")), DbError);
 
-    ASSERT_TRUE(runOther(QStringLiteral("cp"), {backup, file}));
+    ASSERT_TRUE(testenv::runProgram(QStringLiteral("cp"), {backup, file}));
     EXPECT_NE(db.dataVersion(), emptied);
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t")).toInt(), 1);
 }
@@ -315,7 +303,7 @@ TEST_F(DbTest, AnotherProgramsSwitchToWalKeepsItsCommitsSeen) {
     const QStringList args{QStringLiteral("-batch"), QStringLiteral("-bail"), file};
     const QString key = QStringLiteral("PRAGMA key='secret';\n");
     qint64 seen = db.dataVersion();
-    ASSERT_TRUE(runOther(QStringLiteral("sqlcipher"), args,
+    ASSERT_TRUE(testenv::runProgram(QStringLiteral("sqlcipher"), args,
                          key + QStringLiteral("PRAGMA journal_mode=WAL;\ninsert into t (id) values (1);\n")));
     for (int i = 1; i <= 3; ++i) {
         const qint64 now = db.dataVersion();
@@ -323,7 +311,7 @@ TEST_F(DbTest, AnotherProgramsSwitchToWalKeepsItsCommitsSeen) {
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from t")).toInt(), i);
         EXPECT_EQ(db.dataVersion(), now);
         seen = now;
-        ASSERT_TRUE(runOther(QStringLiteral("sqlcipher"), args,
+        ASSERT_TRUE(testenv::runProgram(QStringLiteral("sqlcipher"), args,
                              key + QStringLiteral("insert into t (id) values (%1);\n").arg(i + 1)));
     }
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
