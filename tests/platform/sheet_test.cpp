@@ -53,7 +53,9 @@ class CsvRules : public ::testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvRules, GiveTheseRows) {
     const CsvCase &c = GetParam();
-    const Table t = platform::sheet::parseCsv(c.bytes, QString::fromUtf8(c.marker));
+    const Result r = platform::sheet::parseCsv(c.bytes, QString::fromUtf8(c.marker));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const Table &t = r.table;
     EXPECT_EQ(padded(t), c.rows) << show(padded(t));
 }
 
@@ -254,14 +256,14 @@ TEST(SheetXls, HugeSheetsAreRefusedQuickly) {
     const QByteArray far = biff::workbook(biff::number(0, 0, 1) + biff::number(65535, 255, 2));
     const Result wide = platform::sheet::readXlsBytes(far, Layout::FirstSheet);
     EXPECT_FALSE(wide.ok);
-    EXPECT_TRUE(wide.error.contains(QStringLiteral("1000000"))) << wide.error.toStdString();
+    EXPECT_TRUE(wide.error.contains(QString::number(platform::sheet::kMaxCells))) << wide.error.toStdString();
 
     QByteArray many;
-    for (int row = 0; row <= 1000000 / 250; ++row)
+    for (int row = 0; row <= platform::sheet::kMaxCells / 250; ++row)
         many += biff::mulrk(row, 0, 250, row);
     const Result full = platform::sheet::readXlsBytes(biff::workbook(many), Layout::FirstSheet);
     EXPECT_FALSE(full.ok);
-    EXPECT_TRUE(full.error.contains(QStringLiteral("1000000"))) << full.error.toStdString();
+    EXPECT_TRUE(full.error.contains(QString::number(platform::sheet::kMaxCells))) << full.error.toStdString();
 }
 
 struct Damage {
