@@ -259,8 +259,9 @@ bool CellGrid::place(int row, int col, const QString &text) {
     }
     if (m_ordered.empty() || k > m_ordered.back().first) {
         // Removed cells stay behind in the run; they are dropped once the
-        // run outgrows what the sheet may hold.
-        if (qint64(m_ordered.size()) >= kMaxCells)
+        // run is twice what the sheet may hold, which leaves it at most half
+        // as long.
+        if (qint64(m_ordered.size()) >= 2 * kMaxCells)
             std::erase_if(m_ordered, [](const auto &cell) { return cell.second.isEmpty(); });
         m_ordered.emplace_back(k, text);
         ++m_held;
