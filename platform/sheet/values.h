@@ -125,8 +125,9 @@ inline constexpr int kMaxRowsXls = 65536;
 inline constexpr int kMaxColumns = 16384;
 inline constexpr int kMaxRows = 1048576;
 
-// A workbook or CSV file is read whole into memory, at most this much (a
-// sheet at the cell limit takes 40 to 100 MB in the usual writers' files).
+// A 97-2003 workbook is read whole into memory, and a part of a 2007
+// workbook inflates, to at most this much (a sheet at the cell limit takes
+// 20 to 50 MB in the usual writers' files).
 inline constexpr qint64 kMaxFileBytes = qint64(128) * 1024 * 1024;
 // Sheets of a workbook: real ones have some dozens.
 inline constexpr int kMaxSheets = 4096;

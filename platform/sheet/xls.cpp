@@ -425,7 +425,8 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
         switch (r.type) {
         case rLabelSst: {
             const quint32 i = u32(d, 6);
-            if (!cells.putShared(u16(d, 0), u16(d, 2), i < quint32(g.strings.size()) ? g.strings[qsizetype(i)] : QString()))
+            const QString text = i < quint32(g.strings.size()) ? g.strings[qsizetype(i)] : QString();
+            if (!cells.putShared(u16(d, 0), u16(d, 2), text))
                 refuse(cells.refusal());
             break;
         }

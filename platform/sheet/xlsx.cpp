@@ -20,8 +20,7 @@ namespace platform::sheet {
 namespace {
 
 // Zip bombs: a part may inflate to at most this, and the parts read from one
-// package together to twice this. A sheet at the cell limit takes 40 to 100
-// MB in the usual writers' XML.
+// package together to twice this.
 constexpr qint64 kMaxPartBytes = kMaxFileBytes;
 constexpr qint64 kMaxPackageBytes = 2 * kMaxPartBytes;
 // The XML reader holds a whole text, tag, comment or CDATA section in memory
@@ -161,30 +160,10 @@ public:
     explicit Package(const QString &path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {
         if (!m_zip)
             throw Failure{QStringLiteral("不是 xlsx 工作簿（无法按 zip 打开）")};
-        // The central directory is read once into an index: unzip's own
-        // look-up walks the whole directory each time.
-        unz_global_info64 global;
-        if (unzGetGlobalInfo64(m_zip, &global) != UNZ_OK)
-            throw Failure{QStringLiteral("不是 xlsx 工作簿（无法按 zip 打开）")};
-        if (global.number_entry > quint64(kMaxEntries))
-            throw Failure{bookTooLargeText()};
-        char name[kMaxNameBytes + 1];
-        int count = 0;
-        for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
-            // unzip walks on past the count when the directory claims 65,535.
-            if (++count > kMaxEntries)
-                throw Failure{bookTooLargeText()};
-            unz_file_info64 info;
-            Entry e;
-            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
-                || unzGetFilePos64(m_zip, &e.pos) != UNZ_OK)
-                break;
-            if (info.size_filename > quint64(kMaxNameBytes))
-                continue;
-            e.size = info.uncompressed_size;
-            // Names are compared without regard to letter case, the first of
-            // equal names counting, as unzip's look-up did.
-            m_entries.insert(QString::fromUtf8(name, qsizetype(info.size_filename)).toLower(), e);
+        const QString why = index();
+        if (!why.isEmpty()) {
+            unzClose(m_zip);
+            throw Failure{why};
         }
     }
     ~Package() { unzClose(m_zip); }
@@ -199,6 +178,38 @@ private:
         unz64_file_pos pos;
         quint64 size; // inflated, as the directory claims
     };
+
+    // The central directory is read once into an index: unzip's own look-up
+    // walks the whole directory each time. Empty, or why not.
+    QString index() {
+        unz_global_info64 global;
+        if (unzGetGlobalInfo64(m_zip, &global) != UNZ_OK)
+            return QStringLiteral("不是 xlsx 工作簿（无法按 zip 打开）");
+        if (global.number_entry > quint64(kMaxEntries))
+            return bookTooLargeText();
+        char name[kMaxNameBytes + 1];
+        int count = 0;
+        for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
+            // unzip walks on past the count when the directory claims 65,535.
+            if (++count > kMaxEntries)
+                return bookTooLargeText();
+            unz_file_info64 info;
+            Entry e;
+            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+                || unzGetFilePos64(m_zip, &e.pos) != UNZ_OK)
+                break;
+            if (info.size_filename > quint64(kMaxNameBytes))
+                continue;
+            e.size = info.uncompressed_size;
+            // Names are compared without regard to letter case, the first of
+            // equal names counting, as unzip's look-up did.
+            const QString key = QString::fromUtf8(name, qsizetype(info.size_filename)).toLower();
+            if (!m_entries.contains(key))
+                m_entries.insert(key, e);
+        }
+        return QString();
+    }
+
     unzFile m_zip;
     QHash<QString, Entry> m_entries;
     qint64 m_claimed = 0; // the sizes of the parts opened so far
