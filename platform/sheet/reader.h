@@ -44,8 +44,11 @@ enum class Layout {
     Sheet1WithHeader,
 };
 
-// A workbook sheet whose used rectangle exceeds this many cells is refused.
-inline constexpr qint64 kMaxCells = 1000000;
+// A workbook sheet whose used rectangle exceeds this many cells is refused,
+// and so is a CSV file of more cells. Reading a sheet this large takes about
+// a second; the markup of a sheet, which may describe no cell at all, is
+// bounded by it too.
+inline constexpr qint64 kMaxCells = 500000;
 
 // CSV in the system code page (GBK). A line ends at CR or CR LF (a lone LF
 // does not end one). Leading empty lines are dropped; the other lines are
@@ -54,7 +57,11 @@ inline constexpr qint64 kMaxCells = 1000000;
 // is split at LF instead. Each entry is split at every "," (quotes protect
 // nothing) and every "=" and '"' is removed from each piece; pieces are not
 // trimmed. Empty lines inside and at the end stay as empty rows.
-Table parseCsv(const QByteArray &bytes, const QString &marker);
+//
+// A file larger than kMaxCsvBytes, or holding more rows or columns than a
+// sheet or more than kMaxCells cells, is refused.
+inline constexpr qint64 kMaxCsvBytes = qint64(64) * 1024 * 1024;
+Result parseCsv(const QByteArray &bytes, const QString &marker);
 Result readCsv(const QString &path, const QString &marker);
 
 // An Excel 97-2003 workbook (BIFF8 in a compound file). Anything else —

@@ -39,6 +39,34 @@ QString numberText(double v) {
     return out;
 }
 
+bool isPlainNumber(QStringView s) {
+    qsizetype i = 0;
+    if (s.startsWith(QLatin1Char('-')))
+        ++i;
+    const qsizetype intStart = i;
+    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128)
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && s[intStart] == QLatin1Char('0')))
+        return false;
+    qsizetype digits = s[intStart] == QLatin1Char('0') ? 0 : intDigits;
+    if (i < s.size()) {
+        if (s[i] != QLatin1Char('.') || i + 1 == s.size() || s.back() == QLatin1Char('0'))
+            return false;
+        bool leading = digits == 0; // "0.00…": zeros before the first digit do not count
+        for (++i; i < s.size(); ++i) {
+            if (!s[i].isDigit() || s[i].unicode() >= 128)
+                return false;
+            leading = leading && s[i] == QLatin1Char('0');
+            digits += leading ? 0 : 1;
+        }
+    } else if (digits == 0 && intStart > 0) {
+        return false; // "-0"
+    }
+    // A short text only: a tiny fraction would need many zeros.
+    return digits <= 15 && s.size() <= 17;
+}
+
 DateKind dateKindOfBuiltin(int id) {
     switch (id) {
     case 14: case 15: case 16: case 17:
@@ -147,16 +175,32 @@ QString cellText(QString text) {
     return text;
 }
 
-void NumberFormats::setCode(int id, const QString &code) {
-    m_codeKinds.insert(id, dateKindOfCode(code.left(kMaxFormatCode)));
+bool NumberFormats::setCode(int id, const QString &code) {
+    if (!m_codes.contains(id) && m_codes.size() >= kMaxCodes)
+        return false;
+    m_codes.insert(id, code.left(kMaxFormatCode));
+    m_kinds.remove(id);
+    return true;
+}
+
+bool NumberFormats::addXf(int formatId) {
+    if (m_xfFormat.size() >= size_t(kMaxXfs))
+        return false;
+    m_xfFormat.push_back(formatId);
+    return true;
 }
 
 DateKind NumberFormats::kindOfXf(int xf) const {
     if (xf < 0 || xf >= int(m_xfFormat.size()))
         return DateKind::None;
     const int id = m_xfFormat[size_t(xf)];
-    auto it = m_codeKinds.constFind(id);
-    return it != m_codeKinds.constEnd() ? *it : dateKindOfBuiltin(id);
+    auto known = m_kinds.constFind(id);
+    if (known != m_kinds.constEnd())
+        return *known;
+    auto code = m_codes.constFind(id);
+    const DateKind kind = code != m_codes.constEnd() ? dateKindOfCode(*code) : dateKindOfBuiltin(id);
+    m_kinds.insert(id, kind);
+    return kind;
 }
 
 QString NumberFormats::numberText(double v, int xf) const {
@@ -168,58 +212,132 @@ QString tooLargeText() {
     return QStringLiteral("工作表的单元格超过 %1 个，无法读取").arg(kMaxCells);
 }
 
+QString tooWideText() { return QStringLiteral("工作表的行或列超出了工作表的范围，无法读取"); }
+
+QString tooMuchTextText() { return QStringLiteral("工作簿中的文字太多，无法读取"); }
+
 QString tooManyMergesText() { return QStringLiteral("工作表的合并单元格太多，无法读取"); }
 
-bool CellGrid::put(int row, int col, const QString &text) {
-    if (text.isEmpty()) {
-        m_cells.remove(key(row, col));
-        return true;
-    }
-    m_cells.insert(key(row, col), cellText(text));
-    return m_cells.size() <= kMaxCells;
+QString bookTooLargeText() { return QStringLiteral("工作簿太大，无法读取"); }
+
+bool CellGrid::fail(const QString &why) {
+    if (m_refusal.isEmpty())
+        m_refusal = why;
+    return false;
 }
 
-qint64 CellGrid::mergeCost(int firstRow, int lastRow, int firstCol, int lastCol) const {
-    const qint64 area = qint64(qMax(0, lastRow - firstRow + 1)) * qMax(0, lastCol - firstCol + 1);
-    return qMin(area, qint64(m_cells.size()));
+bool CellGrid::keep(qint64 chars) {
+    m_kept += chars;
+    return m_kept <= kMaxKeptText || fail(tooMuchTextText());
 }
+
+QString *CellGrid::find(quint64 k) {
+    if (m_ordered.empty() || k > m_ordered.back().first)
+        return nullptr;
+    auto it = std::lower_bound(m_ordered.begin(), m_ordered.end(), k,
+                               [](const auto &cell, quint64 wanted) { return cell.first < wanted; });
+    return it != m_ordered.end() && it->first == k ? &it->second : nullptr;
+}
+
+void CellGrid::remove(quint64 k) {
+    if (QString *held = find(k)) {
+        if (!held->isEmpty())
+            --m_held;
+        *held = QString();
+    } else if (m_others.remove(k)) {
+        --m_held;
+    }
+}
+
+bool CellGrid::place(int row, int col, const QString &text) {
+    if (row < 0 || col < 0 || row >= m_maxRows || col >= m_maxColumns)
+        return fail(tooWideText());
+    const quint64 k = key(row, col);
+    if (text.isEmpty()) {
+        remove(k);
+        return true;
+    }
+    if (m_ordered.empty() || k > m_ordered.back().first) {
+        // Removed cells stay behind in the run; they are dropped once the
+        // run is twice what the sheet may hold, which leaves it at most half
+        // as long.
+        if (qint64(m_ordered.size()) >= 2 * kMaxCells)
+            std::erase_if(m_ordered, [](const auto &cell) { return cell.second.isEmpty(); });
+        m_ordered.emplace_back(k, text);
+        ++m_held;
+    } else if (QString *held = find(k)) {
+        m_held += held->isEmpty();
+        *held = text;
+    } else {
+        const qsizetype before = m_others.size();
+        m_others.insert(k, text);
+        m_held += m_others.size() - before;
+    }
+    return m_held <= kMaxCells || fail(tooLargeText());
+}
+
+bool CellGrid::put(int row, int col, const QString &text) {
+    return keep(qMin<qint64>(text.size(), kMaxCellText)) && place(row, col, cellText(text));
+}
+
+bool CellGrid::putShared(int row, int col, const QString &text) { return place(row, col, text); }
 
 bool CellGrid::merge(int firstRow, int lastRow, int firstCol, int lastCol) {
     if (lastRow < firstRow || lastCol < firstCol)
         return true;
-    const qint64 cost = mergeCost(firstRow, lastRow, firstCol, lastCol);
+    const qint64 area = qint64(lastRow - firstRow + 1) * (lastCol - firstCol + 1);
+    // Walks the range or the held cells, whichever is smaller.
+    const qint64 cost = qMin(area, m_held);
     m_mergeWork += cost;
     if (m_mergeWork > kMaxMergeWork)
-        return false;
-    // Walks the range or the held cells, whichever is smaller.
-    if (cost < qint64(m_cells.size())) {
+        return fail(tooManyMergesText());
+    if (cost < m_held) {
         for (int r = firstRow; r <= lastRow; ++r)
             for (int c = firstCol; c <= lastCol; ++c)
                 if (r != firstRow || c != firstCol)
-                    m_cells.remove(key(r, c));
+                    remove(key(r, c));
         return true;
     }
-    for (auto it = m_cells.begin(); it != m_cells.end();) {
-        const int r = int(it.key() >> 32), c = int(quint32(it.key()));
-        const bool covered = r >= firstRow && r <= lastRow && c >= firstCol && c <= lastCol
-                             && !(r == firstRow && c == firstCol);
-        it = covered ? m_cells.erase(it) : std::next(it);
+    auto covered = [&](quint64 k) {
+        const int r = int(k >> 32), c = int(quint32(k));
+        return r >= firstRow && r <= lastRow && c >= firstCol && c <= lastCol && !(r == firstRow && c == firstCol);
+    };
+    for (auto &cell : m_ordered)
+        if (!cell.second.isEmpty() && covered(cell.first)) {
+            cell.second = QString();
+            --m_held;
+        }
+    for (auto it = m_others.begin(); it != m_others.end();) {
+        if (covered(it.key())) {
+            it = m_others.erase(it);
+            --m_held;
+        } else {
+            ++it;
+        }
     }
     return true;
+}
+
+template <typename F>
+void CellGrid::forEach(F f) const {
+    for (const auto &cell : m_ordered)
+        if (!cell.second.isEmpty())
+            f(int(cell.first >> 32), int(quint32(cell.first)), cell.second);
+    for (auto it = m_others.begin(); it != m_others.end(); ++it)
+        f(int(it.key() >> 32), int(quint32(it.key())), it.value());
 }
 
 Result CellGrid::toTable(Layout layout) const {
     Result res;
     int r0 = 0, c0 = 0, r1 = -1, c1 = -1;
-    if (!m_cells.isEmpty()) {
+    if (m_held > 0) {
         r0 = c0 = std::numeric_limits<int>::max();
-        for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
-            const int r = int(it.key() >> 32), c = int(quint32(it.key()));
+        forEach([&](int r, int c, const QString &) {
             r0 = std::min(r0, r);
             r1 = std::max(r1, r);
             c0 = std::min(c0, c);
             c1 = std::max(c1, c);
-        }
+        });
     }
     if (layout == Layout::FirstSheet)
         r0 = c0 = 0;
@@ -227,18 +345,22 @@ Result CellGrid::toTable(Layout layout) const {
         res.ok = true;
         return res;
     }
+    if (c1 >= m_maxColumns || r1 >= m_maxRows) {
+        res.error = tooWideText();
+        return res;
+    }
     if (qint64(r1 - r0 + 1) * qint64(c1 - c0 + 1) > kMaxCells) {
         res.error = tooLargeText();
         return res;
     }
     std::vector<QStringList> rows(size_t(r1 - r0 + 1), QStringList());
-    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
-        const int r = int(it.key() >> 32) - r0, c = int(quint32(it.key())) - c0;
-        QStringList &row = rows[size_t(r)];
-        while (row.size() <= c)
-            row.append(QString());
-        row[c] = it.value();
-    }
+    forEach([&](int r, int c, const QString &text) {
+        QStringList &row = rows[size_t(r - r0)];
+        c -= c0;
+        if (row.size() <= c)
+            row.resize(c + 1);
+        row[c] = text;
+    });
     Table &t = res.table;
     t.columns = c1 - c0 + 1;
     auto first = rows.begin();

@@ -12,6 +12,10 @@ namespace platform::sheet {
 // Plain decimal, at most 15 significant digits, no exponent, no grouping, no
 // trailing zeros.
 QString numberText(double v);
+// Whether `written` is a number as numberText writes it (at most 15
+// digits, no exponent, no leading or trailing zeros): then it is its own
+// text, without the round trip through a double.
+bool isPlainNumber(QStringView written);
 
 enum class DateKind { None, Date, Time, DateTime };
 
@@ -38,45 +42,100 @@ class NumberFormats {
 public:
     bool date1904 = false;
 
-    // The workbook's own code for a format id. Its kind is worked out here,
-    // once, from its first kMaxFormatCode characters: cells only look it up.
-    void setCode(int id, const QString &code);
-    // The next cell format (XF) shows format `formatId`.
-    void addXf(int formatId) { m_xfFormat.push_back(formatId); }
+    // Real workbooks carry some hundreds of either (Excel itself stops at
+    // about 250 number formats and 64,000 cell formats).
+    static constexpr int kMaxCodes = 4096;
+    static constexpr int kMaxXfs = 65536;
 
+    // The workbook's own code for a format id, kept to its first
+    // kMaxFormatCode characters. False, keeping nothing, beyond kMaxCodes.
+    bool setCode(int id, const QString &code);
+    // The next cell format (XF) shows format `formatId`. False beyond kMaxXfs.
+    bool addXf(int formatId);
+
+    // A code's kind is worked out at its first use by a cell, once: most
+    // codes of a workbook are never used.
     DateKind kindOfXf(int xf) const;
     QString numberText(double v, int xf) const;
 
 private:
-    QHash<int, DateKind> m_codeKinds;
+    QHash<int, QString> m_codes;
+    mutable QHash<int, DateKind> m_kinds;
     std::vector<int> m_xfFormat;
 };
 
 // The non-empty cells of one sheet as a reader finds them (row and column
 // from 0), turned into a Table at the end.
+//
+// What a sheet may keep is bounded, whatever its file claims: its cells, its
+// columns and rows (those of the file's format), and the characters of all
+// its texts together. A reader that is refused stops and imports nothing;
+// refusal() says why.
 class CellGrid {
 public:
-    // False once more than kMaxCells cells are held: the reader gives up.
-    // A text longer than kMaxCellText is cut.
+    CellGrid(int maxColumns, int maxRows) : m_maxColumns(maxColumns), m_maxRows(maxRows) {}
+
+    // A new text (numbers included) counts against the text budget, and one
+    // longer than kMaxCellText is cut. False when the cell lies beyond the
+    // format's columns or rows, or when the sheet holds too much.
     bool put(int row, int col, const QString &text);
+    // A text of the workbook's shared-string table: cut and counted once
+    // when the table was read (keep()), so cells share it.
+    bool putShared(int row, int col, const QString &text);
+    // Counts `chars` characters of texts kept apart from the cells (a
+    // shared-string table). False beyond kMaxKeptText.
+    bool keep(qint64 chars);
     // A merged range shows its first cell's text only. False, merging
     // nothing, once the merges of the sheet would take more than
-    // kMaxMergeWork steps: many huge ranges over many cells would take hours,
-    // so the reader gives up.
+    // kMaxMergeWork steps: real sheets merge some hundreds of small ranges,
+    // and many huge ranges over many cells would take minutes.
     bool merge(int firstRow, int lastRow, int firstCol, int lastCol);
-    // Fails when the table's rectangle exceeds kMaxCells cells.
+    // Fails when the table's rectangle exceeds kMaxCells cells or the
+    // format's columns.
     Result toTable(Layout layout) const;
+    const QString &refusal() const { return m_refusal; }
 
-    static constexpr qint64 kMaxMergeWork = 50'000'000;
+    static constexpr qint64 kMaxMergeWork = 2'000'000;
+    // Characters of all texts a workbook keeps (32 MB).
+    static constexpr qint64 kMaxKeptText = 16 * 1024 * 1024;
 
 private:
-    qint64 mergeCost(int firstRow, int lastRow, int firstCol, int lastCol) const;
+    bool place(int row, int col, const QString &text);
+    bool fail(const QString &why);
+    QString *find(quint64 k);
+    void remove(quint64 k);
+    template <typename F>
+    void forEach(F f) const;
     static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
-    QHash<quint64, QString> m_cells;
+    // Writers put cells in reading order: those come in a run sorted by
+    // place (an empty text a removed cell), the others into a hash.
+    std::vector<std::pair<quint64, QString>> m_ordered;
+    QHash<quint64, QString> m_others;
+    qint64 m_held = 0; // cells with a text
+    int m_maxColumns, m_maxRows;
     qint64 m_mergeWork = 0;
+    qint64 m_kept = 0;
+    QString m_refusal;
 };
 
+// Excel's sheet sizes: 97-2003 workbooks, and 2007 workbooks and CSV files
+// (which Excel opens into the same sheets).
+inline constexpr int kMaxColumnsXls = 256;
+inline constexpr int kMaxRowsXls = 65536;
+inline constexpr int kMaxColumns = 16384;
+inline constexpr int kMaxRows = 1048576;
+
+// A 97-2003 workbook is read whole into memory, and a part of a 2007
+// workbook inflates, to at most this much (a sheet at the cell limit takes
+// 20 to 50 MB in the usual writers' files).
+inline constexpr qint64 kMaxFileBytes = qint64(128) * 1024 * 1024;
+// Sheets of a workbook: real ones have some dozens.
+inline constexpr int kMaxSheets = 4096;
+
 QString tooLargeText();
+QString tooWideText();
+QString tooMuchTextText();
 QString tooManyMergesText();
+QString bookTooLargeText();
 
 } // namespace platform::sheet

@@ -350,7 +350,7 @@ void expectBiff8Bof(const Record &r) {
         refuse(QStringLiteral("不是 Excel 97-2003 (BIFF8) 工作簿"));
 }
 
-Globals readGlobals(const QByteArray &s) {
+Globals readGlobals(const QByteArray &s, CellGrid &cells) {
     Globals g;
     Records records(s, 0);
     Record r;
@@ -368,18 +368,24 @@ Globals readGlobals(const QByteArray &s) {
             if (unique > quint32(r.data.size()))
                 damaged();
             g.strings.reserve(qsizetype(unique));
-            for (quint32 i = 0; i < unique; ++i)
-                g.strings << in.string();
+            // Cut and counted here, once: cells share the table's texts.
+            for (quint32 i = 0; i < unique; ++i) {
+                g.strings << cellText(in.string());
+                if (!cells.keep(g.strings.constLast().size()))
+                    refuse(cells.refusal());
+            }
             break;
         }
         case rFormat: {
             StringReader in(r);
             const int id = in.word();
-            g.formats.setCode(id, in.string());
+            if (!g.formats.setCode(id, in.string()))
+                refuse(bookTooLargeText());
             break;
         }
         case rXf:
-            g.formats.addXf(u16(r.data, 2));
+            if (!g.formats.addXf(u16(r.data, 2)))
+                refuse(bookTooLargeText());
             break;
         case rDateMode:
             g.formats.date1904 = u16(r.data, 0) == 1;
@@ -391,6 +397,8 @@ Globals readGlobals(const QByteArray &s) {
             in.byte(); // visibility
             sh.kind = in.byte();
             sh.name = in.string(false);
+            if (g.sheets.size() >= size_t(kMaxSheets))
+                refuse(bookTooLargeText());
             g.sheets.push_back(sh);
             break;
         }
@@ -409,7 +417,7 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
     expectBiff8Bof(r);
     auto put = [&cells](int row, int col, const QString &text) {
         if (!cells.put(row, col, text))
-            refuse(tooLargeText());
+            refuse(cells.refusal());
     };
     int pendingRow = -1, pendingCol = -1; // a formula whose text follows
     while (records.next(r) && r.type != rEof) {
@@ -417,7 +425,9 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
         switch (r.type) {
         case rLabelSst: {
             const quint32 i = u32(d, 6);
-            put(u16(d, 0), u16(d, 2), i < quint32(g.strings.size()) ? g.strings[qsizetype(i)] : QString());
+            const QString text = i < quint32(g.strings.size()) ? g.strings[qsizetype(i)] : QString();
+            if (!cells.putShared(u16(d, 0), u16(d, 2), text))
+                refuse(cells.refusal());
             break;
         }
         case rLabel:
@@ -474,7 +484,7 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
                 const qint64 at = 2 + qint64(i) * 8;
                 const int r0 = u16(d, at), r1 = u16(d, at + 2), c0 = u16(d, at + 4), c1 = u16(d, at + 6);
                 if (!cells.merge(r0, r1, c0, c1))
-                    refuse(tooManyMergesText());
+                    refuse(cells.refusal());
             }
             break;
         }
@@ -493,7 +503,8 @@ Result readXlsBytes(const QByteArray &bytes, Layout layout) {
         const std::optional<QByteArray> book = cf.stream(QStringLiteral("Workbook"));
         if (!book)
             refuse(QStringLiteral("不是 Excel 97-2003 工作簿（没有 Workbook 流）"));
-        const Globals g = readGlobals(*book);
+        CellGrid cells(kMaxColumnsXls, kMaxRowsXls);
+        const Globals g = readGlobals(*book, cells);
         const Sheet *chosen = nullptr;
         for (const Sheet &sh : g.sheets) {
             if (sh.kind != 0)
@@ -507,13 +518,12 @@ Result readXlsBytes(const QByteArray &bytes, Layout layout) {
         if (!chosen)
             refuse(layout == Layout::FirstSheet ? QStringLiteral("工作簿中没有工作表")
                                                 : QStringLiteral("找不到工作表 Sheet1"));
-        CellGrid cells;
         readCells(*book, g, *chosen, cells);
         return cells.toTable(layout);
     } catch (const Refusal &r) {
         res.error = r.why;
     } catch (const std::bad_alloc &) {
-        res.error = QStringLiteral("工作簿太大，无法读取");
+        res.error = bookTooLargeText();
     }
     return res;
 }
@@ -525,7 +535,12 @@ Result readXls(const QString &path, Layout layout) {
         r.error = QStringLiteral("无法打开文件 %1").arg(path);
         return r;
     }
-    return readXlsBytes(f.readAll(), layout);
+    if (f.size() > kMaxFileBytes) {
+        Result r;
+        r.error = bookTooLargeText();
+        return r;
+    }
+    return readXlsBytes(f.read(kMaxFileBytes), layout);
 }
 
 } // namespace platform::sheet

@@ -20,9 +20,8 @@ namespace platform::sheet {
 namespace {
 
 // Zip bombs: a part may inflate to at most this, and the parts read from one
-// package together to twice this. A sheet at the cell limit takes 40 to 100
-// MB in the usual writers' XML.
-constexpr qint64 kMaxPartBytes = qint64(128) * 1024 * 1024;
+// package together to twice this.
+constexpr qint64 kMaxPartBytes = kMaxFileBytes;
 constexpr qint64 kMaxPackageBytes = 2 * kMaxPartBytes;
 // The XML reader holds a whole text, tag, comment or CDATA section in memory
 // and takes ages over a long one; no real workbook's is near this (a cell
@@ -33,6 +32,19 @@ constexpr qint64 kMaxRunBytes = qint64(1024) * 1024;
 // dozen attributes at most and nest a dozen deep.
 constexpr int kMaxAttributes = 100;
 constexpr int kMaxDepth = 256;
+// The XML reader's work on a part, in steps of about one start tag: each
+// attribute adds a share, growing with the attributes before it in the tag
+// (it compares each with the others). A cell takes two to four steps (a row
+// of one cell with its attributes the most); 30 million empty cells would
+// take the XML reader ten seconds.
+constexpr qint64 kStep = 8; // work is counted in eighths of a step
+constexpr qint64 kMaxPartWork = 5 * kMaxCells * kStep;
+// Entries of the zip, and relationships of one part: a real workbook has a
+// few for each sheet, picture and chart.
+constexpr int kMaxEntries = 16384;
+constexpr int kMaxRelationships = 4 * kMaxSheets;
+// Part names longer than this are never looked up.
+constexpr int kMaxNameBytes = 1024;
 
 struct Failure {
     QString reason;
@@ -55,6 +67,8 @@ public:
                 return unsupported();
             if (++m_run > kMaxRunBytes)
                 return QStringLiteral("工作簿中有超长的内容，无法读取");
+            if (m_work > kMaxPartWork)
+                return bookTooLargeText();
             switch (m_state) {
             case Text:
                 if (c == '<')
@@ -71,6 +85,8 @@ public:
                     m_closing = c == '/';
                     m_attributes = 0;
                     m_last[1] = c;
+                    if (!m_closing)
+                        m_work += kStep;
                 }
                 break;
             case Bang:
@@ -93,6 +109,7 @@ public:
                 } else if (c == '=') {
                     if (++m_attributes > kMaxAttributes)
                         return unsupported();
+                    m_work += 1 + m_attributes / 2;
                 } else if (c == '>') {
                     if (m_closing)
                         m_depth = qMax(0, m_depth - 1);
@@ -132,6 +149,7 @@ private:
     int m_depth = 0;        // elements open
     bool m_closing = false; // the tag is an end tag
     int m_attributes = 0;   // of the tag
+    qint64 m_work = 0;
     char m_quote = 0;
     char m_last[2] = {0, 0};
     QByteArray m_bang; // what follows "<!" so far
@@ -142,18 +160,58 @@ public:
     explicit Package(const QString &path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {
         if (!m_zip)
             throw Failure{QStringLiteral("不是 xlsx 工作簿（无法按 zip 打开）")};
+        const QString why = index();
+        if (!why.isEmpty()) {
+            unzClose(m_zip);
+            throw Failure{why};
+        }
     }
     ~Package() { unzClose(m_zip); }
     Package(const Package &) = delete;
     Package &operator=(const Package &) = delete;
 
-    bool has(const QString &name) {
-        return !name.isEmpty() && unzLocateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK;
-    }
+    bool has(const QString &name) const { return !name.isEmpty() && m_entries.contains(name.toLower()); }
 
 private:
     friend class PartStream;
+    struct Entry {
+        unz64_file_pos pos;
+        quint64 size; // inflated, as the directory claims
+    };
+
+    // The central directory is read once into an index: unzip's own look-up
+    // walks the whole directory each time. Empty, or why not.
+    QString index() {
+        unz_global_info64 global;
+        if (unzGetGlobalInfo64(m_zip, &global) != UNZ_OK)
+            return QStringLiteral("不是 xlsx 工作簿（无法按 zip 打开）");
+        if (global.number_entry > quint64(kMaxEntries))
+            return bookTooLargeText();
+        char name[kMaxNameBytes + 1];
+        int count = 0;
+        for (int rc = unzGoToFirstFile(m_zip); rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
+            // unzip walks on past the count when the directory claims 65,535.
+            if (++count > kMaxEntries)
+                return bookTooLargeText();
+            unz_file_info64 info;
+            Entry e;
+            if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+                || unzGetFilePos64(m_zip, &e.pos) != UNZ_OK)
+                break;
+            if (info.size_filename > quint64(kMaxNameBytes))
+                continue;
+            e.size = info.uncompressed_size;
+            // Names are compared without regard to letter case, the first of
+            // equal names counting, as unzip's look-up did.
+            const QString key = QString::fromUtf8(name, qsizetype(info.size_filename)).toLower();
+            if (!m_entries.contains(key))
+                m_entries.insert(key, e);
+        }
+        return QString();
+    }
+
     unzFile m_zip;
+    QHash<QString, Entry> m_entries;
     qint64 m_claimed = 0; // the sizes of the parts opened so far
 };
 
@@ -162,19 +220,18 @@ private:
 class PartStream : public QIODevice {
 public:
     PartStream(Package &pkg, const QString &name) : m_pkg(pkg), m_name(name) {
-        if (!pkg.has(name))
+        const auto entry = pkg.m_entries.constFind(name.toLower());
+        if (name.isEmpty() || entry == pkg.m_entries.constEnd())
             throw Failure{QStringLiteral("工作簿缺少 %1").arg(name)};
         // unzip inflates no more than the size the zip's directory gives, so
         // the caps hold when checked against that size.
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(pkg.m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw Failure{QStringLiteral("无法读取 %1").arg(name)};
-        if (info.uncompressed_size > quint64(kMaxPartBytes))
-            throw Failure{QStringLiteral("工作簿太大，无法读取")};
-        pkg.m_claimed += qint64(info.uncompressed_size);
+        if (entry->size > quint64(kMaxPartBytes))
+            throw Failure{bookTooLargeText()};
+        pkg.m_claimed += qint64(entry->size);
         if (pkg.m_claimed > kMaxPackageBytes)
-            throw Failure{QStringLiteral("工作簿太大，无法读取")};
-        if (unzOpenCurrentFile(pkg.m_zip) != UNZ_OK)
+            throw Failure{bookTooLargeText()};
+        unz64_file_pos pos = entry->pos;
+        if (unzGoToFilePos64(pkg.m_zip, &pos) != UNZ_OK || unzOpenCurrentFile(pkg.m_zip) != UNZ_OK)
             throw Failure{QStringLiteral("无法读取 %1").arg(name)};
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -295,9 +352,12 @@ QHash<QString, Relationship> readRels(Package &pkg, const QString &part) {
         return out;
     XmlPart in(pkg, rels);
     QXmlStreamReader &x = in.xml();
+    int count = 0;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+            if (++count > kMaxRelationships) // counted as read: equal ids would not grow the table
+                throw Failure{bookTooLargeText()};
             const auto a = x.attributes();
             out.insert(a.value(QLatin1String("Id")).toString(),
                        {a.value(QLatin1String("Type")).toString(),
@@ -340,7 +400,9 @@ QString readStringItem(QXmlStreamReader &x) {
     return cellText(unescapeText(out));
 }
 
-QStringList readSharedStrings(Package &pkg, const QString &part) {
+// The texts are cut here and counted against the sheet's text budget once:
+// cells share them.
+QStringList readSharedStrings(Package &pkg, const QString &part, CellGrid &cells) {
     QStringList out;
     if (part.isEmpty() || !pkg.has(part))
         return out;
@@ -352,6 +414,8 @@ QStringList readSharedStrings(Package &pkg, const QString &part) {
             out << readStringItem(x);
             if (out.size() > kMaxCells)
                 throw Failure{tooLargeText()};
+            if (!cells.keep(out.constLast().size()))
+                throw Failure{cells.refusal()};
         }
     }
     in.finish(QStringLiteral("共享字符串已损坏：%1"));
@@ -368,13 +432,16 @@ void readStyles(Package &pkg, const QString &part, NumberFormats &formats) {
         x.readNext();
         if (x.isStartElement()) {
             const auto a = x.attributes();
+            bool kept = true;
             if (x.name() == QLatin1String("numFmt"))
-                formats.setCode(a.value(QLatin1String("numFmtId")).toInt(),
-                                a.value(QLatin1String("formatCode")).toString());
+                kept = formats.setCode(a.value(QLatin1String("numFmtId")).toInt(),
+                                       a.value(QLatin1String("formatCode")).toString());
             else if (x.name() == QLatin1String("cellXfs"))
                 inCellXfs = true;
             else if (inCellXfs && x.name() == QLatin1String("xf"))
-                formats.addXf(a.value(QLatin1String("numFmtId")).toInt());
+                kept = formats.addXf(a.value(QLatin1String("numFmtId")).toInt());
+            if (!kept)
+                throw Failure{bookTooLargeText()};
         } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
@@ -423,36 +490,45 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
     XmlPart in(pkg, part);
     QXmlStreamReader &x = in.xml();
     int row = -1, col = -1;
-    auto fail = [] { throw Failure{tooLargeText()}; };
+    auto check = [&cells](bool kept) {
+        if (!kept)
+            throw Failure{cells.refusal()};
+    };
     while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
+        if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
         const QStringView name = x.name();
-        if (name == QLatin1String("row")) {
-            const QStringView r = x.attributes().value(QLatin1String("r"));
-            bool ok = false;
-            const int n = r.toInt(&ok);
-            row = ok && n >= 1 && n <= 1048576 ? n - 1 : row + 1;
-            col = -1;
-        } else if (name == QLatin1String("c")) {
-            const auto a = x.attributes();
-            const QStringView ref = a.value(QLatin1String("r"));
+        if (name == QLatin1String("c")) {
+            // Kept until the cell is read: the views below point into it.
+            const QXmlStreamAttributes a = x.attributes();
+            QStringView ref, type;
+            int xf = 0;
+            for (const QXmlStreamAttribute &at : a) {
+                const QStringView n = at.qualifiedName();
+                if (n == QLatin1String("r"))
+                    ref = at.value();
+                else if (n == QLatin1String("t"))
+                    type = at.value();
+                else if (n == QLatin1String("s"))
+                    xf = at.value().toInt();
+            }
             if (ref.isEmpty()) {
+                // Cells without a place follow the one before; they count
+                // against the sheet's columns all the same.
                 ++col;
                 row = std::max(row, 0);
+                if (col >= kMaxColumns)
+                    throw Failure{tooWideText()};
             } else if (!parseRef(ref, row, col)) {
                 throw Failure{QStringLiteral("单元格位置 %1 无效").arg(ref.toString())};
             }
-            const QString type = a.value(QLatin1String("t")).toString();
-            const int xf = a.value(QLatin1String("s")).toInt();
             QString value;
             bool hasValue = false;
             while (!x.atEnd()) {
-                x.readNext();
-                if (x.isEndElement() && x.name() == QLatin1String("c"))
+                const auto token = x.readNext();
+                if (token == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
                     break;
-                if (!x.isStartElement())
+                if (token != QXmlStreamReader::StartElement)
                     continue;
                 if (x.name() == QLatin1String("v")) {
                     value = x.readElementText();
@@ -466,12 +542,14 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
             }
             if (!hasValue)
                 continue;
-            QString text;
             if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.trimmed().toInt(&ok);
-                text = ok ? strings.value(i) : QString();
-            } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
+                check(cells.putShared(row, col, ok ? strings.value(i) : QString()));
+                continue;
+            }
+            QString text;
+            if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
                 text = unescapeText(value);
             } else if (type == QLatin1String("b")) {
                 text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -479,19 +557,27 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
                 text = value;
             } else if (type == QLatin1String("d")) {
                 text = isoDateText(value.trimmed(), formats.kindOfXf(xf));
+            } else if (formats.kindOfXf(xf) == DateKind::None && isPlainNumber(value)) {
+                text = value;
             } else {
                 bool ok = false;
                 const double d = value.trimmed().toDouble(&ok);
                 text = ok ? formats.numberText(d, xf) : value;
             }
-            if (!cells.put(row, col, text))
-                fail();
+            check(cells.put(row, col, text));
+        } else if (name == QLatin1String("row")) {
+            const QStringView r = x.attributes().value(QLatin1String("r"));
+            bool ok = false;
+            const int n = r.toInt(&ok);
+            row = ok && n >= 1 && n <= kMaxRows ? n - 1 : row + 1;
+            col = -1;
+            if (row >= kMaxRows)
+                throw Failure{tooWideText()};
         } else if (name == QLatin1String("mergeCell")) {
             const QStringList ends = x.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
             int r0, c0, r1, c1;
-            if (ends.size() == 2 && parseRef(ends[0], r0, c0) && parseRef(ends[1], r1, c1)
-                && !cells.merge(std::min(r0, r1), std::max(r0, r1), std::min(c0, c1), std::max(c0, c1)))
-                throw Failure{tooManyMergesText()};
+            if (ends.size() == 2 && parseRef(ends[0], r0, c0) && parseRef(ends[1], r1, c1))
+                check(cells.merge(std::min(r0, r1), std::max(r0, r1), std::min(c0, c1), std::max(c0, c1)));
         }
     }
     in.finish(QStringLiteral("工作表已损坏：%1"));
@@ -530,6 +616,8 @@ Result readXlsx(const QString &path, Layout layout) {
                         else if (a.name() == QLatin1String("id") && !a.prefix().isEmpty())
                             e.rel = a.value().toString();
                     }
+                    if (sheets.size() >= size_t(kMaxSheets))
+                        throw Failure{bookTooLargeText()};
                     sheets.push_back(e);
                 }
             }
@@ -549,9 +637,9 @@ Result readXlsx(const QString &path, Layout layout) {
         const QString sheetPart = rels.value(chosen->rel).target;
         if (sheetPart.isEmpty())
             throw Failure{QStringLiteral("找不到工作表 %1 的内容").arg(chosen->name)};
-        const QStringList strings = readSharedStrings(pkg, relTarget(rels, QStringLiteral("/sharedStrings")));
+        CellGrid cells(kMaxColumns, kMaxRows);
+        const QStringList strings = readSharedStrings(pkg, relTarget(rels, QStringLiteral("/sharedStrings")), cells);
         readStyles(pkg, relTarget(rels, QStringLiteral("/styles")), formats);
-        CellGrid cells;
         readSheet(pkg, sheetPart, strings, formats, cells);
         return cells.toTable(layout);
     } catch (const Failure &f) {

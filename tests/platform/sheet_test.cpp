@@ -2,6 +2,7 @@
 // header rows, values as the user sees them, and workbooks from real writers.
 #include "platform/codepage.h"
 #include "platform/sheet/reader.h"
+#include "platform/sheet/values.h"
 #include "tests/common/biffwrite.h"
 #include "tests/common/sheetwrite.h"
 #include "tests/common/testenv.h"
@@ -53,7 +54,9 @@ class CsvRules : public ::testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvRules, GiveTheseRows) {
     const CsvCase &c = GetParam();
-    const Table t = platform::sheet::parseCsv(c.bytes, QString::fromUtf8(c.marker));
+    const Result r = platform::sheet::parseCsv(c.bytes, QString::fromUtf8(c.marker));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const Table &t = r.table;
     EXPECT_EQ(padded(t), c.rows) << show(padded(t));
 }
 
@@ -254,14 +257,14 @@ TEST(SheetXls, HugeSheetsAreRefusedQuickly) {
     const QByteArray far = biff::workbook(biff::number(0, 0, 1) + biff::number(65535, 255, 2));
     const Result wide = platform::sheet::readXlsBytes(far, Layout::FirstSheet);
     EXPECT_FALSE(wide.ok);
-    EXPECT_TRUE(wide.error.contains(QStringLiteral("1000000"))) << wide.error.toStdString();
+    EXPECT_TRUE(wide.error.contains(QString::number(platform::sheet::kMaxCells))) << wide.error.toStdString();
 
     QByteArray many;
-    for (int row = 0; row <= 1000000 / 250; ++row)
+    for (int row = 0; row <= platform::sheet::kMaxCells / 250; ++row)
         many += biff::mulrk(row, 0, 250, row);
     const Result full = platform::sheet::readXlsBytes(biff::workbook(many), Layout::FirstSheet);
     EXPECT_FALSE(full.ok);
-    EXPECT_TRUE(full.error.contains(QStringLiteral("1000000"))) << full.error.toStdString();
+    EXPECT_TRUE(full.error.contains(QString::number(platform::sheet::kMaxCells))) << full.error.toStdString();
 }
 
 struct Damage {
@@ -400,6 +403,25 @@ TEST(SheetXls, MergedRangesKeepTheFirstCellsText) {
     const Result r = platform::sheet::readXlsBytes(file, Layout::FirstSheet);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(padded(r.table), (Rows{{"合并", "", ""}, {"", "", ""}, {"", "", "外"}})) << show(padded(r.table));
+}
+
+// Cells in reading order and out of it, written over, emptied and merged
+// away (over a small range, and over a range larger than the cells held)
+// give one table.
+TEST(SheetCells, OrderOverwritesAndMergesGiveOneTable) {
+    platform::sheet::CellGrid g(platform::sheet::kMaxColumns, platform::sheet::kMaxRows);
+    const struct {
+        int row, col;
+        const char *text;
+    } puts[] = {{1, 1, "b"}, {3, 0, "d"}, {0, 2, "early"}, {1, 1, "b2"}, {3, 0, ""}, {2, 2, "x"},
+                {0, 0, "a"}, {4, 4, "late"}, {0, 2, ""}, {0, 2, "again"}, {3, 3, "covered"}};
+    for (const auto &p : puts)
+        ASSERT_TRUE(g.put(p.row, p.col, QString::fromUtf8(p.text)));
+    ASSERT_TRUE(g.merge(2, 2, 1, 2));         // covers "x" only
+    ASSERT_TRUE(g.merge(3, 100000, 2, 16383)); // larger than what is held: covers "covered" and "late"
+    const Result r = g.toTable(Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(padded(r.table), (Rows{{"a", "", "again"}, {"", "b2", ""}})) << show(padded(r.table));
 }
 
 // A sheet that claims the largest size (DIMENSIONS) but holds one cell is

@@ -32,6 +32,8 @@ namespace biff = testenv::biff;
 const QString kHostile = QStringLiteral(MOLU_TESTS_DIR "/platform/data/hostile/");
 
 Result readBook(const QString &path) {
+    if (path.endsWith(QLatin1String(".csv")))
+        return platform::sheet::readCsv(path, QStringLiteral("@@@"));
     return path.endsWith(QLatin1String(".xlsx")) ? platform::sheet::readXlsx(path, Layout::FirstSheet)
                                                  : platform::sheet::readXls(path, Layout::FirstSheet);
 }
@@ -215,6 +217,90 @@ std::function<QString(const QString &)> sheet(const QByteArray &xml) {
 
 QByteArray times(const QByteArray &piece, int n) { return piece.repeated(n); }
 
+// A workbook of the usual parts with one of them changed.
+std::function<QString(const QString &)> parts(std::function<void(std::vector<ZipPart> &)> change,
+                                              const QByteArray &sheetXml = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") {
+    return [change, sheetXml](const QString &dir) {
+        const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
+        auto p = xlsxParts(sheetXml);
+        change(p);
+        writeZip(path, p);
+        return path;
+    };
+}
+
+std::function<QString(const QString &)> file(const char *name, std::function<QByteArray()> bytes) {
+    return [name, bytes](const QString &dir) {
+        const QString path = QDir(dir).filePath(QString::fromUtf8(name));
+        testenv::writeFile(path, bytes());
+        return path;
+    };
+}
+
+// A string table of one text of `chars` one-byte characters.
+QByteArray oneSharedString(int chars) {
+    QByteArray d;
+    biff::put32(d, 1);
+    biff::put32(d, 1);
+    biff::put16(d, quint16(chars));
+    d.append(char(0)).append(QByteArray(chars, 's'));
+    return biff::record(0x00FC, d);
+}
+
+QByteArray labelSst(int row, int col) {
+    QByteArray d = biff::cellHead(row, col, 15);
+    biff::put32(d, 0);
+    return biff::record(0x00FD, d);
+}
+
+// A record whose body goes on in CONTINUE records.
+QByteArray longRecord(quint16 type, const QByteArray &body) {
+    QByteArray out = biff::record(type, body.left(8224));
+    for (qsizetype at = 8224; at < body.size(); at += 8224)
+        out += biff::record(0x003C, body.mid(at, 8224));
+    return out;
+}
+
+// `count` merges of the range (r0, r1, c0, c1), in records of 1,000.
+QByteArray xlsMerges(int count, quint16 r0, quint16 r1, quint16 c0, quint16 c1) {
+    QByteArray out;
+    for (int done = 0; done < count; done += 1000) {
+        const int n = qMin(1000, count - done);
+        QByteArray d;
+        biff::put16(d, quint16(n));
+        for (int i = 0; i < n; ++i)
+            for (const quint16 v : {r0, r1, c0, c1})
+                biff::put16(d, v);
+        out += biff::record(0x00E5, d);
+    }
+    return out;
+}
+
+QByteArray xlsNumbers(int rows, int cols) {
+    QByteArray cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            cells += biff::number(r, c, r);
+    return cells;
+}
+
+// `n` shared strings of 32,767 characters, shown in column A, and when
+// `inline_`, as many inline texts beside them.
+QString longTexts(const QString &dir, int n, bool inline_) {
+    QByteArray strings, rows;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray r = QByteArray::number(i + 1);
+        strings += "<si><t>" + QByteArray(32767, char('a' + i % 26)) + "</t></si>";
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c>";
+        if (inline_)
+            rows += "<c r=\"B" + r + "\" t=\"inlineStr\"><is><t>" + QByteArray(32767, char('A' + i % 26)) + "</t></is></c>";
+        rows += "</row>";
+    }
+    const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
+    writeZip(path, xlsxParts(rows, strings));
+    return path;
+}
+
 class HostileWorkbooks : public ::testing::TestWithParam<Hostile> {};
 
 TEST_P(HostileWorkbooks, AreReadOrRefusedWithinASecondAnd200MB) {
@@ -222,6 +308,7 @@ TEST_P(HostileWorkbooks, AreReadOrRefusedWithinASecondAnd200MB) {
     QTemporaryDir dir;
     const Probe p = probe(h.make(dir.path()));
     ASSERT_TRUE(p.reported) << "the read crashed or did not end within a minute";
+    std::printf("%s: %.2f s, %.0f MB, %s\n", h.name, p.seconds, p.peakMB, p.ok ? "read" : qPrintable(p.error));
     EXPECT_LT(p.seconds, 1.0);
     EXPECT_LT(p.peakMB, 200.0);
     if (h.refusal) {
@@ -244,10 +331,125 @@ INSTANTIATE_TEST_SUITE_P(
         // Strings whose parts are split by thousands of empty CONTINUE records.
         Hostile{"XlsStringTableOfEmptyContinues", copy("xls-sst-empty-continues.xls"), nullptr, 1,
                 {QString(32767, QLatin1Char('a'))}},
-        Hostile{"XlsFormatCodeOf60kCharacters", copy("xls-format-code-60k.xls"), nullptr, 1000, {"1900-01-01"}},
+        // Its 1,000 cells lie in one row, wider than a 97-2003 sheet.
+        Hostile{"XlsFormatCodeOf60kCharacters", copy("xls-format-code-60k.xls"), "超出"},
         Hostile{"XlsxFormatCodeOf100kCharacters", copy("xlsx-format-code-100k.xlsx"), nullptr, 1000,
                 {"1900-01-01"}},
         Hostile{"XlsxHundredThousandHugeMerges", copy("xlsx-merge-10k-100k.xlsx"), "合并单元格太多"},
+        // Just under the earlier budget of merge steps: 5,000 merges over
+        // the 10,000 held cells, or over areas next to 130,000 held cells.
+        Hostile{"XlsFiveThousandMergesBesideTheCells",
+                file("merges.xls", [] { return biff::workbook(xlsNumbers(10000, 1) + xlsMerges(4999, 0, 65535, 1, 255)); }),
+                "合并单元格太多"},
+        Hostile{"XlsFiveHundredMergesOfLargeEmptyAreas",
+                file("merges.xls", [] { return biff::workbook(xlsNumbers(65536, 2) + xlsMerges(500, 0, 392, 2, 255)); }),
+                "合并单元格太多"},
+        Hostile{"XlsxFiveThousandMergesBesideTheCells",
+                parts([](std::vector<ZipPart> &p) {
+                    QByteArray rows;
+                    for (int r = 1; r <= 10000; ++r)
+                        rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c></row>";
+                    p[2].bytes = "<worksheet><sheetData>" + rows + "</sheetData><mergeCells>"
+                                 + times("<mergeCell ref=\"B1:XFD1048576\"/>", 4999) + "</mergeCells></worksheet>";
+                }),
+                "合并单元格太多"},
+        // One shared text longer than a cell holds, shown by many cells:
+        // they share its cut copy.
+        Hostile{"XlsOneLongSharedStringIn100000Cells",
+                file("shared.xls",
+                     [] {
+                         QByteArray cells;
+                         for (int r = 0; r < 50000; ++r)
+                             cells += labelSst(r, 0) + labelSst(r, 1);
+                         return biff::workbook(cells, oneSharedString(40000));
+                     }),
+                nullptr, 100000, {QString(32767, QLatin1Char('s'))}},
+        Hostile{"XlsxFourThousandSharedStringsOf32767Characters",
+                [](const QString &dir) { return longTexts(dir, 4000, false); }, "文字太多"},
+        Hostile{"XlsxFourThousandSharedAndInlineStrings",
+                [](const QString &dir) { return longTexts(dir, 4000, true); }, "文字太多"},
+        // Tables wider than the format's sheets, cells without a place
+        // counting as well.
+        Hostile{"XlsMulrkOf999999Cells",
+                file("wide.xls",
+                     [] {
+                         QByteArray d;
+                         biff::put32(d, 0);
+                         for (int i = 0; i < 999999; ++i) {
+                             biff::put16(d, 15);
+                             biff::put32(d, (1u << 2) | 2u);
+                         }
+                         biff::put16(d, 0xFFFF);
+                         return biff::workbook(longRecord(0x00BD, d));
+                     }),
+                "超出"},
+        Hostile{"XlsNumberInColumn300", file("wide.xls", [] { return biff::workbook(biff::number(0, 300, 1)); }), "超出"},
+        Hostile{"XlsxRowOf999999CellsWithoutPlace", sheet("<row r=\"1\">" + times("<c><v>1</v></c>", 999999) + "</row>"),
+                "超出"},
+        Hostile{"XlsxOneCellAtColumn999999", sheet("<row>" + times("<c/>", 999999) + "<c><v>1</v></c></row>"), "超出"},
+        Hostile{"XlsxRowsBeyondTheSheet", sheet("<row r=\"1048576\"/><row><c><v>1</v></c></row>"), "超出"},
+        Hostile{"CsvRowOfAMillionCells", file("wide.csv", [] { return times("a,", 1000000); }), "超出"},
+        Hostile{"CsvOneCellAtColumn999999", file("wide.csv", [] { return times(",", 999999) + "a"; }), "超出"},
+        Hostile{"CsvTenMillionLines", file("long.csv", [] { return times("a\r", 10000000); }), "超出"},
+        Hostile{"CsvOfMoreCellsThanASheet",
+                file("many.csv", [] { return times(times("a,", 999) + "a\r\n", 600); }), "单元格超过"},
+        Hostile{"CsvLargerThanTheCap",
+                [](const QString &dir) {
+                    // Sparse: the size alone refuses it.
+                    const QString path = QDir(dir).filePath(QStringLiteral("huge.csv"));
+                    QFile f(path);
+                    if (!f.open(QIODevice::WriteOnly) || !f.resize(platform::sheet::kMaxCsvBytes + 1))
+                        return QString();
+                    return path;
+                },
+                "文件太大"},
+        // Markup that describes nothing, in every part.
+        Hostile{"XlsxThirtyMillionEmptyCells", sheet(times("<row>" + times("<c/>", 10000) + "</row>", 3000)), "太大"},
+        Hostile{"Xlsx180000ElementsOf99Attributes",
+                [](const QString &dir) {
+                    QByteArray e = "<x";
+                    for (int i = 0; i < 99; ++i)
+                        e += " a" + QByteArray::number(i) + "=\"\"";
+                    return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + times(e + "/>", 180000))(dir);
+                },
+                "太大"},
+        Hostile{"Xlsx400000NumberFormats",
+                [](const QString &dir) {
+                    QByteArray formats;
+                    for (int i = 0; i < 400000; ++i)
+                        formats += "<numFmt numFmtId=\"" + QByteArray::number(164 + i) + "\" formatCode=\"yyyy-mm-dd;@\"/>";
+                    const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
+                    writeZip(path, xlsxParts("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>", {},
+                                             "<numFmts>" + formats + "</numFmts><cellXfs><xf numFmtId=\"0\"/></cellXfs>"));
+                    return path;
+                },
+                "太大"},
+        Hostile{"Xlsx100000CellFormats",
+                [](const QString &dir) {
+                    const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
+                    writeZip(path, xlsxParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {},
+                                             "<cellXfs>" + times("<xf numFmtId=\"14\"/>", 100000) + "</cellXfs>"));
+                    return path;
+                },
+                "太大"},
+        Hostile{"XlsxThreeMillionSheets",
+                parts([](std::vector<ZipPart> &p) {
+                    p[0].bytes.replace("</sheets>", times("<sheet name=\"S\" sheetId=\"2\" r:id=\"rId9\"/>", 3000000) + "</sheets>");
+                }),
+                "太大"},
+        Hostile{"XlsxTwoMillionRelationships",
+                parts([](std::vector<ZipPart> &p) {
+                    p[1].bytes.replace("</Relationships>",
+                                       times("<Relationship Id=\"rIdX\" Type=\"x/worksheet\" Target=\"x.xml\"/>", 2000000)
+                                           + "</Relationships>");
+                }),
+                "太大"},
+        Hostile{"Xlsx20000ZipEntries",
+                parts([](std::vector<ZipPart> &p) {
+                    for (int i = 0; i < 20000; ++i)
+                        p.push_back({QStringLiteral("x/%1").arg(i), {}});
+                }),
+                "太大"},
         Hostile{"XlsSixThousandHugeMerges",
                 [](const QString &dir) {
                     QByteArray cells;
@@ -434,6 +636,34 @@ TEST(SheetLimits, XlsxPartsClaimingTooMuchAreRefusedUnread) {
 }
 
 // ------------------------------------------------------------ the largest real workbooks
+
+// The largest sheet the cell limit admits, in the markup Excel writes:
+// 1,000 rows of 500 numbers.
+TEST(SheetLimits, TheLargestSheetsReadWithinTwoSeconds) {
+    QTemporaryDir dir;
+    for (const int cols : {500}) {
+        const int rows = int(platform::sheet::kMaxCells) / cols;
+        QByteArray xml;
+        for (int r = 1; r <= rows; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            xml += "<row r=\"" + n + "\" spans=\"1:" + QByteArray::number(cols) + "\" x14ac:dyDescent=\"0.25\">";
+            // A wide row's cells without their places, which follow.
+            for (int c = 0; c < cols; ++c)
+                xml += (cols == 1 ? "<c r=\"A" + n + "\" s=\"1\"><v>" : QByteArray("<c s=\"1\"><v>"))
+                       + QByteArray::number(r * 7 + c) + "</v></c>";
+            xml += "</row>";
+        }
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("largest%1.xlsx").arg(cols));
+        writeZip(path, xlsxParts(xml, {}, "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"0\"/></cellXfs>"));
+        const Probe p = probe(path);
+        ASSERT_TRUE(p.reported);
+        std::printf("%d x %d: %.2f s, %.0f MB\n", rows, cols, p.seconds, p.peakMB);
+        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        EXPECT_EQ(p.cells, rows * cols);
+        EXPECT_LT(p.seconds, 2.0);
+        EXPECT_LT(p.peakMB, 200.0);
+    }
+}
 
 // An Excel 97-2003 sheet holds 65,536 rows: every one arrives, its texts in
 // a string table of hundreds of CONTINUE records, one and two bytes a
