@@ -278,6 +278,9 @@ TEST_F(HistoryTest, ALongPeriodFindsItsNewestRowByKeyAndByPeriod) {
         else
             addRow(k, today, {{"收件人地址", "杭州鹭岛路"}});
     }
+    // Taken into the keyword index, as the next start does: rows still
+    // waiting are all candidates, and the search would read the period.
+    EXPECT_EQ(core::historysearch::catchUp(MainModule::db(), core::historysearch::kStartUpStep), 0);
     KuaiDiDanList w;
     w.DateTimePicker1[0]->setDate(from);
     w.DateTimePicker1[1]->setDate(today);
