@@ -285,7 +285,9 @@ bool SheetImportWindow::fun_read_excel_jet(const QString &path) {
 }
 
 void SheetImportWindow::fun_read_EXCEL2013(const QString &path) {
-    const platform::sheet::Result r = platform::sheet::readXlsx(path, platform::sheet::Layout::Sheet1WithHeader);
+    const platform::sheet::Result r = platform::sheet::readXlsx(path, platform::sheet::Layout::Sheet1WithHeader,
+                                                                core::sheetimport::readingProgress(ProgressBar2));
+    ProgressBar2->hide();
     QString error = r.error;
     if (r.ok && r.table.rows.empty() && m_kind.xlsxNeedsDataRow)
         error = QStringLiteral("工作表 Sheet1 中只有列名行，没有数据");

@@ -5,8 +5,10 @@
 #include "platform/grid/grid.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProgressBar>
 
 namespace core::sheetimport {
 
@@ -33,6 +35,17 @@ void numberColumns(platform::Grid *grid, const QString &format) {
     grid->setText(0, 0, format.arg(0));
     for (int c = 1; c <= grid->maxCols(); ++c)
         grid->setHeaderText(c, format.arg(c));
+}
+
+std::function<void(int)> readingProgress(QProgressBar *bar) {
+    return [bar](int permille) {
+        if (bar->isHidden()) {
+            bar->setRange(0, 1000);
+            bar->show();
+        }
+        bar->setValue(permille);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 }
 
 void writeRows(const std::function<void(platform::Database &)> &rows, bool *keptBefore) {

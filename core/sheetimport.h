@@ -8,6 +8,7 @@
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QProgressBar;
 class QWidget;
 
 namespace platform {
@@ -30,6 +31,10 @@ MappingRow addMappingRow(QGridLayout *grid, int gridRow, QWidget *parent, const 
 // The corner and every column header of the preview read `format` with the
 // column number (0 for the corner), so the mapping boxes can name them.
 void numberColumns(platform::Grid *grid, const QString &format);
+
+// A reader's progress shown on `bar` (thousandths), the window repainted as it
+// moves; the caller hides the bar once the read is over.
+std::function<void(int)> readingProgress(QProgressBar *bar);
 
 // Runs `rows` inside one transaction on the shared connection; `rows` may
 // commit and begin again between rows. A failure keeps the rows written

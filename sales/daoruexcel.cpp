@@ -40,7 +40,7 @@ const QString kNoColumnText = QStringLiteral("-1");
 // halves to even. The caller has checked it with isShuZi.
 double wholeNumber(const QString &text) { return std::nearbyint(text.trimmed().toDouble()); }
 
-platform::sheet::Result readBook(const QString &path) {
+platform::sheet::Result readBook(const QString &path, const platform::sheet::Progress &progress) {
     using namespace platform::sheet;
     QFile f(path);
     QByteArray head;
@@ -48,14 +48,14 @@ platform::sheet::Result readBook(const QString &path) {
         head = f.read(8);
     // The content decides, so a workbook saved under another extension still reads.
     if (head.startsWith("PK"))
-        return readXlsx(path, Layout::FirstSheet);
+        return readXlsx(path, Layout::FirstSheet, progress);
     if (head.startsWith("\xD0\xCF\x11\xE0"))
         return readXls(path, Layout::FirstSheet);
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("xls"))
         return readXls(path, Layout::FirstSheet);
     if (ext == QLatin1String("xlsx"))
-        return readXlsx(path, Layout::FirstSheet);
+        return readXlsx(path, Layout::FirstSheet, progress);
     if (!f.isOpen()) {
         Result r;
         r.error = f.errorString();
@@ -178,7 +178,8 @@ void ExcelImportWindow::Command1_Click(int index) {
 }
 
 bool ExcelImportWindow::loadWorkbook(const QString &path) {
-    const platform::sheet::Result r = readBook(path);
+    const platform::sheet::Result r = readBook(path, core::sheetimport::readingProgress(ProgressBar1));
+    ProgressBar1->hide();
     writeLog(path, r);
     if (!r.ok) {
         platform::msgbox(QStringLiteral("无法读取这个文件：%1").arg(r.error), MsgIcon::Exclamation, MsgButtons::Ok,

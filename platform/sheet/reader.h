@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace platform::sheet {
@@ -69,7 +70,10 @@ Result readCsv(const QString &path, const QString &marker);
 // that leaves the file or loops — is refused with a reason.
 Result readXls(const QString &path, Layout layout);
 Result readXlsBytes(const QByteArray &bytes, Layout layout);
-// An Excel 2007 workbook (xlsx).
-Result readXlsx(const QString &path, Layout layout);
+// An Excel 2007 workbook (xlsx). `progress`, when given, is called now and
+// then while the sheet is read with the thousandths of it read so far, so an
+// import window can move its bar: a large sheet takes a second or so.
+using Progress = std::function<void(int permille)>;
+Result readXlsx(const QString &path, Layout layout, const Progress &progress = {});
 
 } // namespace platform::sheet

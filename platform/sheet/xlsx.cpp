@@ -227,6 +227,7 @@ public:
         // the caps hold when checked against that size.
         if (entry->size > quint64(kMaxPartBytes))
             throw Failure{bookTooLargeText()};
+        m_size = qint64(entry->size);
         pkg.m_claimed += qint64(entry->size);
         if (pkg.m_claimed > kMaxPackageBytes)
             throw Failure{bookTooLargeText()};
@@ -240,6 +241,8 @@ public:
             unzCloseCurrentFile(m_pkg.m_zip);
     }
     bool isSequential() const override { return true; }
+    // Thousandths of the part inflated so far, by the size the directory gives.
+    int permille() const { return m_size > 0 ? int(qMin<qint64>(1000, m_inflated * 1000 / m_size)) : 0; }
     // Why the part was refused, if it was.
     const QString &refusal() const { return m_refusal; }
 
@@ -257,6 +260,7 @@ protected:
                 return refuse(QStringLiteral("%1 已损坏").arg(m_name));
             return 0;
         }
+        m_inflated += n;
         const QString why = m_guard.feed(data, n);
         if (!why.isEmpty())
             return refuse(why);
@@ -273,6 +277,7 @@ private:
     QString m_name;
     MarkupGuard m_guard;
     bool m_ended = false;
+    qint64 m_size = 0, m_inflated = 0;
     QString m_refusal;
 };
 
@@ -285,6 +290,7 @@ public:
         m_xml.setNamespaceProcessing(false);
     }
     QXmlStreamReader &xml() { return m_xml; }
+    int permille() const { return m_stream.permille(); }
     // After reading: throws the stream's refusal, else the XML reader's
     // error put into `xmlError` ("%1"), when one is given.
     void finish(const QString &xmlError = QString()) const {
@@ -486,10 +492,12 @@ QString isoDateText(const QString &v, DateKind kind) {
 }
 
 void readSheet(Package &pkg, const QString &part, const QStringList &strings, const NumberFormats &formats,
-               CellGrid &cells) {
+               CellGrid &cells, const Progress &progress) {
     XmlPart in(pkg, part);
     QXmlStreamReader &x = in.xml();
     int row = -1, col = -1;
+    int shown = -1;
+    unsigned tags = 0;
     auto check = [&cells](bool kept) {
         if (!kept)
             throw Failure{cells.refusal()};
@@ -497,6 +505,9 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
+        // Asked every few thousand tags: the part's size says how far we are.
+        if (progress && (++tags & 0xFFF) == 0 && in.permille() != shown)
+            progress(shown = in.permille());
         const QStringView name = x.name();
         if (name == QLatin1String("c")) {
             // Kept until the cell is read: the views below point into it.
@@ -585,7 +596,7 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
 
 } // namespace
 
-Result readXlsx(const QString &path, Layout layout) {
+Result readXlsx(const QString &path, Layout layout, const Progress &progress) {
     try {
         Package pkg(path);
         const QString workbook = [&] {
@@ -640,7 +651,7 @@ Result readXlsx(const QString &path, Layout layout) {
         CellGrid cells(kMaxColumns, kMaxRows);
         const QStringList strings = readSharedStrings(pkg, relTarget(rels, QStringLiteral("/sharedStrings")), cells);
         readStyles(pkg, relTarget(rels, QStringLiteral("/styles")), formats);
-        readSheet(pkg, sheetPart, strings, formats, cells);
+        readSheet(pkg, sheetPart, strings, formats, cells, progress);
         return cells.toTable(layout);
     } catch (const Failure &f) {
         Result r;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
@@ -212,6 +213,25 @@ TEST_F(ImportTest, XlsxWithoutDataUnderSheet1FailsWithTheAceMessage) {
     people.readFile(namesOnly);
     EXPECT_TRUE(boxes->calls.empty());
     EXPECT_EQ(people.Grid1->maxRows(), 0);
+}
+
+// A large sheet takes a moment to read: the bar moves with the part of the
+// sheet read, and is gone once the rows are shown.
+TEST_F(ImportTest, ALargeXlsxMovesTheProgressBarWhileItIsRead) {
+    testenv::SheetRows rows{{"姓名", "手机"}};
+    for (int r = 1; r <= 20000; ++r)
+        rows.push_back({QStringLiteral("收件人%1").arg(r), 13800000000.0 + r});
+    const QString xlsx = book(QStringLiteral("large.xlsx"), QStringLiteral("xlsx"), {{QStringLiteral("Sheet1"), rows}});
+    KuaiDiDan_xls_DaoRu w;
+    std::vector<int> seen;
+    QObject::connect(w.ProgressBar2, &QProgressBar::valueChanged, [&](int v) { seen.push_back(v); });
+    w.readFile(xlsx);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), 900);
+    EXPECT_TRUE(w.ProgressBar2->isHidden());
+    EXPECT_EQ(w.Grid1->text(2, 20000), QStringLiteral("13800020000"));
+    EXPECT_TRUE(boxes->calls.empty());
 }
 
 // A workbook made to hang or swell the reader is refused with the reader's
