@@ -4,10 +4,10 @@
 #include "platform/sheet/reader.h"
 #include "platform/xlsxexport.h"
 #include "tests/common/biffwrite.h"
+#include "tests/common/childcost.h"
 #include "tests/common/sheetwrite.h"
 #include "tests/common/testenv.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,11 +16,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <minizip/zip.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -118,68 +113,29 @@ struct Probe {
 };
 
 Probe probe(const QString &path) {
+    const testenv::ChildCost cost = testenv::runInChild(
+        [&path] {
+            const Result r = readBook(path);
+            QStringList texts;
+            int cells = 0;
+            for (const QStringList &row : r.table.rows)
+                for (const QString &c : row)
+                    if (!c.isEmpty()) {
+                        ++cells;
+                        if (texts.size() < 5 && !texts.contains(c))
+                            texts << c;
+                    }
+            texts.sort();
+            return QJsonDocument(QJsonObject{{"ok", r.ok},
+                                             {"error", r.error},
+                                             {"cells", cells},
+                                             {"texts", QJsonArray::fromStringList(texts)}})
+                .toJson(QJsonDocument::Compact);
+        },
+        60000);
     Probe p;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return p;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        rusage before, after;
-        getrusage(RUSAGE_SELF, &before);
-        const Result r = readBook(path);
-        getrusage(RUSAGE_SELF, &after);
-        QStringList texts;
-        int cells = 0;
-        for (const QStringList &row : r.table.rows)
-            for (const QString &c : row)
-                if (!c.isEmpty()) {
-                    ++cells;
-                    if (texts.size() < 5 && !texts.contains(c))
-                        texts << c;
-                }
-        texts.sort();
-        auto seconds = [](const rusage &u) {
-            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-        };
-        const QByteArray out = QJsonDocument(QJsonObject{{"ok", r.ok},
-                                                         {"error", r.error},
-                                                         {"cells", cells},
-                                                         {"texts", QJsonArray::fromStringList(texts)},
-                                                         {"seconds", seconds(after) - seconds(before)},
-                                                         {"peakMB", double(after.ru_maxrss - before.ru_maxrss) / 1024}})
-                                   .toJson(QJsonDocument::Compact);
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = write(fds[1], out.constData() + done, size_t(out.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return p;
-    }
-    QByteArray out;
-    const QDeadlineTimer deadline(60000);
-    for (;;) {
-        pollfd pf{fds[0], POLLIN, 0};
-        if (poll(&pf, 1, int(qMax<qint64>(0, deadline.remainingTime()))) <= 0) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        char buf[65536];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        out.append(buf, n);
-    }
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    const QJsonObject o = QJsonDocument::fromJson(out).object();
-    if (o.isEmpty())
+    const QJsonObject o = QJsonDocument::fromJson(cost.output).object();
+    if (!cost.finished || o.isEmpty())
         return p;
     p.reported = true;
     p.ok = o[QStringLiteral("ok")].toBool();
@@ -187,8 +143,8 @@ Probe probe(const QString &path) {
     p.cells = o[QStringLiteral("cells")].toInt();
     for (const QJsonValue &t : o[QStringLiteral("texts")].toArray())
         p.texts << t.toString();
-    p.seconds = o[QStringLiteral("seconds")].toDouble();
-    p.peakMB = o[QStringLiteral("peakMB")].toDouble();
+    p.seconds = cost.cpuSeconds;
+    p.peakMB = cost.peakMB;
     return p;
 }
 
