@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 using platform::quoteIdent;
 
@@ -174,14 +175,10 @@ double RoundShu(double value, int decimals) {
 
 namespace {
 QString formatNumber(double d, const QString &fmt, bool barePoint);
-} // namespace
 
-QString FormatShu(double d, const QString &fmt) { return formatNumber(d, fmt, true); }
-
-QString shuLiangPattern(const QString &pattern) {
-    // The first section's number block: the places from its first "#", "0"
-    // or "." to its last.
-    QString pat = pattern.section(QLatin1Char(';'), 0, 0);
+// The pattern section's number block: the places from its first "#", "0" or
+// "." to its last; both -1 when it has none.
+std::pair<qsizetype, qsizetype> numberSpan(const QString &pat) {
     qsizetype first = -1, last = -1;
     for (qsizetype i = 0; i < pat.size(); ++i) {
         if (pat[i] == QLatin1Char('#') || pat[i] == QLatin1Char('0') || pat[i] == QLatin1Char('.')) {
@@ -190,6 +187,15 @@ QString shuLiangPattern(const QString &pattern) {
             last = i;
         }
     }
+    return {first, last};
+}
+} // namespace
+
+QString FormatShu(double d, const QString &fmt) { return formatNumber(d, fmt, true); }
+
+QString shuLiangPattern(const QString &pattern) {
+    QString pat = pattern.section(QLatin1Char(';'), 0, 0);
+    const auto [first, last] = numberSpan(pat);
     if (first < 0)
         return pattern;
     const qsizetype dot = pat.indexOf(QLatin1Char('.'), first);
@@ -231,14 +237,7 @@ QString formatNumber(double d, const QString &fmt, bool barePoint) {
     auto isPlace = [](QChar c) {
         return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') || c == QLatin1Char(',');
     };
-    qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < pat.size(); ++i) {
-        if (pat[i] == QLatin1Char('#') || pat[i] == QLatin1Char('0') || pat[i] == QLatin1Char('.')) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
+    const auto [first, last] = numberSpan(pat);
     if (first < 0)
         return pat;
     const QString prefix = pat.left(first);
