@@ -221,9 +221,8 @@ FoundRegions findRegions(const QString &address, const RegionSet &r, const Regio
     int province = given[0].isEmpty() ? -1 : fieldRow(r, given[0], Level::ProvinceLevel, -1, -1);
     int city = given[1].isEmpty() ? -1 : fieldRow(r, given[1], Level::CityLevel, province, -1);
     int district = given[2].isEmpty() ? -1 : fieldRow(r, given[2], Level::DistrictLevel, province, city);
-    bool unknownField = false;
-    for (int i = 0; i < 3; ++i)
-        unknownField = unknownField || (!given[i].isEmpty() && (i == 0 ? province : i == 1 ? city : district) < 0);
+    const bool unknownField = (!given[0].isEmpty() && province < 0) || (!given[1].isEmpty() && city < 0) ||
+                              (!given[2].isEmpty() && district < 0);
 
     // The address fills the levels the fields leave empty, under the rows
     // they name.
@@ -315,8 +314,6 @@ QString composeDaTouBi(const FoundRegions &f, const QString &modeIn) {
 }
 
 QString get_DaTouBi(const QString &address, const QString &mode) {
-    if (mode == kBlank)
-        return QString();
     return get_DaTouBi(address, mode, RegionFields{});
 }
 

@@ -158,7 +158,10 @@ private:
     PieceMaker m_maker;
 };
 
-// One statement prepared on the connection for a long run of writes.
+// One statement prepared on the connection for a long run of writes. Not
+// the connection's kept statements: those bind through QVariant lists, and a
+// QByteArray as a blob, while the start-up build binds millions of pieces,
+// as text, straight from its scratch buffer.
 class Prepared {
 public:
     Prepared(platform::Database &db, const char *sql) : m_h(db.handle()) {
