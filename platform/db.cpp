@@ -5,10 +5,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <sys/statfs.h>
 
 namespace platform {
@@ -432,24 +430,28 @@ bool Database::readCounter(unsigned char *counter) {
 
 // While the change counter stands as it was at the last answer, no other
 // connection has committed and that answer holds: no statement, no lock.
-// A WAL journal commits without rewriting the first page: while a WAL file
-// is beside the database (any connection in WAL mode keeps it there), every
-// call asks. A file cannot go over to WAL without its first page rewritten.
+// A WAL journal commits without rewriting the first page, but a file cannot
+// go over to WAL without its first page rewritten: the counter has moved
+// before the first such commit, and every answer given after a move asks
+// the journal mode too. Once in WAL mode, every call asks.
 qint64 Database::dataVersion() {
     if (m_db && m_headState < 0) {
         const char *file = sqlite3_db_filename(m_db, "main");
-        m_walPath = QByteArray(file ? file : "") + "-wal";
         m_headState = file && *file && !sharedOverNetwork(file) ? 1 : 0;
     }
     unsigned char now[kCounterSize];
-    struct stat wal;
-    const bool trusted = m_db && m_headState == 1 && ::stat(m_walPath.constData(), &wal) != 0 && errno == ENOENT &&
-                         readCounter(now);
+    bool trusted = m_db && m_headState == 1 && readCounter(now);
     if (trusted && m_versionKnown && memcmp(now, m_counter, sizeof now) == 0)
         return m_version;
     // The counter was read before the answer: a commit in between costs
-    // only another question next time.
+    // only another question next time. The answer's read has opened the
+    // WAL of a file gone over to it, so the journal mode reads "wal" then.
     m_version = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (trusted && scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
+                                                                                  Qt::CaseInsensitive) == 0) {
+        m_headState = 0;
+        trusted = false;
+    }
     m_versionKnown = trusted;
     if (trusted)
         memcpy(m_counter, now, sizeof now);

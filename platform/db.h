@@ -94,7 +94,7 @@ public:
     // PRAGMA data_version: changes whenever another connection has committed
     // a change to the file, so in-memory copies know when to reload. Cheap
     // enough for every keystroke: the database is asked only when the file's
-    // change counter moved since the last answer, or a WAL file is there.
+    // change counter moved since the last answer, or the file is in WAL mode.
     qint64 dataVersion();
     // True when the file opened read-only (file or folder not writable).
     bool isReadOnly() const;
@@ -116,11 +116,10 @@ private:
     std::vector<std::pair<QString, sqlite3_stmt *>> m_kept;
     sqlite3 *m_db = nullptr;
     QString m_path;
-    // Whether dataVersion() may trust the header's change counter, the
-    // WAL file whose presence says it may not, the last answer of
-    // dataVersion() and the counter it was given at.
+    // Whether dataVersion() may trust the header's change counter (not in
+    // WAL mode), the last answer of dataVersion() and the counter it was
+    // given at.
     int m_headState = -1; // -1 not checked yet on this connection, 0 always ask, 1 read the counter
-    QByteArray m_walPath;
     bool m_versionKnown = false;
     unsigned char m_counter[16] = {};
     qint64 m_version = 0;
