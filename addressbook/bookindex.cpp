@@ -15,8 +15,8 @@ const QString kSearchColumns = QStringLiteral("编号,拼音码,编号,姓名,�
 const QString kLog = QStringLiteral("sys_地址簿变更");
 // Above this many changed rows reading the table again is as cheap.
 constexpr size_t kRefreshLimit = 500;
-// Column lists kept at once (a book uses one or two).
-constexpr size_t kProjections = 3;
+// Column lists kept at once (a book uses one or two, and the keys).
+constexpr size_t kProjections = 4;
 
 // LIKE folds ASCII letters only.
 void appendFolded(QString &out, const QString &s) {
@@ -300,7 +300,9 @@ void BookIndex::sync() {
     // the hook has filed already). Inside a transaction its newest entries
     // may still be rolled back: another program's commit then costs a reload.
     if (m_valid && !inTransaction && (othersCommitted || changes != m_seenChanges)) {
-        if (!takeLogged(db) && othersCommitted)
+        // The log cannot vouch also after this program's own rollback of a
+        // change the copy read whole inside the transaction.
+        if (!takeLogged(db))
             m_valid = false;
     } else if (othersCommitted) {
         m_valid = false;
@@ -401,6 +403,11 @@ void BookIndex::prepare(const std::vector<OutColumn> &out) {
 
 BookView BookIndex::search(const QString &text, unsigned fields, const std::vector<OutColumn> &out) {
     sync();
+    static const std::vector<OutColumn> keyColumns{
+        {QStringLiteral("编号"), QStringLiteral("编号")},
+        {QStringLiteral("姓名"), QStringLiteral("姓名")},
+        {QStringLiteral("手机"), QStringLiteral("手机")}};
+    const std::shared_ptr<const platform::RecordSet> keys = projection(keyColumns).rs;
     Projection &p = projection(out);
     auto hits = std::make_shared<std::vector<int>>();
     const int n = int(m_ids.size());
@@ -437,7 +444,7 @@ BookView BookIndex::search(const QString &text, unsigned fields, const std::vect
             }
         }
     }
-    return {p.rs, std::move(hits)};
+    return {p.rs, std::move(hits), keys};
 }
 
 } // namespace addressbook

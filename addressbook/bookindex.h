@@ -59,6 +59,9 @@ struct OutColumn {
 struct BookView {
     std::shared_ptr<const platform::RecordSet> rows;
     std::shared_ptr<const std::vector<int>> hits;
+    // 编号, 姓名 and 手机 of every record as stored, in the order of rows:
+    // what names a record the window changes (none from a plain query).
+    std::shared_ptr<const platform::RecordSet> keys;
     int size() const { return hits ? int(hits->size()) : 0; }
     // The kept rows as a record set of their own (tests, comparisons).
     platform::RecordSet materialize() const;

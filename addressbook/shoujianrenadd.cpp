@@ -36,6 +36,10 @@ void setBase(QWidget *w, const QColor &c) {
 
 } // namespace
 
+core::RowKind bookRowKind(const QString &table) {
+    return {table, QStringLiteral("编号"), {QStringLiteral("姓名"), QStringLiteral("手机")}, true};
+}
+
 AddressEntry::AddressEntry(const Kind &kind, QWidget *parent) : QDialog(parent), m_kind(kind) {
     setObjectName(kind.window);
     setWindowTitle(kind.caption);
@@ -216,16 +220,14 @@ int AddressEntry::insertCP() {
 
 int AddressEntry::updateCP() {
     try {
-        const QString idText = cleaned(0);
-        bool ok = false;
-        const qlonglong id = idText.toLongLong(&ok);
-        if (!ok)
-            throw platform::DbError(QStringLiteral("编号“%1”不是数字").arg(idText));
-        MainModule::db().exec(QStringLiteral("update %1 set 姓名=?,拼音码=?,手机=?,电话=?,邮编=?,公司名称=?,省份=?,"
-                                             "城市=?,区县=?,详细地址=?,备注=? where 编号 = ?")
-                                  .arg(m_kind.table),
-                              {cleaned(1), cleaned(kPinYin), cleaned(2), cleaned(3), cleaned(4), cleaned(5),
-                               comboCleaned(0), comboCleaned(1), comboCleaned(2), cleaned(kStreet), cleaned(7), id});
+        if (!loaded)
+            throw platform::DbError(QStringLiteral("没有从列表打开要修改的记录"));
+        if (!core::updateLoaded(MainModule::db(), bookRowKind(m_kind.table), *loaded,
+                                QStringLiteral("姓名=?,拼音码=?,手机=?,电话=?,邮编=?,公司名称=?,省份=?,城市=?,区县=?,"
+                                               "详细地址=?,备注=?"),
+                                {cleaned(1), cleaned(kPinYin), cleaned(2), cleaned(3), cleaned(4), cleaned(5),
+                                 comboCleaned(0), comboCleaned(1), comboCleaned(2), cleaned(kStreet), cleaned(7)}))
+            return 2;
         return 0;
     } catch (const platform::DbError &e) {
         core::showError(m_kind.window, QStringLiteral("updateCP"), e.description());
@@ -255,7 +257,14 @@ void AddressEntry::Command1_Click(int index) {
     case 2:
         if (!jiancha())
             return;
-        if (updateCP() != 0) {
+        if (const int result = updateCP(); result == 2) {
+            // Nothing to save into any more: the book shows what is stored now.
+            core::showGone(bookRowKind(m_kind.table));
+            reject();
+            if (list)
+                list->jiazai();
+            return;
+        } else if (result != 0) {
             platform::msgbox(QStringLiteral("修改出错！"), MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
             return;
         }

@@ -3,15 +3,21 @@
 // FaJianRenAdd a sender. The opening book sets the mode (which of 保存 and
 // 保存修改 is shown) and, for a change, fills the boxes; after a save the
 // dialog reloads that book.
+#include "core/loadedrow.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QVector>
+#include <optional>
 
 class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
 class AddressBookList;
+
+// A book row is named by its 编号 and the 姓名 and 手机 it was loaded with.
+core::RowKind bookRowKind(const QString &table);
 
 class AddressEntry : public QDialog {
     Q_OBJECT
@@ -35,6 +41,8 @@ public:
 
     // The book that opened the dialog and is reloaded after a save.
     QPointer<AddressBookList> list;
+    // The row a change writes, as the book loaded it.
+    std::optional<core::LoadedRow> loaded;
 
     // Box texts as the boxes hold them (详细地址 with Windows line breaks).
     QString text(int i) const;
@@ -45,7 +53,7 @@ public:
     // The save test: at least one of 手机 and 电话 holds more than blanks;
     // otherwise the message, and the focus goes to 手机.
     bool jiancha();
-    // 0 written, 1 failed (reported).
+    // 0 written, 1 failed (reported); updateCP: 2 the row is gone (nothing written).
     int insertCP();
     int updateCP();
     // The buttons: 0 保存, 1 取消, 2 保存修改.

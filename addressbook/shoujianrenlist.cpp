@@ -235,7 +235,7 @@ void AddressBookList::chaxun(const QString &sql, const QVariantList &params) {
         auto all = std::make_shared<std::vector<int>>(size_t(rs->size()));
         for (int r = 0; r < rs->size(); ++r)
             (*all)[size_t(r)] = r;
-        showRows({std::move(rs), std::move(all)});
+        showRows({std::move(rs), std::move(all), nullptr});
     } catch (const std::exception &) {
     }
 }
@@ -281,6 +281,13 @@ QString AddressBookList::currentText(const QString &field) const {
     if (r < 0 || m_view.rows->columnIndex(field) < 0)
         return QString();
     return m_view.rows->text(r, field);
+}
+
+std::optional<core::LoadedRow> AddressBookList::loadedRecord(int r) const {
+    const auto &rs = m_view.keys ? m_view.keys : m_view.rows;
+    if (!rs)
+        return std::nullopt;
+    return core::loadedRow(*rs, r, bookRowKind(m_kind.table));
 }
 
 // ---------------------------------------------------------------- buttons
@@ -332,6 +339,7 @@ void AddressBookList::xiugai() {
     d->Command1[0]->setVisible(false);
     d->Command1[2]->setVisible(true);
     d->Text1[0]->setEnabled(false);
+    d->loaded = loadedRecord(r);
     // Box of each field in the order they are copied; a Null field is skipped.
     struct Fill {
         const char *field;
@@ -359,7 +367,11 @@ void AddressBookList::shanchu() {
     if (platform::msgbox(m_kind.deleteQuestion, MsgIcon::Information, MsgButtons::YesNo, QStringLiteral("提示")) !=
         MsgResult::Yes)
         return;
-    if (del() != 0) {
+    if (const int result = del(); result == 2) {
+        core::showGone(bookRowKind(m_kind.table));
+        jiazai();
+        return;
+    } else if (result != 0) {
         platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
         return;
     }
@@ -372,13 +384,10 @@ int AddressBookList::del() {
         const int r = currentRecord();
         if (r < 0)
             throw platform::DbError(QStringLiteral("没有当前记录"));
-        const QString idText = m_view.rows->text(r, QStringLiteral("编号")).trimmed();
-        bool ok = false;
-        const qlonglong id = idText.toLongLong(&ok);
-        if (!ok)
-            throw platform::DbError(QStringLiteral("编号“%1”不是数字").arg(idText));
-        MainModule::db().exec(QStringLiteral("delete from %1 where 编号= ?").arg(m_kind.table), {id});
-        return 0;
+        const std::optional<core::LoadedRow> loaded = loadedRecord(r);
+        if (!loaded)
+            throw platform::DbError(QStringLiteral("列表中没有这一行的编号"));
+        return core::deleteLoaded(MainModule::db(), bookRowKind(m_kind.table), *loaded) ? 0 : 2;
     } catch (const platform::DbError &e) {
         core::showError(m_kind.window, QStringLiteral("del"), e.description());
         return 1;

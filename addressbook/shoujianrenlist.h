@@ -86,13 +86,16 @@ public:
     int currentRecord() const;
     // A field of the current record, Null as "".
     QString currentText(const QString &field) const;
+    // The stored row behind record r as the list loaded it.
+    std::optional<core::LoadedRow> loadedRecord(int r) const;
 
     void Command1_Click(int index);
     // Edit dialog for the current record; nothing when the list is empty.
     void xiugai();
     // Opens the entry dialog for a new entry.
     void xinzeng();
-    // Deletes the current record: 0 done, 1 failed (reported).
+    // Deletes the current record: 0 done, 1 failed (reported), 2 it is gone
+    // or changed elsewhere (nothing deleted).
     int del();
     // The delete button: question, del, message, reload.
     void shanchu();

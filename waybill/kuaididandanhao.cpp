@@ -5,6 +5,7 @@
 #include "core/sqltext.h"
 #include "platform/grid/grid.h"
 #include "platform/seams.h"
+#include "waybill/kuaididanlist.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -78,8 +79,23 @@ QString KuaiDiDanDanHao::field(int row, const QString &name, bool *ok) const {
     }
 }
 
+std::optional<QString> KuaiDiDanDanHao::storedNumber() const {
+    if (!m_loaded)
+        return std::nullopt;
+    try {
+        const platform::RecordSet rs =
+            core::readLoaded(MainModule::db(), KuaiDiDanList::rowKind(), *m_loaded, QStringLiteral("快递单号"));
+        if (rs.empty())
+            return std::nullopt;
+        return rs.text(0, QStringLiteral("快递单号"));
+    } catch (const platform::DbError &) {
+        return std::nullopt;
+    }
+}
+
 void KuaiDiDanDanHao::showRow(int row) {
     m_row = row;
+    m_loaded = m_list ? m_list->loadedRow(row) : std::nullopt;
     bool ok = false;
     const QString lsh = field(row, QStringLiteral("流水号"), &ok);
     if (ok)
@@ -90,16 +106,21 @@ void KuaiDiDanDanHao::showRow(int row) {
     const QString dz = field(row, QStringLiteral("收件人地址"), &c);
     if (a && b && c)
         Label3_0->setText(xm + QStringLiteral("，") + sjh + QStringLiteral("，") + dz);
-    const QString dh = field(row, QStringLiteral("快递单号"), &ok);
-    if (ok)
-        FlatEdit1->setText(MainModule::clean_SqlStr_bound(dh));
+    // The number stored now, not the one the list was loaded with: a number
+    // saved here, or by another program, shows when the row is shown again
+    // and is what a save without typing keeps. A row gone shows the list's.
+    if (const std::optional<QString> now = storedNumber())
+        FlatEdit1->setText(MainModule::clean_SqlStr_bound(*now));
+    else if (const QString listed = field(row, QStringLiteral("快递单号"), &ok); ok)
+        FlatEdit1->setText(MainModule::clean_SqlStr_bound(listed));
     // The list follows this window.
     if (m_grid && row >= 1)
         m_grid->setActiveCell(qMax(1, m_grid->activeCol()), row);
 }
 
-void KuaiDiDanDanHao::prepare_jk2(platform::Grid *rsd) {
-    m_grid = rsd;
+void KuaiDiDanDanHao::prepare_jk2(KuaiDiDanList *rsd) {
+    m_list = rsd;
+    m_grid = rsd ? rsd->Grid1 : nullptr;
     if (!m_grid || m_grid->dataRowCnt() == 0)
         return;
     int row = m_grid->activeRow();
@@ -108,7 +129,7 @@ void KuaiDiDanDanHao::prepare_jk2(platform::Grid *rsd) {
     showRow(row);
 }
 
-void KuaiDiDanDanHao::jk2(QWidget *a, platform::Grid *rsd) {
+void KuaiDiDanDanHao::jk2(QWidget *a, KuaiDiDanList *rsd) {
     if (a && parentWidget() != a)
         setParent(a, windowFlags());
     prepare_jk2(rsd);
@@ -118,10 +139,17 @@ void KuaiDiDanDanHao::jk2(QWidget *a, platform::Grid *rsd) {
 void KuaiDiDanDanHao::jk(QWidget *a, const QString &lsh, const QString &xm, const QString &sjh, const QString &dz) {
     if (a && parentWidget() != a)
         setParent(a, windowFlags());
+    m_list = nullptr;
     m_grid = nullptr;
     m_row = 0;
     Text1->setText(lsh);
     Label3_0->setText(xm + QStringLiteral("，") + sjh + QStringLiteral("，") + dz);
+    // Without a list the row is the one under the key as the window opens.
+    m_loaded.reset();
+    try {
+        m_loaded = core::readRow(MainModule::db(), KuaiDiDanList::rowKind(), lsh.trimmed().toLongLong());
+    } catch (const platform::DbError &) {
+    }
     platform::showModal(this);
 }
 
@@ -164,16 +192,19 @@ void KuaiDiDanDanHao::PushButton_Click(int index) {
 
 bool KuaiDiDanDanHao::updateDanHao() {
     const QString dh = MainModule::clean_SqlStr_bound(FlatEdit1->text());
-    const QString key = MainModule::clean_SqlStr_bound(Text1->text());
     try {
-        bool isNumber = false;
-        const qint64 xh = key.toLongLong(&isNumber);
-        if (!isNumber)
-            throw platform::DbError(QStringLiteral("流水号无效：%1").arg(key));
-        MainModule::db().exec(QStringLiteral("update KD_业务_快递_开单_OK set 快递单号=? where 序号=?"), {dh, xh});
+        if (!m_loaded)
+            throw platform::DbError(QStringLiteral("流水号无效：%1").arg(MainModule::clean_SqlStr_bound(Text1->text())));
+        if (!core::updateLoaded(MainModule::db(), KuaiDiDanList::rowKind(), *m_loaded, QStringLiteral("快递单号=?"),
+                                {dh})) {
+            m_listChanged = true;
+            core::showGone(KuaiDiDanList::rowKind());
+            return false;
+        }
     } catch (const platform::DbError &e) {
         core::showError(kName, QStringLiteral("updateDanHao"), e.description());
         return false;
     }
+    m_listChanged = true;
     return true;
 }

@@ -69,6 +69,11 @@ const mdl_fpspead7::ColSource &KuaiDiDanList::colSource() {
     return s;
 }
 
+const core::RowKind &KuaiDiDanList::rowKind() {
+    static const core::RowKind k{kTable, QStringLiteral("序号"), {QStringLiteral("开单日期"), QStringLiteral("开单时间")}};
+    return k;
+}
+
 QDate KuaiDiDanList::defaultFrom(const QDate &today) { return today.addMonths(-2); }
 
 KuaiDiDanList::KuaiDiDanList(QWidget *parent) : QDialog(parent) {
@@ -189,11 +194,29 @@ void KuaiDiDanList::jiazai(const QString &where, const QVariantList &params) {
     QString select = mdl_fpspead7::get_ColSQL(kName, Grid1, colSource());
     if (select.isEmpty())
         select = fixedSelect();
-    m_sql = select + QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE 1=1") + where +
-            QStringLiteral(" order by 序号 desc");
+    const QString rest = QStringLiteral(" FROM ") + kTable + QStringLiteral(" WHERE 1=1") + where +
+                         QStringLiteral(" order by 序号 desc");
+    m_sql = select + rest;
+    m_where = where;
     m_params = params;
     try {
-        Grid1->setDataSource(MainModule::db().query(m_sql, m_params));
+        // Each row's key and print stamp come along, whatever columns the
+        // list shows, and are kept apart from what the grid shows.
+        const core::RowKind &kind = rowKind();
+        const int named = 1 + int(kind.identity.size());
+        platform::RecordSet rs = MainModule::db().query(
+            select + QStringLiteral(",") + kind.key + QStringLiteral(",") + kind.identity.join(QLatin1Char(',')) + rest,
+            m_params);
+        platform::RecordSet loaded;
+        loaded.columns << kind.key << kind.identity;
+        loaded.rows.reserve(rs.rows.size());
+        for (auto &row : rs.rows) {
+            loaded.rows.emplace_back(std::make_move_iterator(row.end() - named), std::make_move_iterator(row.end()));
+            row.resize(row.size() - size_t(named));
+        }
+        rs.columns.resize(rs.columns.size() - named);
+        Grid1->setDataSource(std::move(rs));
+        m_loaded = std::move(loaded);
         Label2->setText(QString::number(Grid1->dataRowCnt()) + QStringLiteral("条单据"));
         setTextColor(Label2, kBlue);
     } catch (const platform::DbError &e) {
@@ -288,7 +311,10 @@ void KuaiDiDanList::Command1_Click(int index) {
         if (currentRow() == 0)
             return;
         KuaiDiDanDanHao w(this);
-        w.jk2(this, Grid1);
+        w.jk2(this, this);
+        // What the window stored (or found gone) shows in the list.
+        if (w.listChanged())
+            reloadList();
         return;
     }
     case 6: // 导出EXCEL
@@ -392,13 +418,37 @@ void KuaiDiDanList::ChaXun() {
     Grid1->show();
 }
 
+std::optional<core::LoadedRow> KuaiDiDanList::loadedRow(int row) const {
+    return core::loadedRow(m_loaded, Grid1->recordOfRow(row), rowKind());
+}
+
+void KuaiDiDanList::reloadList() {
+    const std::optional<core::LoadedRow> current = loadedRow(Grid1->activeRow());
+    const int col = Grid1->activeCol();
+    jiazai(m_where, m_params);
+    if (!current)
+        return;
+    for (int r = 1; r <= Grid1->dataRowCnt(); ++r) {
+        if (const auto row = loadedRow(r); row && row->key == current->key) {
+            Grid1->setActiveCell(qMax(1, col), r);
+            return;
+        }
+    }
+}
+
 bool KuaiDiDanList::del() {
     const int row = currentRow();
     if (row == 0)
         return false;
     try {
-        const QVariant lsh = Grid1->dataSource()->value(Grid1->recordOfRow(row), QStringLiteral("流水号"));
-        MainModule::db().exec(QStringLiteral("delete from KD_业务_快递_开单_OK where 序号= ?"), {lsh});
+        const std::optional<core::LoadedRow> loaded = loadedRow(row);
+        if (!loaded)
+            throw platform::DbError(QStringLiteral("列表中没有这一行的流水号"));
+        if (!core::deleteLoaded(MainModule::db(), rowKind(), *loaded)) {
+            core::showGone(rowKind());
+            ChaXun();
+            return false;
+        }
     } catch (const platform::DbError &e) {
         core::showError(kName, QStringLiteral("del"), e.description());
         return false;

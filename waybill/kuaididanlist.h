@@ -3,11 +3,14 @@
 // for a period and an optional keyword. From here a printed waybill is
 // reopened, a new one started, rows deleted, tracking numbers typed in, the
 // columns chosen and the list exported as a spreadsheet.
+#include "core/loadedrow.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
 #include <QVariantList>
 #include <array>
+#include <optional>
 
 class QDateEdit;
 class QFrame;
@@ -39,6 +42,9 @@ public:
     static const QStringList &searchFields();
     // What the list may select from stored column settings.
     static const mdl_fpspead7::ColSource &colSource();
+    // A history row is named by its key and its print stamp, which no later
+    // row under the same key shares.
+    static const core::RowKind &rowKind();
     // The period the window opens with: the same day two calendar months
     // earlier (clamped to that month's last day) up to today.
     static QDate defaultFrom(const QDate &today);
@@ -62,12 +68,20 @@ public:
     // ---- commands, by index
     void Command1_Click(int index);
     void ChaXun();             // 查询
-    bool del();                // deletes the current history row
+    // Deletes the current history row; a row gone meanwhile is said so and
+    // the list is loaded again (false).
+    bool del();
     // Asks for a file (proposed fileName) and writes the list into it.
     bool exportEXCEL(const QString &fileName);
     // The record a command acts on: the grid's current row (the first row
     // when none is current); 0 when the list is empty.
     int currentRow() const;
+
+    // The history row a list row showed when the list was loaded.
+    std::optional<core::LoadedRow> loadedRow(int row) const;
+    // Loads the list again with the last load's statement, keeping the
+    // current row on the same waybill where it is still listed.
+    void reloadList();
 
     // The statement and values of the last load.
     QString listSql() const { return m_sql; }
@@ -84,6 +98,9 @@ private:
     void storeColumns();
 
     QString m_sql;
+    QString m_where;
     QVariantList m_params;
+    // Key and print stamp of every record of the list, in its order.
+    platform::RecordSet m_loaded;
     bool m_colMoved = false; // a column was moved and not yet stored
 };

@@ -303,6 +303,7 @@ bool KuaiDiDan_PL::delDB() {
     Frame5->show();
     ProgressBar2->setMaximum(qMax(rows, 1));
     ProgressBar2->setValue(0);
+    QStringList gone; // "序号 收件人姓名" of the ticked rows deleted elsewhere
     try {
         platform::Database &db = MainModule::db();
         platform::Transaction tx(db);
@@ -311,9 +312,13 @@ bool KuaiDiDan_PL::delDB() {
                 ProgressBar2->setValue(r);
                 yieldPaint();
             }
-            if (isTicked(r))
-                db.exec(QStringLiteral("delete from KD_批量_收件人 where 序号 = ?"),
-                        {keyOf(Grid1->text(kColXuHao, r))});
+            if (!isTicked(r))
+                continue;
+            const std::optional<core::LoadedRow> loaded = loadedRow(r);
+            if (!loaded)
+                throw platform::DbError(QStringLiteral("第 %1 行没有序号").arg(r));
+            if (!core::deleteLoaded(db, rowKind(), *loaded))
+                gone << QStringLiteral("%1 %2").arg(loaded->key).arg(Grid1->fieldText(r, QStringLiteral("收件人姓名")));
         }
         tx.commit();
     } catch (const std::exception &e) {
@@ -322,6 +327,9 @@ bool KuaiDiDan_PL::delDB() {
         return false;
     }
     Frame5->hide();
+    if (!gone.isEmpty())
+        platform::msgbox(QStringLiteral("以下单据已在别处被删除，本次操作没有执行：\r\n") + gone.join(QStringLiteral("\r\n")),
+                         MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
     return true;
 }
 
@@ -424,6 +432,19 @@ void KuaiDiDan_PL::keep_first_selected(int N) {
     }
 }
 
+const core::RowKind &KuaiDiDan_PL::rowKind() {
+    static const core::RowKind k{QStringLiteral("KD_批量_收件人"), QStringLiteral("序号"),
+                                 {QStringLiteral("录入日期"), QStringLiteral("录入时间"), QStringLiteral("收件人姓名")}};
+    return k;
+}
+
+std::optional<core::LoadedRow> KuaiDiDan_PL::loadedRow(int row) const {
+    const auto rs = Grid1->dataSource();
+    if (!rs)
+        return std::nullopt;
+    return core::loadedRow(*rs, Grid1->recordOfRow(row), rowKind());
+}
+
 QString KuaiDiDan_PL::joinQuery() {
     return QStringLiteral("SELECT KD_批量_收件人.*, KD_批量_共通.*"
                           " FROM KD_批量_收件人 , KD_批量_共通 WHERE KD_批量_收件人.序号=? AND KD_批量_共通.序号=?");
@@ -446,7 +467,17 @@ void KuaiDiDan_PL::DaYin(const QString &XuHao) {
     // Read once: what is printed is what this step read, whatever another
     // program writes while the job runs.
     try {
-        Report->setRecordSet(MainModule::db().query(joinQuery(), {keyOf(XuHao), keyOf(GongTongXH)}));
+        platform::Database &db = MainModule::db();
+        // The row as the list loaded it: a row deleted meanwhile, whose key
+        // a new row may carry now, is not printed.
+        const std::optional<core::LoadedRow> loaded = loadedRow(m_curRow);
+        if (loaded && loaded->key == keyOf(XuHao).toLongLong() && !core::rowStands(db, rowKind(), *loaded)) {
+            core::showGone(rowKind());
+            delete Report;
+            Report = nullptr;
+            return;
+        }
+        Report->setRecordSet(db.query(joinQuery(), {keyOf(XuHao), keyOf(GongTongXH)}));
     } catch (const platform::DbError &e) {
         core::showError(kName, QStringLiteral("DaYin"), e.description());
         delete Report;
@@ -569,13 +600,19 @@ void KuaiDiDan_PL::setRunControls(bool running) {
 }
 
 void KuaiDiDan_PL::markPrinted(qint64 xuHao, int row) {
-    // A row another program marked meanwhile, or printed again, stays as it is.
-    if (MainModule::db().exec(QStringLiteral("update KD_批量_收件人 set 状态 = '已打印' where 序号 = ? and 状态 = '未打印'"),
-                              {xuHao}) == 1) {
+    std::optional<core::LoadedRow> loaded = loadedRow(row);
+    if (!loaded || loaded->key != xuHao)
+        throw platform::DbError(QStringLiteral("列表中没有序号为 %1 的单据").arg(xuHao));
+    platform::Database &db = MainModule::db();
+    if (core::updateLoaded(db, rowKind(), *loaded, QStringLiteral("状态 = '已打印'"), {}, QStringLiteral("状态 = '未打印'"))) {
         ++m_markedCount;
         Grid1->setText(kColState, row, QStringLiteral("已打印"));
         Grid1->setColor(-1, row, kWhite, kRed);
+    } else if (!core::rowStands(db, rowKind(), *loaded)) {
+        // What was printed is no stored row any more: the clerk hears so.
+        core::showGone(rowKind());
     }
+    // A row another program marked meanwhile, or printed again, stays as it is.
 }
 
 void KuaiDiDan_PL::endRun() {

@@ -11,6 +11,7 @@
 // ends the run there: rows already marked stay marked, the rest keep their
 // state. With "打印完成后，自动转移到已打印。" ticked, the list is loaded again
 // at the end of a run that marked rows, as a click on a status box does.
+#include "core/loadedrow.h"
 #include "platform/report/printers.h"
 
 #include <QDialog>
@@ -100,6 +101,11 @@ public:
 
     // The query of one waybill: a recipient row joined with the common record.
     static QString joinQuery();
+    // A batch row is named by its key, its entry stamp and its recipient's
+    // name, as the list loaded them.
+    static const core::RowKind &rowKind();
+    // The stored row a list row showed when the list was loaded.
+    std::optional<core::LoadedRow> loadedRow(int row) const;
 
     // ---- controls (object names SSCheck_0, Button1_1, Grid1 …)
     QFrame *SSPanel;
@@ -131,7 +137,8 @@ protected:
 
 private:
     void endRun();
-    // Marks the row 已打印 when it still is 未打印, in one statement.
+    // Marks the row 已打印 when it still is 未打印 and stands as loaded, in
+    // one statement; a row deleted meanwhile is said so.
     void markPrinted(qint64 xuHao, int row);
     void setRunControls(bool running);
     void placeProgressPanel();

@@ -378,6 +378,109 @@ TEST_F(BookTest, ABookWithoutChangeLogIsReadAgainAfterAnotherProgramsCommit) {
 
 // ------------------------------------------------------------------ delete
 
+// The copy read whole inside this program's own transaction, which then
+// rolls back: the next search shows the table as it stands.
+TEST_F(BookTest, AfterItsOwnRollbackTheCopyEqualsTheTable) {
+    addRecipients();
+    db().begin();
+    db().exec(QStringLiteral("update DT_收件人 set 姓名='王改名', 拼音码='WGM' where 编号=3"));
+    ShouJianRenList w; // the first search of this connection reads the whole book
+    w.Text1->setText(QStringLiteral("w"));
+    EXPECT_EQ(names(*w.records()), QStringList{"王改名"});
+    db().rollback();
+    w.Text1->setText(QStringLiteral("#"));
+    w.Text1->setText(QStringLiteral("w"));
+    EXPECT_EQ(names(*w.records()), QStringList{"王小明"});
+    w.Text1->setText(QString());
+    expectSameAsStatement(w);
+}
+
+// The file copied back in place while the program has it open (a backup
+// restored by hand): its change log reaches the entry the copy last saw, but
+// that entry is another change, so the whole book is read again.
+TEST_F(BookTest, AFileCopiedBackWhoseLogReachesTheSameEntryIsReadAgain) {
+    addRecipients();
+    const QString otherFile = home->path(QStringLiteral("另一份.mdb"));
+    testenv::writeFile(otherFile, testenv::fileBytes(home->dbPath()));
+    {
+        // The same step in another history: another recipient under 编号 6
+        // and the same log entry; one more commit, so the file's change
+        // counter differs from this one's.
+        auto other = testenv::openDb(otherFile);
+        other->exec(QStringLiteral("insert into DT_收件人(编号,姓名,拼音码,手机) values(6,'乙新','YX','2')"));
+        other->exec(QStringLiteral("insert into 版本号 (BanBenHao) values ('x')"));
+    }
+    addRow(kShou, {6, f({{"姓名", "甲新"}, {"手机", "1"}})});
+    ShouJianRenList w;
+    w.Text1->setText(QStringLiteral("新"));
+    EXPECT_EQ(names(*w.records()), QStringList{"甲新"});
+
+    testenv::writeFile(home->dbPath(), testenv::fileBytes(otherFile));
+    w.Text1->setText(QStringLiteral("#"));
+    w.Text1->setText(QStringLiteral("新"));
+    EXPECT_EQ(names(*w.records()), QStringList{"乙新"});
+    expectSameAsStatement(w);
+}
+
+// Two programs on one folder: the other deletes the newest entry of a book
+// (编号 5) while this one lists it, and in one case adds an entry, which
+// takes 编号 5. Neither 修改 nor 删除 here touches the other's entry or
+// reports success; the clerk is told the entry is gone, and the book shows
+// what is stored.
+TEST_F(BookTest, AnEntryDeletedElsewhereIsNeitherChangedNorDeletedEvenUnderItsKey) {
+    const QString gone = QStringLiteral("该记录已在别处被修改或删除，本次操作没有执行。");
+    apptest::ModalRecorder modal;
+    for (const QString &table : {kShou, kFa}) {
+        for (const bool replaced : {true, false}) {
+            for (const char *command : {"修改", "删除"}) {
+                SCOPED_TRACE(table.toStdString() + ' ' + command + (replaced ? " replaced" : " deleted"));
+                db().exec(QStringLiteral("delete from %1").arg(table));
+                addRecipients(table);
+                std::unique_ptr<AddressBookList> w;
+                if (table == kShou)
+                    w = std::make_unique<ShouJianRenList>();
+                else
+                    w = std::make_unique<FaJianRenList>();
+                ASSERT_EQ(names(*w->records()).value(3), QStringLiteral("欧阳娜娜"));
+                w->Grid1->setActiveCell(1, 4);
+                {
+                    auto other = testenv::openDb(home->dbPath());
+                    other->exec(QStringLiteral("delete from %1 where 编号 = 5").arg(table));
+                    if (replaced)
+                        other->exec(QStringLiteral("insert into %1 (姓名, 拼音码, 手机, 详细地址) "
+                                                   "values ('乙的客户', 'YDKH', '13911112222', '乙的地址')")
+                                        .arg(table));
+                }
+                const QStringList before = dump(db().query(QStringLiteral("select * from %1 order by 编号").arg(table)));
+                boxes->calls.clear();
+                boxes->answer = MsgResult::Yes;
+                int result = -1;
+                if (QByteArray(command) == "修改") {
+                    const QString dialog = table == kShou ? QStringLiteral("ShouJianRenAdd") : QStringLiteral("FaJianRenAdd");
+                    modal.actions[dialog] = [&](QWidget *d) {
+                        auto *entry = qobject_cast<AddressEntry *>(d);
+                        ASSERT_NE(entry, nullptr);
+                        EXPECT_EQ(entry->text(1), QStringLiteral("欧阳娜娜"));
+                        entry->setText(1, QStringLiteral("欧阳改名"));
+                        entry->Command1_Click(2);
+                        result = entry->result();
+                    };
+                    w->Command1_Click(1);
+                    EXPECT_EQ(boxes->texts(), QStringList{gone});
+                    EXPECT_EQ(result, int(QDialog::Rejected));
+                } else {
+                    w->Command1_Click(2);
+                    EXPECT_EQ(boxes->texts(), (QStringList{w->kind().deleteQuestion, gone}));
+                }
+                EXPECT_EQ(dump(db().query(QStringLiteral("select * from %1 order by 编号").arg(table))), before);
+                EXPECT_EQ(names(*w->records()), replaced ? (QStringList{"张三", "李四", "王小明", "乙的客户"})
+                                                         : (QStringList{"张三", "李四", "王小明"}));
+            }
+        }
+    }
+}
+
+
 TEST_F(BookTest, DeleteAsksAndReloadsOnYesOnly) {
     addRecipients();
     ShouJianRenList w;

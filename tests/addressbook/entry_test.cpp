@@ -243,6 +243,7 @@ TEST_F(EntryTest, FailingWritesNameTheDialogAndKeepItsText) {
 
     boxes->calls.clear();
     d.setText(0, QStringLiteral("1"));
+    d.loaded = list.loadedRecord(0);
     d.Command1_Click(2);
     EXPECT_EQ(boxes->texts(), (QStringList{"出错:ShouJianRenAdd，过程：updateCP,不许改", "修改出错！"}));
     EXPECT_NE(d.result(), int(QDialog::Accepted));

@@ -76,7 +76,7 @@ TEST_F(HistoryIndexTest, PrintingTrackingNumbersDeletingAndClearingKeepTheSearch
         list.DateTimePicker1[0]->setDate(QDate::currentDate().addYears(-1));
         list.ChaXun();
         KuaiDiDanDanHao dh(&list);
-        dh.prepare_jk2(list.Grid1);
+        dh.prepare_jk2(&list);
         dh.Command1_Click(0); // from the newest row, key 3, to key 2
         ASSERT_EQ(dh.Text1->text(), QStringLiteral("2"));
         dh.FlatEdit1->setText(QStringLiteral("SF8800571"));

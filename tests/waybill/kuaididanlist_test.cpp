@@ -744,7 +744,7 @@ TEST_F(TrackingTest, OpensOnTheListsCurrentRowFromTheCommand) {
 }
 
 TEST_F(TrackingTest, SavingStoresTheNumberInThatRowOnly) {
-    dh->prepare_jk2(list->Grid1);
+    dh->prepare_jk2(list.get());
     dh->Command1_Click(0);
     dh->Command1_Click(0); // key 3, which had a number
     ASSERT_EQ(shownKey(), QStringLiteral("3"));
@@ -782,7 +782,7 @@ TEST_F(TrackingTest, SavingStoresTheNumberInThatRowOnly) {
 }
 
 TEST_F(TrackingTest, PreviousAndNextWalkTheListOlderAndNewerAndStopAtItsEnds) {
-    dh->prepare_jk2(list->Grid1); // the newest row, key 5
+    dh->prepare_jk2(list.get()); // the newest row, key 5
     ASSERT_EQ(shownKey(), QStringLiteral("5"));
     dh->Command1_Click(1); // 后一单 on the newest row: nothing
     EXPECT_EQ(shownKey(), QStringLiteral("5"));
@@ -799,18 +799,95 @@ TEST_F(TrackingTest, PreviousAndNextWalkTheListOlderAndNewerAndStopAtItsEnds) {
     EXPECT_EQ(list->Grid1->activeRow(), 4);
     EXPECT_TRUE(boxes->calls.empty());
 
-    // A row shown again takes its number from the list as it was loaded.
-    dh->FlatEdit1->setText(QStringLiteral("NEW2"));
-    dh->PushButton_Click(0);
-    dh->Command1_Click(0);
-    dh->Command1_Click(1);
-    EXPECT_EQ(shownKey(), QStringLiteral("2"));
-    EXPECT_EQ(dh->FlatEdit1->text(), QString());
-    EXPECT_EQ(stored(2, QStringLiteral("快递单号")), QStringLiteral("NEW2"));
+}
+
+// A row shown again shows the number it holds now: the one saved here, or
+// one another program stored; a save without typing keeps that one. The
+// list shows the stored numbers once the window has closed.
+TEST_F(TrackingTest, ARowShownAgainShowsItsStoredNumberAndTheListShowsItAfterTheWindowCloses) {
+    list->Grid1->setActiveCell(1, 3); // key 3, listed with OLD3
+    QStringList shown;
+    platform::setModalAnswerer([&](QWidget *m) {
+        auto *d = qobject_cast<KuaiDiDanDanHao *>(m);
+        if (!d)
+            return 0;
+        d->FlatEdit1->setText(QStringLiteral("ZT0000000003"));
+        d->PushButton_Click(0);
+        d->Command1_Click(0); // key 2
+        d->Command1_Click(1); // key 3 again
+        shown << d->Text1->text() + QLatin1Char(' ') + d->FlatEdit1->text();
+
+        testenv::openDb(home->dbPath())
+            ->exec(QStringLiteral("update KD_业务_快递_开单_OK set 快递单号='ZT5550001111' where 序号=2"));
+        d->Command1_Click(0); // key 2, stored by the other program
+        shown << d->Text1->text() + QLatin1Char(' ') + d->FlatEdit1->text();
+        d->PushButton_Click(0); // nothing typed: the number stands
+        return 0;
+    });
+    list->Command1_Click(5);
+    EXPECT_EQ(shown, (QStringList{"3 ZT0000000003", "2 ZT5550001111"}));
+    EXPECT_EQ(boxes->texts(), (QStringList{"操作成功", "操作成功"}));
+    EXPECT_EQ(stored(3, QStringLiteral("快递单号")), QStringLiteral("ZT0000000003"));
+    EXPECT_EQ(stored(2, QStringLiteral("快递单号")), QStringLiteral("ZT5550001111"));
+    QStringList listed;
+    for (int r = 1; r <= list->Grid1->dataRowCnt(); ++r)
+        listed << list->Grid1->fieldText(r, QStringLiteral("快递单号"));
+    EXPECT_EQ(listed, (QStringList{"", "", "ZT0000000003", "ZT5550001111", ""}));
+    EXPECT_EQ(list->Grid1->activeRow(), 4); // still on the row the window left
+}
+
+// Two programs on one folder: the other deletes the newest waybill (key 5)
+// while this list shows it, and in one case prints a new waybill, which
+// takes key 5. Neither 录单号 nor 删除 here touches the other's row or
+// reports success; the clerk is told the row is gone.
+TEST_F(TrackingTest, ARowDeletedElsewhereIsNeitherNumberedNorDeletedEvenUnderItsKey) {
+    const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
+    auto table = [] {
+        QStringList out;
+        for (const auto &r : db().query(QStringLiteral("select 序号, 开单时间, 收件人姓名, ifnull(快递单号, '') from "
+                                                       "KD_业务_快递_开单_OK order by 序号"))
+                 .rows)
+            out << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+        return out;
+    };
+    for (const bool replaced : {true, false}) {
+        for (const char *command : {"录单号", "删除"}) {
+            SCOPED_TRACE(std::string(command) + (replaced ? " replaced" : " deleted"));
+            db().exec(QStringLiteral("delete from KD_业务_快递_开单_OK where 序号 > 4"));
+            addRow(5, today, {{"收件人姓名", QStringLiteral("甲三")}});
+            list->ChaXun();
+            ASSERT_EQ(keys(*list).value(0), QStringLiteral("5"));
+            auto other = testenv::openDb(home->dbPath());
+            other->exec(QStringLiteral("delete from KD_业务_快递_开单_OK where 序号 = 5"));
+            if (replaced)
+                other->exec(QStringLiteral("insert into KD_业务_快递_开单_OK (模板名称, 开单日期, 开单时间, 最后修改日期, "
+                                           "最后修改时间, 收件人姓名) values (?, ?, '09:15:00', ?, '09:15:00', '乙的新单')"),
+                            {kSample, day(today), day(today)});
+            const QStringList before = table();
+            ASSERT_EQ(before.size(), replaced ? 5 : 4);
+            boxes->calls.clear();
+            boxes->answer = MsgResult::Yes;
+            list->Grid1->setActiveCell(1, 1);
+            if (QByteArray(command) == "录单号") {
+                dh->prepare_jk2(list.get());
+                ASSERT_EQ(shownKey(), QStringLiteral("5"));
+                dh->FlatEdit1->setText(QStringLiteral("ZT0000000003"));
+                dh->PushButton_Click(0);
+                EXPECT_EQ(boxes->texts(), QStringList{gone});
+                EXPECT_TRUE(dh->listChanged());
+            } else {
+                list->Command1_Click(2);
+                EXPECT_EQ(boxes->texts(), (QStringList{"确实要删除此单吗？删除后将不能恢复！", gone}));
+                // The list shows what is stored now.
+                EXPECT_EQ(keys(*list), replaced ? (QStringList{"5", "4", "3", "2", "1"}) : (QStringList{"4", "3", "2", "1"}));
+            }
+            EXPECT_EQ(table(), before);
+        }
+    }
 }
 
 TEST_F(TrackingTest, AFailedSaveIsShownWithoutSuccess) {
-    dh->prepare_jk2(list->Grid1);
+    dh->prepare_jk2(list.get());
     db().exec(QStringLiteral("alter table KD_业务_快递_开单_OK rename to 历史_改名"));
     dh->FlatEdit1->setText(QStringLiteral("SF1"));
     dh->PushButton_Click(0);

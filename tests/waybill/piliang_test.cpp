@@ -474,6 +474,68 @@ TEST_F(BatchTest, DeleteIsAllOrNothing) {
     EXPECT_EQ(w.tickedCount(), 2);
 }
 
+// Two programs on one folder: the other deletes the newest batch row (key 5)
+// while this list shows it ticked, and in one case enters a new recipient,
+// which takes key 5. Deleting here, printing here and the print's mark leave
+// the other's row as it is and say the row is gone; none reports success.
+TEST_F(BatchTest, ARowDeletedElsewhereIsNeitherDeletedNorPrintedNorMarkedEvenUnderItsKey) {
+    const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
+    auto table = [] {
+        QStringList out;
+        for (const auto &r : db().query(QStringLiteral("select 序号, 状态, 录入时间, 收件人姓名 from KD_批量_收件人 "
+                                                       "order by 序号"))
+                 .rows)
+            out << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+        return out;
+    };
+    auto otherProgram = [this](bool replaced) {
+        auto other = testenv::openDb(home->dbPath());
+        other->exec(QStringLiteral("delete from KD_批量_收件人 where 序号 = 5"));
+        if (replaced)
+            other->exec(QStringLiteral("insert into KD_批量_收件人 (状态, 录入日期, 录入时间, 收件人姓名, 收件人手机) "
+                                       "values ('未打印', '2024-05-02', '09:00:00', '乙的客户', '13911112222')"));
+    };
+    for (const bool replaced : {true, false}) {
+        for (const char *command : {"删除", "打印", "打印标记"}) {
+            SCOPED_TRACE(std::string(command) + (replaced ? " replaced" : " deleted"));
+            db().exec(QStringLiteral("delete from KD_批量_收件人"));
+            addFive();
+            PdfPrinters out;
+            KuaiDiDan_PL w;
+            open(w);
+            tick(w, {5});
+            modal.count = QStringLiteral("200");
+            modal.keepFlag = true;
+            boxes->answer = MsgResult::Ok;
+            QStringList before;
+            if (QByteArray(command) == "打印标记") {
+                // The other program acts while the waybill is at the printer.
+                auto seam = std::make_shared<PrinterSeam>(*printerSeam());
+                seam->pdfFor = [&, toPdf = seam->pdfFor](const PrintJobInfo &job) {
+                    otherProgram(replaced);
+                    before = table();
+                    return toPdf(job);
+                };
+                setPrinterSeam(seam);
+            } else {
+                otherProgram(replaced);
+                before = table();
+            }
+            if (QByteArray(command) == "删除") {
+                w.Button1_Click(0);
+                EXPECT_EQ(boxes->texts(), (QStringList{"已选中了 1 条单据\r\n\r\n确定要全部删除吗？",
+                                                       "以下单据已在别处被删除，本次操作没有执行：\r\n5 戊收件"}));
+            } else {
+                print(w);
+                EXPECT_EQ(boxes->texts(), (QStringList{"已选中了 1 条单据\r\n\r\n确定要批量打印吗？", gone}));
+                EXPECT_EQ(out.jobs.size(), QByteArray(command) == "打印" ? 0u : 1u);
+            }
+            ASSERT_EQ(before.size(), replaced ? 5 : 4);
+            EXPECT_EQ(table(), before);
+        }
+    }
+}
+
 // A fresh folder stores no widths: every caption and every typical value shows
 // whole; long free texts (address) get room for 12 characters.
 TEST_F(BatchTest, WithoutStoredWidthsCaptionsAndTypicalValuesFit) {
