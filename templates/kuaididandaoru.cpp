@@ -120,6 +120,7 @@ void KuaiDiDanDaoRu::prepare_jk1(const QString &xh, const QString &mbmc, const Q
     Label_BiaoTi->setText(QStringLiteral("快递单-修改模板"));
     Text2->setText(xh);
     Text1[0]->setText(mbmc);
+    m_loadedName = mbmc;
     Combo1_0->setEditText(company);
     PushButton[0]->setVisible(false);
     PushButton[2]->setVisible(true);
@@ -251,9 +252,10 @@ void KuaiDiDanDaoRu::modifyTemplate() {
         return;
 
     platform::Database &db = MainModule::db();
-    const auto rs = db.query(QStringLiteral("select 序号,模板名称 from KD_快递单模板 where 序号 = ?"), {xh});
+    const core::LoadedRow loaded{xh.toLongLong(), {m_loadedName}};
+    const auto rs = core::readLoaded(db, templatestore::templateRowKind(), loaded, QStringLiteral("序号,模板名称"));
     if (rs.empty()) {
-        core::showError(kWindow, QStringLiteral("PushButton_Click"), QStringLiteral("找不到要修改的模板"));
+        core::showGone(templatestore::templateRowKind());
         return;
     }
     // Layout rows belong to the template's own name, whatever the name box says.
@@ -266,6 +268,13 @@ void KuaiDiDanDaoRu::modifyTemplate() {
     setBusy(true);
     {
         platform::Transaction t(db);
+        // Deleted elsewhere while the files were read: nothing is stored.
+        if (!core::rowStands(db, templatestore::templateRowKind(), loaded)) {
+            t.commit();
+            setBusy(false);
+            core::showGone(templatestore::templateRowKind());
+            return;
+        }
         const QString row = QStringLiteral("select * from KD_快递单模板 where 序号 = ?");
         if ((!picture.isEmpty() && !File_inout_DB::upGeShiFile(picture, row, QStringLiteral("图片"), {key})) ||
             (!report.isEmpty() && !File_inout_DB::upGeShiFile(report, row, QStringLiteral("格式文件"), {key}))) {

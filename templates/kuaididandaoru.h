@@ -30,7 +30,9 @@ public:
     // The management window whose list is reloaded after an import.
     QPointer<KuaiDiDanGeShi> geShi;
 
-    // Modify mode for one template, shown modal over aa.
+    // Modify mode for one template, shown modal over aa. The template is the
+    // one listed under that key and name: one deleted elsewhere meanwhile is
+    // not modified, whichever template has its key now.
     void jk1(QWidget *aa, const QString &xh, const QString &mbmc, const QString &company);
     void prepare_jk1(const QString &xh, const QString &mbmc, const QString &company);
     bool isModifyMode() const;
@@ -54,4 +56,6 @@ private:
     // lines). False after saying why.
     bool checkFiles(const QString &picture, const QString &report, const QString &layout, QStringList &lines);
     void setBusy(bool busy);
+
+    QString m_loadedName; // the name of the template modified, as listed
 };

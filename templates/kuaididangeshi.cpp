@@ -1,6 +1,7 @@
 #include "templates/kuaididangeshi.h"
 
 #include "core/errorbox.h"
+#include "core/loadedrow.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
 #include "core/windows.h"
@@ -102,55 +103,68 @@ void KuaiDiDanGeShi::jiazai() {
 }
 
 bool KuaiDiDanGeShi::del(const QString &xh, const QString &mbmc) {
+    const core::RowKind &kind = templatestore::templateRowKind();
     try {
         platform::Database &db = MainModule::db();
         platform::Transaction t(db);
-        db.exec(QStringLiteral("delete from KD_快递单模板 where 序号= ?"), {xh.toLongLong()});
-        db.exec(QStringLiteral("delete from KD_界面设置 where 模板名称=?"), {MainModule::clean_SqlStr_bound(mbmc)});
-        t.commit();
-        return true;
+        if (core::deleteLoaded(db, kind, {xh.toLongLong(), {mbmc}})) {
+            db.exec(QStringLiteral("delete from KD_界面设置 where 模板名称=?"), {MainModule::clean_SqlStr_bound(mbmc)});
+            t.commit();
+            return true;
+        }
     } catch (const platform::DbError &e) {
         core::showError(kWindow, QStringLiteral("del"), e.description());
         return false;
     }
+    core::showGone(kind);
+    initForm();
+    return false;
 }
 
 bool KuaiDiDanGeShi::insert_MoRen() {
+    const core::RowKind &kind = templatestore::templateRowKind();
+    QHash<qint64, Flags> now = m_loaded;
+    bool gone = false;
     try {
         platform::Database &db = MainModule::db();
         platform::Transaction t(db);
-        QHash<qint64, Flags> now = m_loaded;
-        qint64 newDefault = -1;
-        for (int r = 1; r <= Grid1->maxRows(); ++r) {
-            const qint64 xh = Grid1->text(ColXh, r).toLongLong();
-            auto it = m_loaded.constFind(xh);
+        std::optional<core::LoadedRow> newDefault;
+        for (int r = 1; r <= Grid1->maxRows() && !gone; ++r) {
+            const core::LoadedRow row{Grid1->text(ColXh, r).toLongLong(), {Grid1->text(ColName, r)}};
+            auto it = m_loaded.constFind(row.key);
             if (it == m_loaded.constEnd())
                 continue;
             const bool cy = Grid1->text(ColChangYong, r) == QLatin1String("1");
             const bool mr = Grid1->text(ColMoRen, r) == QLatin1String("1");
             if (cy != it->changYong)
-                db.exec(QStringLiteral("UPDATE KD_快递单模板 SET 常用=?  WHERE 序号 = ?"),
-                        {cy ? QStringLiteral("1") : QString(""), xh});
-            if (mr != it->moRen) {
+                gone = !core::updateLoaded(db, kind, row, QStringLiteral("常用=?"), {cy ? QStringLiteral("1") : QString("")});
+            if (mr != it->moRen && !gone) {
                 if (mr)
-                    newDefault = xh;
+                    newDefault = row;
                 else
-                    db.exec(QStringLiteral("UPDATE KD_快递单模板 SET 默认=''  WHERE 序号 = ?"), {xh});
+                    gone = !core::updateLoaded(db, kind, row, QStringLiteral("默认=''"), {});
             }
-            now[xh] = {cy, mr};
+            now[row.key] = {cy, mr};
         }
-        if (newDefault >= 0) {
+        if (newDefault && !gone) {
             // One default: every other row loses it, also one set meanwhile.
             db.exec(QStringLiteral("UPDATE KD_快递单模板 SET 默认='' WHERE 默认='1'"));
-            db.exec(QStringLiteral("UPDATE KD_快递单模板 SET 默认='1'  WHERE 序号 = ?"), {newDefault});
+            gone = !core::updateLoaded(db, kind, *newDefault, QStringLiteral("默认='1'"), {});
         }
-        t.commit();
-        m_loaded = now;
-        return true;
+        // A template deleted elsewhere: none of the flags is written.
+        if (!gone)
+            t.commit();
     } catch (const platform::DbError &e) {
         core::showError(kWindow, QStringLiteral("insert_MoRen"), e.description());
         return false;
     }
+    if (gone) {
+        core::showGone(kind);
+        initForm();
+        return false;
+    }
+    m_loaded = now;
+    return true;
 }
 
 void KuaiDiDanGeShi::done(int r) {

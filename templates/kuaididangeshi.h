@@ -26,9 +26,13 @@ public:
 
     void initForm();
     void jiazai();
-    // Deletes one template with its layout rows, in one transaction.
+    // Deletes one template with its layout rows, in one transaction; a
+    // template deleted elsewhere meanwhile (its key perhaps another's now)
+    // is said so, nothing is deleted and the list is loaded again.
     bool del(const QString &xh, const QString &mbmc);
-    // Writes the 常用 and 默认 flags the user changed in the grid.
+    // Writes the 常用 and 默认 flags the user changed in the grid, each to
+    // the template as listed; when one was deleted elsewhere none is
+    // written, the clerk is told and the list is loaded again (false).
     bool insert_MoRen();
     void Command_Click(int index);
 

@@ -15,6 +15,11 @@
 
 namespace templatestore {
 
+const core::RowKind &templateRowKind() {
+    static const core::RowKind k{QStringLiteral("KD_快递单模板"), QStringLiteral("序号"), {QStringLiteral("模板名称")}};
+    return k;
+}
+
 bool safeTemplateName(const QString &name) {
     // " . " would name the folder itself once trimmed.
     return platform::isSafePathComponent(name) && platform::isSafePathComponent(name.trimmed());

@@ -2,6 +2,8 @@
 // Checks shared by every way a template enters the store (local import,
 // modify, download): its name becomes a file name, its picture must be a
 // picture and its report layout must be one our report engine loads.
+#include "core/loadedrow.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -30,6 +32,10 @@ QString unloadableLayoutText(const QString &why);
 // The template server's root followed by request ("gslist.asp"); "" when no
 // http or https root is set, so nothing is requested.
 QString serverAddress(const QString &request);
+
+// A template row is named by its key (序号, which a later template may take
+// once this one is deleted) and its name, unique among the templates.
+const core::RowKind &templateRowKind();
 
 // The name of the default template (the first row flagged), nullopt when no
 // template is the default. Throws platform::DbError when the query fails.

@@ -440,6 +440,71 @@ TEST_F(TemplateWindows, DeleteRemovesTheTemplateAndItsLayoutRowsTogether) {
     EXPECT_EQ(w.Grid1->maxRows(), 1);
 }
 
+// Two programs on one folder: the other deletes the newest template (序号 2)
+// while this one lists it, and in one case imports a template, which takes
+// 序号 2. Deleting, modifying or flagging it here leaves the other's template
+// and every layout row as they are and says the template is gone.
+TEST_F(TemplateWindows, ATemplateDeletedElsewhereIsNeitherDeletedModifiedNorFlaggedEvenUnderItsKey) {
+    const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
+    auto tables = [] {
+        QStringList out = flags();
+        for (const auto &r : db().query(QStringLiteral("select 序号, length(图片), 模板名称 from KD_快递单模板 "
+                                                       "order by 序号"))
+                 .rows)
+            out << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString();
+        for (const auto &r : db().query(QStringLiteral("select 模板名称 from KD_界面设置 order by 编号")).rows)
+            out << r[0].toString();
+        return out;
+    };
+    const QString pic = fixtures::writePicture(*home, QStringLiteral("new.png"), 30, 12, Qt::green);
+    for (const bool replaced : {true, false}) {
+        for (const char *command : {"删除", "修改", "设为常用"}) {
+            SCOPED_TRACE(std::string(command) + (replaced ? " replaced" : " deleted"));
+            db().exec(QStringLiteral("delete from KD_快递单模板"));
+            db().exec(QStringLiteral("delete from KD_界面设置"));
+            addTemplate(1, QStringLiteral("A"), QStringLiteral("k"), {}, QStringLiteral("1"));
+            addTemplate(2, QStringLiteral("C"), QStringLiteral("k"), {}, {}, fixtures::png(10, 10, Qt::red));
+            KuaiDiDanGeShi w;
+            w.show();
+            ASSERT_EQ(w.Grid1->text(2, 2), QStringLiteral("C"));
+            {
+                auto other = testenv::openDb(home->dbPath());
+                other->exec(QStringLiteral("delete from KD_快递单模板 where 序号 = 2"));
+                if (replaced) {
+                    other->exec(QStringLiteral("insert into KD_快递单模板(序号,模板名称,备用字段1,图片) "
+                                               "values((select max(序号) + 1 from KD_快递单模板), '乙的模板', 'k', x'00')"));
+                    other->exec(QStringLiteral("insert into KD_界面设置(模板名称,控件名称,显示) values('乙的模板', 'Text1(0)', '1')"));
+                }
+            }
+            const QStringList before = tables();
+            boxes->calls.clear();
+            boxes->answer = platform::MsgResult::Yes;
+            w.Grid1->setActiveCell(2, 2);
+            if (QByteArray(command) == "删除") {
+                w.Command_Click(4);
+                EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("确实要删除模板格式“C”吗？删除后将不能恢复！"), gone}));
+            } else if (QByteArray(command) == "修改") {
+                KuaiDiDanDaoRu d;
+                d.prepare_jk1(w.Grid1->text(1, 2), w.Grid1->text(2, 2), w.Grid1->text(6, 2));
+                d.Text1[1]->setText(pic);
+                d.PushButton_Click(2);
+                EXPECT_EQ(boxes->texts(), QStringList{gone});
+            } else {
+                w.Grid1->userClick(4, 2); // 设为常用, written as the window closes
+                w.close();
+                EXPECT_EQ(boxes->texts(), QStringList{gone});
+                EXPECT_TRUE(w.isVisible()); // the list shows what is stored now
+                w.close();
+                EXPECT_FALSE(w.isVisible());
+            }
+            EXPECT_EQ(tables(), before);
+            if (QByteArray(command) != "修改") {
+                EXPECT_EQ(w.Grid1->text(2, 2), replaced ? QStringLiteral("乙的模板") : QString());
+            }
+        }
+    }
+}
+
 TEST_F(TemplateWindows, AnEmptyListDeletesNothingAndModifiesWithEmptyBoxes) {
     KuaiDiDanGeShi w;
     EXPECT_EQ(w.Grid1->maxRows(), 0);
