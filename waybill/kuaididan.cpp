@@ -856,11 +856,14 @@ bool KuaiDiDan::save_JieMian() {
     return true;
 }
 
-void KuaiDiDan::up_XianShi(const QString &bianHao, const QString &xianShi) {
-    platform::Database &db = MainModule::db();
-    platform::Transaction tx(db);
-    db.exec(QStringLiteral("update KD_界面设置 set 显示=? where 编号 = ?"), {xianShi, bianHao.toLongLong()});
-    tx.commit();
+const core::RowKind &KuaiDiDan::layoutRowKind() {
+    static const core::RowKind k{QStringLiteral("KD_界面设置"), QStringLiteral("编号"),
+                                 {QStringLiteral("模板名称"), QStringLiteral("控件名称")}};
+    return k;
+}
+
+bool KuaiDiDan::up_XianShi(const core::LoadedRow &bianHao, const QString &xianShi) {
+    return core::updateLoaded(MainModule::db(), layoutRowKind(), bianHao, QStringLiteral("显示=?"), {xianShi});
 }
 
 // ---------------------------------------------------------------- template picture

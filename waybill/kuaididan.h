@@ -5,6 +5,7 @@
 //
 // Lifetime: the caller creates it with new and calls one of jk1/jk2/jk3; the
 // window deletes itself once it has been closed.
+#include "core/loadedrow.h"
 #include "core/waybillfields.h"
 
 #include <QHash>
@@ -144,7 +145,10 @@ public:
     // Tab goes through the shown boxes of the sender, the recipient, then the
     // rest, each group in reading order, then the shown tick boxes.
     void setTabOrderByPlace();
-    void up_XianShi(const QString &bianHao, const QString &xianShi);
+    // Writes the shown flag of one layout row as listed (key, template and
+    // control); false, writing nothing, when that row no longer stands.
+    bool up_XianShi(const core::LoadedRow &bianHao, const QString &xianShi);
+    static const core::RowKind &layoutRowKind();
 
     // ---- printing (waybill/printing.cpp)
     // The report of the last print or preview; its print end reaches

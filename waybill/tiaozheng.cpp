@@ -30,7 +30,7 @@ QString tagOf(const QWidget *w) { return w->property("tag").toString(); }
 QString bound(const QString &text) { return MainModule::clean_SqlStr_bound(text); }
 
 // Grid columns of the element list.
-enum { ColBianHao = 1, ColKongJian = 2, ColYuanSu = 3, ColXianShi = 4 };
+enum { ColBianHao = 1, ColKongJian = 2, ColYuanSu = 3, ColXianShi = 4, ColMuBan = 5 };
 
 } // namespace
 
@@ -111,7 +111,8 @@ void TiaoZheng::init_Grid1() {
 
 void TiaoZheng::load_YuanSu(const QString &mbmc) {
     platform::RecordSet rs = MainModule::db().query(
-        QStringLiteral("select 编号,控件名称,附加数据 as 元素名称,显示 from KD_界面设置 where 模板名称=? order by rowid"),
+        QStringLiteral("select 编号,控件名称,附加数据 as 元素名称,显示,模板名称 from KD_界面设置 where 模板名称=? "
+                       "order by rowid"),
         {bound(mbmc)});
     Grid1->setDataSource(std::move(rs));
     Grid1->setMaxRows(Grid1->dataRowCnt());
@@ -119,6 +120,7 @@ void TiaoZheng::load_YuanSu(const QString &mbmc) {
     Grid1->setColWidth(ColKongJian, 0);
     Grid1->setColHidden(ColBianHao, true);
     Grid1->setColHidden(ColKongJian, true);
+    Grid1->setColHidden(ColMuBan, true);
     Grid1->setColWidth(ColYuanSu, 15);
     Grid1->setColWidth(ColXianShi, 6);
 }
@@ -134,11 +136,18 @@ void TiaoZheng::Grid1_ButtonClicked(int col, int row) {
     if (col != ColXianShi || row < 1)
         return;
     const bool on = Grid1->text(ColXianShi, row) == QLatin1String("1");
-    const QString bianHao = Grid1->text(ColBianHao, row);
+    // The layout row as listed: another program may have deleted the
+    // template and given its keys to another template's rows.
+    const auto rs = Grid1->dataSource();
+    const std::optional<core::LoadedRow> bianHao =
+        rs ? core::loadedRow(*rs, Grid1->recordOfRow(row), KuaiDiDan::layoutRowKind()) : std::nullopt;
+    if (!bianHao)
+        return;
     const QString t = Grid1->text(ColYuanSu, row);
     const QString xianShi = on ? QStringLiteral("1") : QStringLiteral("0");
     const QPointF marker = w->twipsOf(Command8).topLeft();
     const bool pictureHidden = !w->isShown(w->Image1);
+    bool stands = true;
     try {
         for (int i = 0; i < w->Text1.size(); ++i) {
             QLineEdit *box = w->Text1[i];
@@ -156,7 +165,7 @@ void TiaoZheng::Grid1_ButtonClicked(int col, int row) {
                 box->hide();
                 w->Label1[i]->hide();
             }
-            w->up_XianShi(bianHao, xianShi);
+            stands = w->up_XianShi(*bianHao, xianShi) && stands;
         }
         for (QCheckBox *tick : w->CheckBox2) {
             if (tagOf(tick) != t)
@@ -169,16 +178,19 @@ void TiaoZheng::Grid1_ButtonClicked(int col, int row) {
             } else {
                 tick->hide();
             }
-            w->up_XianShi(bianHao, xianShi);
+            stands = w->up_XianShi(*bianHao, xianShi) && stands;
         }
         if (t == KuaiDiDan::kPictureTag) {
             w->Image1->setVisible(on);
             w->show_BiaoQian();
-            w->up_XianShi(bianHao, xianShi);
+            stands = w->up_XianShi(*bianHao, xianShi) && stands;
         }
     } catch (const std::exception &e) {
         core::showError(KuaiDiDan::kName, QStringLiteral("up_XianShi"), describe(e));
+        return;
     }
+    if (!stands)
+        core::showGone(KuaiDiDan::layoutRowKind());
 }
 
 // ---------------------------------------------------------------- keys

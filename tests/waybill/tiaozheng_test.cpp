@@ -271,6 +271,44 @@ TEST_F(AdjustTest, TheElementListShowsEveryRowTickedByItsShownFlag) {
     EXPECT_EQ(t->Grid1->text(4, listRow(QStringLiteral("自定义1"))), QStringLiteral("0"));
 }
 
+// Two programs on one folder: the other deletes the newest layout row of
+// the template shown here and, in one case, stores a row of another template,
+// which takes its key. Ticking that element here leaves the other's row as
+// it is and says the row is gone.
+TEST_F(AdjustTest, ALayoutRowDeletedElsewhereIsNotFlaggedEvenUnderItsKey) {
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "deleted");
+        enter();
+        const platform::RecordSet newest = db().query(
+            QStringLiteral("select 编号, 附加数据 from KD_界面设置 where 编号 = (select max(编号) from KD_界面设置)"));
+        ASSERT_EQ(newest.size(), 1);
+        const QString tag = newest.text(0, QStringLiteral("附加数据"));
+        ASSERT_GT(listRow(tag), 0);
+        {
+            auto other = testenv::openDb(home->dbPath());
+            other->exec(QStringLiteral("delete from KD_界面设置 where 编号 = ?"), {newest.value(0, QStringLiteral("编号"))});
+            if (replaced)
+                other->exec(QStringLiteral("insert into KD_界面设置(模板名称,控件名称,附加数据,显示) "
+                                           "values('乙的模板', 'Text1(0)', '寄件人姓名', '1')"));
+        }
+        auto rows = [] {
+            QStringList out;
+            for (const auto &r : db().query(QStringLiteral("select 编号, 模板名称, 控件名称, 显示 from KD_界面设置 "
+                                                           "order by 编号"))
+                     .rows)
+                out << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString() + ' ' + r[3].toString();
+            return out;
+        };
+        const QStringList before = rows();
+        boxes->calls.clear();
+        toggle(tag);
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该记录已在别处被删除，本次操作没有执行。")});
+        EXPECT_EQ(rows(), before);
+        w->TiaoZhengJieMian_Click(); // leaves the adjustment
+        db().exec(QStringLiteral("delete from KD_界面设置 where 模板名称 = '乙的模板'"));
+    }
+}
+
 TEST_F(AdjustTest, UntickingThePictureShowsLabelsAndTickingHidesThem) {
     enter();
     toggle(KuaiDiDan::kPictureTag);
