@@ -4,6 +4,7 @@
 #include "app/widgets.h"
 
 #include "core/errorbox.h"
+#include "core/loadedrow.h"
 #include "core/mainmodule.h"
 #include "core/password.h"
 #include "core/settings.h"
@@ -149,7 +150,9 @@ int CaoZuoYuan::del() {
     }
     try {
         // The operator's denials stay; ids are never given out again.
-        MainModule::db().exec(QStringLiteral("delete from 用户表 where YongHuID = ?"), {number});
+        // Deleted elsewhere already: said so, and the list shows it gone.
+        if (MainModule::db().exec(QStringLiteral("delete from 用户表 where YongHuID = ?"), {number}) != 1)
+            core::showGone();
         return 0;
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("del"), core::describe(e));
@@ -198,8 +201,10 @@ int CaoZuoYuanAdd::updateCP() {
         const qint64 id = MainModule::trimBlanks(Text_1->text()).toLongLong(&ok);
         if (!ok)
             throw std::runtime_error("操作员编号无效");
-        MainModule::db().exec(QStringLiteral("update 用户表 set YongHuMing = ? where YongHuID = ?"),
-                              {MainModule::clean_SqlStr_bound(Text_0->text()), id});
+        // Deleted elsewhere: said so; the dialog closes on the list read anew.
+        if (MainModule::db().exec(QStringLiteral("update 用户表 set YongHuMing = ? where YongHuID = ?"),
+                                  {MainModule::clean_SqlStr_bound(Text_0->text()), id}) != 1)
+            core::showGone();
         return 0;
     } catch (const std::exception &e) {
         core::showError(kName, QStringLiteral("updateCP"), core::describe(e));

@@ -97,4 +97,6 @@ void showGone(const RowKind &kind) {
     platform::msgbox(goneText(kind), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok, QStringLiteral("提示"));
 }
 
+void showGone() { showGone(RowKind{}); }
+
 } // namespace core

@@ -57,5 +57,7 @@ bool rowStands(platform::Database &db, const RowKind &kind, const LoadedRow &row
 // did nothing.
 QString goneText(const RowKind &kind);
 void showGone(const RowKind &kind);
+// The box for a row that was deleted: a command that found no row.
+void showGone();
 
 } // namespace core

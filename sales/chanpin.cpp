@@ -3,6 +3,7 @@
 #include "core/companyheader.h"
 #include "core/danjia.h"
 #include "core/errorbox.h"
+#include "core/loadedrow.h"
 #include "core/mainmodule.h"
 #include "core/my_mod.h"
 #include "core/pick.h"
@@ -540,9 +541,10 @@ int ChanPinAdd::updateChanPin() {
     QVariantList params = values();
     params << MainModule::clean_SqlStr_bound(Text2->text());
     try {
-        MainModule::db().exec(QStringLiteral("update DT_产品档案 set 产品编号 = ?, 拼音码 = ?, 产品名称 = ?, 规格 = ?, 单位 = ?, "
-                                             "单价 = ?, 成本价 = ?, 产品类别 = ?, 备注 = ?, 状态 = ? where 序号 = ?"),
-                              params);
+        if (MainModule::db().exec(QStringLiteral("update DT_产品档案 set 产品编号 = ?, 拼音码 = ?, 产品名称 = ?, 规格 = ?, "
+                                                 "单位 = ?, 单价 = ?, 成本价 = ?, 产品类别 = ?, 备注 = ?, 状态 = ? where 序号 = ?"),
+                                  params) != 1)
+            return 2; // deleted elsewhere
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是ChanPinAdd") + core::describe(e));
         return 1;

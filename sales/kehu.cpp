@@ -2,6 +2,7 @@
 
 #include "core/companyheader.h"
 #include "core/errorbox.h"
+#include "core/loadedrow.h"
 #include "core/mainmodule.h"
 #include "core/my_mod.h"
 #include "core/pinyin.h"
@@ -365,10 +366,11 @@ int KeHuAdd::updateKeHu() {
     QVariantList params = values();
     params << MainModule::clean_SqlStr_bound(Text1[0]->text());
     try {
-        MainModule::db().exec(QStringLiteral("update DT_客户档案 set 客户名称 = ?, 简称 = ?, 地址 = ?, 联系人 = ?, "
-                                             "联系电话 = ?, 送货车号 = ?, 业务员 = ?, 付款方式 = ?, 传真 = ?, email = ?, "
-                                             "手机 = ?, 备注 = ?, 拼音码 = ?, 客户编码 = ? where 编号 = ?"),
-                              params);
+        if (MainModule::db().exec(QStringLiteral("update DT_客户档案 set 客户名称 = ?, 简称 = ?, 地址 = ?, 联系人 = ?, "
+                                                 "联系电话 = ?, 送货车号 = ?, 业务员 = ?, 付款方式 = ?, 传真 = ?, email = ?, "
+                                                 "手机 = ?, 备注 = ?, 拼音码 = ?, 客户编码 = ? where 编号 = ?"),
+                                  params) != 1)
+            return 2; // deleted elsewhere
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是KeHuAdd") + core::describe(e));
         return 1;

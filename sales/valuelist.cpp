@@ -1,6 +1,7 @@
 #include "sales/valuelist.h"
 
 #include "core/errorbox.h"
+#include "core/loadedrow.h"
 #include "core/mainmodule.h"
 #include "core/sqltext.h"
 #include "platform/controls/controls.h"
@@ -26,9 +27,12 @@ bool deleteListRow(const QString &window, const QString &table, const QString &k
     if (platform::msgbox(question, MsgIcon::Information, MsgButtons::YesNo, QStringLiteral("提示")) != MsgResult::Yes)
         return false;
     try {
-        MainModule::db().exec(QStringLiteral("delete from %1 where %2 = ?").arg(platform::quoteIdent(table),
-                                                                                  platform::quoteIdent(key)),
-                              {id});
+        if (MainModule::db().exec(QStringLiteral("delete from %1 where %2 = ?").arg(platform::quoteIdent(table),
+                                                                                      platform::quoteIdent(key)),
+                                  {id}) != 1) {
+            core::showGone();
+            return true;
+        }
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是%1，过程是del").arg(window) + core::describe(e));
         platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Exclamation, MsgButtons::Ok, title);
@@ -39,6 +43,10 @@ bool deleteListRow(const QString &window, const QString &table, const QString &k
 }
 
 bool reportSave(int result, bool added) {
+    if (result == 2) {
+        core::showGone();
+        return false;
+    }
     if (result != 0) {
         platform::msgbox(added ? QStringLiteral("添加出错！") : QStringLiteral("修改出错！"), MsgIcon::Exclamation,
                          MsgButtons::Ok, QStringLiteral("提示"));
@@ -157,10 +165,11 @@ int ValueListAdd::updateRow() {
     }
     values << MainModule::clean_SqlStr_bound(Text1_0->text());
     try {
-        MainModule::db().exec(QStringLiteral("update %1 set %2 where %3 = ?")
-                                  .arg(platform::quoteIdent(m_table), sets.join(QLatin1Char(',')),
-                                       platform::quoteIdent(m_key)),
-                              values);
+        if (MainModule::db().exec(QStringLiteral("update %1 set %2 where %3 = ?")
+                                      .arg(platform::quoteIdent(m_table), sets.join(QLatin1Char(',')),
+                                           platform::quoteIdent(m_key)),
+                                  values) != 1)
+            return 2;
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是") + objectName() + core::describe(e));
         return 1;

@@ -21,14 +21,16 @@ namespace sales {
 // "提示"); on Yes deletes the row of table whose key column is id. A failure
 // shows "出错了，位置是<window>，过程是del" + the description, then
 // "操作失败" (exclamation icon); success shows "删除成功" (no icon). These
-// two carry `title`, the error box the program's title. True when the row
-// was deleted.
+// two carry `title`, the error box the program's title. A row another
+// program deleted meanwhile shows the deleted-elsewhere box instead of
+// "删除成功". True when the list is to be loaded again (deleted, or gone).
 bool deleteListRow(const QString &window, const QString &table, const QString &key, const QVariant &id,
                    const QString &question, const QString &title);
 
-// What the dialogs show after a save that returned `result` (0 written):
-// "成功！" (no icon), else "添加出错！" or "修改出错！" (exclamation icon), all
-// titled "提示". True when written.
+// What the dialogs show after a save that returned `result` (0 written, 2
+// the row was deleted elsewhere, any other a failure already shown):
+// "成功！" (no icon), the deleted-elsewhere box, else "添加出错！" or
+// "修改出错！" (exclamation icon), all titled "提示". True when written.
 bool reportSave(int result, bool added);
 
 class ValueList;

@@ -487,6 +487,32 @@ TEST_F(OperatorTest, NamesAreStoredAsTypedAndFailedChangesSaySo) {
     EXPECT_EQ(w.Grid1->fieldText(3, QStringLiteral("姓名")), QStringLiteral("O'Neil"));
 }
 
+// Two programs on one folder: the other deletes the operator this list
+// shows (operator numbers are never given again). Renaming or deleting it
+// here writes nothing and says it is gone.
+TEST_F(OperatorTest, AnOperatorDeletedElsewhereIsNeitherRenamedNorDeletedAndTheClerkIsTold) {
+    const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
+    for (const int button : {1, 2}) {
+        SCOPED_TRACE(button == 1 ? "修改" : "删除");
+        const qint64 id = addOperator(QStringLiteral("张三"), QStringLiteral("z"));
+        CaoZuoYuan w;
+        selectId(w, id);
+        testenv::openDb(home->dbPath())->exec(QStringLiteral("delete from 用户表 where YongHuID = ?"), {id});
+        boxes->calls.clear();
+        boxes->answer = platform::MsgResult::Yes;
+        modal.actions[QStringLiteral("CaoZuoYuanAdd")] = [](QWidget *dlg) {
+            auto *d = static_cast<CaoZuoYuanAdd *>(dlg);
+            d->Text_0->setText(QStringLiteral("李四"));
+            d->Command_Click(2);
+        };
+        w.PushButton_Click(button);
+        EXPECT_EQ(boxes->texts(), button == 1 ? QStringList{gone} : (QStringList{"确实要删除吗？", gone}));
+        EXPECT_EQ(MainModule::db().scalar(QStringLiteral("select group_concat(YongHuMing) from 用户表")).toString(),
+                  QStringLiteral("系统管理员"));
+        EXPECT_EQ(w.Grid1->maxRows(), 1); // listed again
+    }
+}
+
 // ---------------------------------------------------------------- password
 
 TEST_F(OperatorTest, PasswordChangeChecksTheOldAndStoresOnlyTheNew) {

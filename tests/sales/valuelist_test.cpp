@@ -164,6 +164,70 @@ TEST_F(ValueListTest, DeleteAsksAndRemovesTheCurrentRow) {
     EXPECT_EQ(db().scalar(QStringLiteral("select 业务员 from DT_客户档案")).toString(), QStringLiteral("老王"));
 }
 
+// Two programs on one folder: the other deletes the row this list shows.
+// Customers, products, basic data and salesmen never give a deleted key
+// again, so no other row can be hit; 修改 and 删除 here write nothing, report
+// no success and say the row is gone.
+TEST_F(ValueListTest, ARowDeletedElsewhereIsNeitherChangedNorDeletedReportingNoSuccess) {
+    MainModule::CaoZuoYuan_ID = QStringLiteral("1");
+    const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
+    const struct {
+        const char *table, *dialog;
+        int saveEdit; // the dialog's 保存修改
+        const char *question;
+        std::function<std::unique_ptr<core::ListWindow>()> open;
+    } cases[] = {
+        {"DT_客户档案", "KeHuAdd", 2, "确实要删除此客户吗？", [] { return std::make_unique<KeHu>(); }},
+        {"DT_产品档案", "ChanPinAdd", 3, "确实要删除此产品吗？", [] { return std::make_unique<ChanPin>(); }},
+        {"DT_基础资料", "ZiLiaoAdd", 2, "确实要删除吗？",
+         [] {
+             auto w = std::make_unique<ZiLiao>();
+             w->setLeiBie(QStringLiteral("付款方式"));
+             return w;
+         }},
+        {"DT_业务员", "YeWuYuanAdd", 2, "确实要删除此业务员吗？", [] { return std::make_unique<YeWuYuan>(); }},
+    };
+    db().exec(QStringLiteral("insert into DT_客户档案 (客户名称) values ('甲')"));
+    db().exec(QStringLiteral("insert into DT_产品档案 (产品名称, 产品编号) values ('螺丝', 'P1')"));
+    db().exec(QStringLiteral("insert into DT_业务员 (姓名, 电话) values ('老王', '1')"));
+    for (const auto &c : cases) {
+        for (const char *command : {"修改", "删除"}) {
+            SCOPED_TRACE(std::string(c.table) + ' ' + command);
+            const QString table = QString::fromUtf8(c.table);
+            std::unique_ptr<core::ListWindow> w = c.open();
+            ASSERT_GE(w->Grid1->maxRows(), 1);
+            w->Grid1->setActiveCell(1, 1);
+            const QString key = w->Grid1->text(1, 1);
+            auto other = testenv::openDb(home->dbPath());
+            other->exec(QStringLiteral("begin"));
+            other->exec(QStringLiteral("create temp table saved as select * from %1 where rowid = ?").arg(table),
+                        {key.toLongLong()});
+            other->exec(QStringLiteral("delete from %1 where rowid = ?").arg(table), {key.toLongLong()});
+            other->exec(QStringLiteral("commit"));
+            const int before = db().scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+            boxes->calls.clear();
+            boxes->answer = MsgResult::Yes;
+            if (QByteArray(command) == "修改") {
+                modal.actions[QString::fromUtf8(c.dialog)] = [&](QWidget *d) {
+                    auto *saveEdit = d->findChild<QPushButton *>(QStringLiteral("Command1_%1").arg(c.saveEdit));
+                    ASSERT_NE(saveEdit, nullptr);
+                    saveEdit->click();
+                };
+                w->Command1_Click(1);
+                EXPECT_EQ(boxes->texts(), QStringList{gone});
+            } else {
+                w->Command1_Click(2);
+                EXPECT_EQ(boxes->texts(), (QStringList{QString::fromUtf8(c.question), gone}));
+                EXPECT_NE(w->Grid1->text(1, 1), key); // listed again
+            }
+            EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(), before);
+            // The row comes back for the next command.
+            other->exec(QStringLiteral("insert into %1 select * from temp.saved").arg(table));
+        }
+    }
+    MainModule::CaoZuoYuan_ID.clear();
+}
+
 TEST_F(ValueListTest, SalesmanDialogStoresNameAndTelephoneAndReportsAFailedWrite) {
     YeWuYuan w;
     modal.actions[QStringLiteral("YeWuYuanAdd")] = [](QWidget *d) {
