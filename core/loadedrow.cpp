@@ -20,11 +20,10 @@ QString whereLoaded(const RowKind &kind, const LoadedRow &row, QVariantList &par
 
 } // namespace
 
-std::optional<LoadedRow> loadedRow(const platform::RecordSet &rs, int record, const RowKind &kind,
-                                   const QString &keyAs) {
+std::optional<LoadedRow> loadedRow(const platform::RecordSet &rs, int record, const RowKind &kind) {
     if (record < 0 || record >= rs.size())
         return std::nullopt;
-    const int keyColumn = rs.columnIndex(keyAs.isEmpty() ? kind.key : keyAs);
+    const int keyColumn = rs.columnIndex(kind.key);
     if (keyColumn < 0)
         return std::nullopt;
     const auto &values = rs.rows[size_t(record)];

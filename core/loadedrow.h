@@ -31,10 +31,8 @@ struct LoadedRow {
 };
 
 // The row from a record set holding the key and the identity columns under
-// their own names or, for the key, under keyAs; none when a column is
-// missing or the key is no number.
-std::optional<LoadedRow> loadedRow(const platform::RecordSet &rs, int record, const RowKind &kind,
-                                   const QString &keyAs = {});
+// their own names; none when a column is missing or the key is no number.
+std::optional<LoadedRow> loadedRow(const platform::RecordSet &rs, int record, const RowKind &kind);
 
 // The row under that key as it stands now; none when there is none.
 std::optional<LoadedRow> readRow(platform::Database &db, const RowKind &kind, qint64 key);
