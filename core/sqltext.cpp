@@ -214,36 +214,29 @@ QString morePlaces(const QString &pattern, int places) {
     const QString more = QString(places - decimals, QLatin1Char('#'));
     return pat.insert(last + 1, dot >= 0 && dot <= last ? more : QLatin1Char('.') + more);
 }
+
+// value in the pattern widened to `places` decimals; no point of its own
+// when the value is whole and the pattern asks for no decimals.
+QString formatKept(double value, const QString &pattern, int places) {
+    if (pattern.isEmpty())
+        return FormatShu(value, pattern);
+    return formatNumber(value, morePlaces(pattern, places), false);
+}
+
+QString formatKept(const QString &text, const QString &pattern, int places) {
+    bool ok = false;
+    const double d = leadingNumber(text, &ok);
+    return ok ? formatKept(d, pattern, places) : QString();
+}
 } // namespace
 
 QString shuLiangPattern(const QString &pattern) { return morePlaces(pattern, kShuLiangDecimals); }
-
 QString danJiaPattern(const QString &pattern) { return morePlaces(pattern, kDanJiaDecimals); }
 
-QString FormatDanJia(double value, const QString &pattern) {
-    if (pattern.isEmpty())
-        return FormatShu(value, pattern);
-    return formatNumber(value, danJiaPattern(pattern), false);
-}
-
-QString FormatDanJia(const QString &text, const QString &pattern) {
-    bool ok = false;
-    const double d = leadingNumber(text, &ok);
-    return ok ? FormatDanJia(d, pattern) : QString();
-}
-
-QString FormatShuLiang(double value, const QString &pattern) {
-    if (pattern.isEmpty())
-        return FormatShu(value, pattern);
-    // No point of its own when the quantity is whole and the pattern asks for no decimals.
-    return formatNumber(value, shuLiangPattern(pattern), false);
-}
-
-QString FormatShuLiang(const QString &text, const QString &pattern) {
-    bool ok = false;
-    const double d = leadingNumber(text, &ok);
-    return ok ? FormatShuLiang(d, pattern) : QString();
-}
+QString FormatShuLiang(double value, const QString &pattern) { return formatKept(value, pattern, kShuLiangDecimals); }
+QString FormatShuLiang(const QString &text, const QString &pattern) { return formatKept(text, pattern, kShuLiangDecimals); }
+QString FormatDanJia(double value, const QString &pattern) { return formatKept(value, pattern, kDanJiaDecimals); }
+QString FormatDanJia(const QString &text, const QString &pattern) { return formatKept(text, pattern, kDanJiaDecimals); }
 
 namespace {
 // Writes d in the pattern; a pattern whose decimals are all optional writes
