@@ -42,7 +42,7 @@ QString danJiaByGuiZe(const QString &rule, const QVariant &chanPinDanJia, const 
         price = getKeHuDanJia(keHuBM, chanPinBH);
     else if (rule == QLatin1String("3"))
         price = get_ShangCiJia(keHuMC, chanPinBH);
-    return MainModule::FormatShu(price, pattern);
+    return MainModule::FormatDanJia(price, pattern);
 }
 
 } // namespace my_mod

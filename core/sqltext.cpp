@@ -140,6 +140,10 @@ bool isShuZi(const QString &text) {
     return numeric.match(text).hasMatch();
 }
 
+bool isPlainNumber(const QString &text) {
+    return isShuZi(text) && !text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+}
+
 QString get_ZhongJianStr(const QString &text, const QString &startMark, const QString &endMark) {
     // 1-based positions, 0 when absent, both marks searched from the start.
     qsizetype s = text.indexOf(startMark);
@@ -193,7 +197,9 @@ std::pair<qsizetype, qsizetype> numberSpan(const QString &pat) {
 
 QString FormatShu(double d, const QString &fmt) { return formatNumber(d, fmt, true); }
 
-QString shuLiangPattern(const QString &pattern) {
+namespace {
+// The pattern with its decimal places filled up to `places` with optional ones.
+QString morePlaces(const QString &pattern, int places) {
     QString pat = pattern.section(QLatin1Char(';'), 0, 0);
     const auto [first, last] = numberSpan(pat);
     if (first < 0)
@@ -203,24 +209,34 @@ QString shuLiangPattern(const QString &pattern) {
     if (dot >= 0 && dot <= last)
         for (qsizetype i = dot + 1; i <= last; ++i)
             decimals += pat[i] == QLatin1Char('#') || pat[i] == QLatin1Char('0');
-    if (decimals >= kShuLiangDecimals)
+    if (decimals >= places)
         return pattern;
-    const QString more = QString(kShuLiangDecimals - decimals, QLatin1Char('#'));
+    const QString more = QString(places - decimals, QLatin1Char('#'));
     return pat.insert(last + 1, dot >= 0 && dot <= last ? more : QLatin1Char('.') + more);
 }
 
-QString FormatShuLiang(double value, const QString &pattern) {
+// value in the pattern widened to `places` decimals; no point of its own
+// when the value is whole and the pattern asks for no decimals.
+QString formatKept(double value, const QString &pattern, int places) {
     if (pattern.isEmpty())
         return FormatShu(value, pattern);
-    // No point of its own when the quantity is whole and the pattern asks for no decimals.
-    return formatNumber(value, shuLiangPattern(pattern), false);
+    return formatNumber(value, morePlaces(pattern, places), false);
 }
 
-QString FormatShuLiang(const QString &text, const QString &pattern) {
+QString formatKept(const QString &text, const QString &pattern, int places) {
     bool ok = false;
     const double d = leadingNumber(text, &ok);
-    return ok ? FormatShuLiang(d, pattern) : QString();
+    return ok ? formatKept(d, pattern, places) : QString();
 }
+} // namespace
+
+QString shuLiangPattern(const QString &pattern) { return morePlaces(pattern, kShuLiangDecimals); }
+QString danJiaPattern(const QString &pattern) { return morePlaces(pattern, kDanJiaDecimals); }
+
+QString FormatShuLiang(double value, const QString &pattern) { return formatKept(value, pattern, kShuLiangDecimals); }
+QString FormatShuLiang(const QString &text, const QString &pattern) { return formatKept(text, pattern, kShuLiangDecimals); }
+QString FormatDanJia(double value, const QString &pattern) { return formatKept(value, pattern, kDanJiaDecimals); }
+QString FormatDanJia(const QString &text, const QString &pattern) { return formatKept(text, pattern, kDanJiaDecimals); }
 
 namespace {
 // Writes d in the pattern; a pattern whose decimals are all optional writes

@@ -20,6 +20,12 @@ QString trimBlanks(const QString &text);
 // Largest value of field in table, 0 for an empty table; reports its own failure.
 qint32 get_Max_id(const QString &field, const QString &table);
 bool isShuZi(const QString &text);
+// A number as a price, quantity or amount of a delivery-note line is written:
+// ASCII digits with at most one point, an optional leading sign, blanks
+// around. The note reads such a text as the number it shows (Val); a text
+// isShuZi also takes but Val reads otherwise (an exponent: "1e3" would be 1)
+// is no such number.
+bool isPlainNumber(const QString &text);
 QString get_ZhongJianStr(const QString &text, const QString &startMark, const QString &endMark);
 QString FormatShu(const QString &text, const QString &fmt);
 // The same for a value already at hand.
@@ -36,6 +42,15 @@ QString FormatShuLiang(const QString &text, const QString &pattern);
 QString shuLiangPattern(const QString &pattern);
 // The decimals a quantity keeps.
 constexpr int kShuLiangDecimals = 4;
+// A price in its pattern (单价格式), as FormatShuLiang shows a quantity: at
+// least the pattern's decimals and grouping, and every further decimal the
+// stored price has (up to kDanJiaDecimals), so a price is never shown other
+// than the amount is computed with ("#0.00": 1.555 gives "1.555", 2 "2.00").
+QString FormatDanJia(double value, const QString &pattern);
+QString FormatDanJia(const QString &text, const QString &pattern);
+// The pattern FormatDanJia writes with, for a report's display format.
+QString danJiaPattern(const QString &pattern);
+constexpr int kDanJiaDecimals = 10;
 // The number at the start of a text as the entry boxes read it (blanks
 // skipped, 0 when the text starts with no number).
 double Val(const QString &text);

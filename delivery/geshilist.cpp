@@ -144,8 +144,11 @@ DaYinSheZhi::DaYinSheZhi(QWidget *parent) : QDialog(parent) {
     auto *form = new QFormLayout(page);
     Check1 = new QCheckBox(QStringLiteral("打印默认不显示单价"), page);
     form->addRow(Check1);
+    // Nothing stores or prints these texts: read-only, so no text is taken
+    // that "设置成功" would then lose.
     for (const char *label : {"制单人：", "附  注：", "几联以及颜色说明"}) {
         auto *box = new QLineEdit(page);
+        box->setReadOnly(true);
         Text1 << box;
         form->addRow(QString::fromUtf8(label), box);
     }

@@ -46,7 +46,7 @@ public:
     explicit DaYinSheZhi(QWidget *parent = nullptr);
 
     QCheckBox *Check1; // 打印默认不显示单价
-    // 制单人, 附注, 几联以及颜色说明: shown, neither stored nor read.
+    // 制单人, 附注, 几联以及颜色说明: shown read-only, neither stored nor read.
     QList<QLineEdit *> Text1;
     QList<QPushButton *> Command1; // 0 取消, 1 确定
 

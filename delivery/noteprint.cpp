@@ -22,6 +22,9 @@ Report *DaYin(QObject *parent, const NoteRef &note, const QString &strGeShi, con
                          QStringLiteral(" where T_开单_主信息.序号 = ? and T_开单_主信息.送货单号 = ? "
                                         "order by T_开单_明细.序号"),
                      {note.key, note.number.trimmed()});
+    // Deleted while a preview stood open: no page of it is printed.
+    if (note.key != 0)
+        report->setPrintCheck([note] { return printable(note); });
     return report;
 }
 
@@ -33,12 +36,15 @@ void Report_Initialize(Report &report, const QString &XSDanJia) {
     const QString quantity = MainModule::shuLiangPattern(my_mod::get_GeShi(QStringLiteral("数量格式")));
     report.setFieldFormat(QStringLiteral("数量"), quantity);
     report.setSumFormat(QStringLiteral("数量"), quantity);
-    report.setFieldFormat(QStringLiteral("单价"), my_mod::get_GeShi(QStringLiteral("单价格式")));
+    // Prices as stored, as the amounts are computed with them.
+    report.setFieldFormat(QStringLiteral("单价"), MainModule::danJiaPattern(my_mod::get_GeShi(QStringLiteral("单价格式"))));
     const QString amount = my_mod::get_GeShi(QStringLiteral("金额格式"));
     report.setFieldFormat(QStringLiteral("金额"), amount);
     report.setControlFormat(QStringLiteral("小写金额值"), amount);
+    // Without prices the lines' amounts are empty: a total would read 0.00.
     if (XSDanJia == QStringLiteral("-1"))
-        report.setControlVisible(QStringLiteral("大写金额值"), false);
+        for (const char *total : {"大写金额值", "小写金额值"})
+            report.setControlVisible(QString::fromUtf8(total), false);
 }
 
 } // namespace delivery

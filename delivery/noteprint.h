@@ -25,7 +25,8 @@ platform::report::Report *DaYin(QObject *parent, const NoteRef &note, const QStr
 // column alone leaves the layout's text; the logo from the stored bytes into
 // LOGOIMAGE); always the number formats of 数量 (quantities as stored, in
 // at least 数量格式, and their sums too), 单价, 金额 and 小写金额值;
-// 大写金额值 hidden when XSDanJia is "-1". Names the layout lacks are skipped.
+// 大写金额值 and 小写金额值 hidden when XSDanJia is "-1". Names the layout
+// lacks are skipped.
 void Report_Initialize(platform::report::Report &report, const QString &XSDanJia);
 
 } // namespace delivery

@@ -143,7 +143,13 @@ void PiLiangHK::text_Enter() {
         if (date.isEmpty()) {
             platform::msgbox(QStringLiteral("日期格式不正确！"), MsgIcon::Information, MsgButtons::Ok,
                              QStringLiteral("系统信息"));
-        } else if (check_DanHao(number)) {
+        } else if (!check_DanHao(number)) {
+            // Its box said why.
+        } else if (m_keys.contains(m_checkedKey)) {
+            // Scanned twice: the note stands in the list once and is counted once.
+            platform::msgbox(QStringLiteral("该单号已在列表中"), MsgIcon::Information, MsgButtons::Ok,
+                             QStringLiteral("系统信息"));
+        } else {
             const int row = fpSpread1->maxRows() + 1;
             fpSpread1->setMaxRows(row);
             fpSpread1->setText(1, row, number);
@@ -411,6 +417,9 @@ void PiLiangDaYin::pl_print() {
         settings.copies = chosen.copies;
         settings.pdfBatch = pdf;
         if (!Report->print()) {
+            // Deleted since the check above: its box has said so; the run goes on.
+            if (Report->lastError().isEmpty())
+                continue;
             failure = Report->lastError();
             break;
         }

@@ -849,6 +849,13 @@ void SongHuoDan2::rq1_Click(const QDate &date) {
 
 // ---------------------------------------------------------------- events
 
+void SongHuoDan2::reject() {
+    if (m_closing)
+        QDialog::reject();
+    else
+        close();
+}
+
 void SongHuoDan2::closeEvent(QCloseEvent *e) {
     if (!model.Form_QueryUnload()) {
         e->ignore();
@@ -856,8 +863,9 @@ void SongHuoDan2::closeEvent(QCloseEvent *e) {
         return;
     }
     model.strGeShi.clear();
-    e->accept();
-    QDialog::closeEvent(e);
+    m_closing = true;
+    QDialog::closeEvent(e); // hides the dialog through reject()
+    m_closing = false;
 }
 
 void SongHuoDan2::mousePressEvent(QMouseEvent *e) {

@@ -110,6 +110,10 @@ public:
     void hideProductList() override;
     void czDB_Temp() override;
 
+    // Esc and every other way out close the window through closeEvent,
+    // which asks about unsaved lines as 关闭 does.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -132,6 +136,7 @@ private:
     int currentProduct() const;
 
     bool m_sync = false;
+    bool m_closing = false; // closeEvent has let the window go
 };
 
 } // namespace delivery

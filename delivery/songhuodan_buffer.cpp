@@ -21,7 +21,7 @@ qint64 toKey(const QString &text) {
 }
 
 double toNumber(const QString &text) {
-    if (!MainModule::isShuZi(text))
+    if (!MainModule::isPlainNumber(text))
         throw DbError(QStringLiteral("类型不匹配"));
     bool ok = false;
     const double d = trim(text).toDouble(&ok);

@@ -47,10 +47,11 @@ void formatLeftCell(LineGrid &grid, int row, int col) {
     if (!parameter || row < 1 || row >= grid.rows())
         return;
     const QString typed = trim(grid.text(row, col));
-    if (typed.isEmpty() || !MainModule::isShuZi(typed))
+    if (typed.isEmpty() || !MainModule::isPlainNumber(typed))
         return;
     const QString pattern = my_mod::get_GeShiForEntry(QString::fromUtf8(parameter));
     const QString shown = col == LineGrid::ShuLiang ? MainModule::FormatShuLiang(typed, pattern)
+                          : col == LineGrid::DanJia ? MainModule::FormatDanJia(typed, pattern)
                                                     : MainModule::FormatShu(typed, pattern);
     if (MainModule::isShuZi(shown) && MainModule::Val(shown) == MainModule::Val(typed))
         grid.setText(row, col, shown);
@@ -324,7 +325,7 @@ void SongHuoDanModel::Text3_Change(const QString &text) {
         return;
     }
     if ((c == LineGrid::ShuLiang || c == LineGrid::DanJia || c == LineGrid::JinE) && !trim(text).isEmpty() &&
-        !MainModule::isShuZi(trim(text))) {
+        !MainModule::isPlainNumber(trim(text))) {
         hint(QStringLiteral("输入错误，只能输入数字，请重新输入"));
         return;
     }

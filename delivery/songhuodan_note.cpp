@@ -192,8 +192,8 @@ bool SongHuoDanModel::load_mx_xx(const QString &n) {
                 const QString v = rs.text(k, column);
                 if (c == LineGrid::ShuLiang) // as stored: a resave keeps it
                     MS1.setText(r, c, MainModule::FormatShuLiang(v, quantity));
-                else if (c == LineGrid::DanJia)
-                    MS1.setText(r, c, MainModule::FormatShu(v, price));
+                else if (c == LineGrid::DanJia) // as stored: the amount was computed with it
+                    MS1.setText(r, c, MainModule::FormatDanJia(v, price));
                 else if (c == LineGrid::JinE)
                     MS1.setText(r, c, MainModule::FormatShu(v, amount));
                 else
@@ -212,6 +212,9 @@ bool SongHuoDanModel::load_mx_xx(const QString &n) {
 void SongHuoDanModel::load_data(const QString &n) {
     try {
         // Every read sees the file as it stands: nothing is cached to refresh.
+        // Edits of this number left in the buffer by a window that went away
+        // unsaved belong to no note: the stored note is what is shown.
+        noSave(n);
         if (load_main_xx(n))
             load_mx_xx(n);
     } catch (const std::exception &e) {

@@ -85,7 +85,7 @@ inline void hint(const QString &text, platform::MsgIcon icon = platform::MsgIcon
 
 // A line key written in the grid, 64 bits wide; throws for anything else.
 qint64 toKey(const QString &text);
-// A number as the entry window accepts one (isShuZi); throws "类型不匹配".
+// A number as the entry window accepts one (isPlainNumber); throws "类型不匹配".
 double toNumber(const QString &text);
 
 } // namespace delivery::detail

@@ -298,7 +298,7 @@ void SongHuoDanModel::refuseTaken(const QString &n) {
         text += QStringLiteral("\r\n\r\n单号规则给不出空闲的单号：请输入一个新单号，或在界面参数设置中修改单号规则。");
     }
     hint(text);
-    m_numberRefused = true;
+    m_saidWhy = true;
     focus = QStringLiteral("Text1_0");
 }
 
@@ -352,6 +352,7 @@ bool SongHuoDanModel::saveLoaded(const QString &n) {
     if (!sameNumber(m_loaded, n)) {
         hint(QStringLiteral("这张送货单的单号是“%1”，不能另存为“%2”。").arg(m_loaded, n));
         focus = QStringLiteral("Text1_0");
+        m_saidWhy = true;
         return false;
     }
     if (!my_mod::hasRight(QStringLiteral("送货单列表"), QStringLiteral("修改单据")))
@@ -382,8 +383,10 @@ bool SongHuoDanModel::saveLoaded(const QString &n) {
 
 bool SongHuoDanModel::offerAsNew(const QString &n) {
     if (platform::msgbox(QStringLiteral("送货单“%1”已在别处被删除。\r\n\r\n是否把窗口中的这张单保存为一张新单？").arg(m_loaded),
-                         MsgIcon::Question, MsgButtons::YesNo, QStringLiteral("询问")) != MsgResult::Yes)
+                         MsgIcon::Question, MsgButtons::YesNo, QStringLiteral("询问")) != MsgResult::Yes) {
+        m_saidWhy = true;
         return false;
+    }
     // Every line on screen becomes a new line of a new note.
     m_loaded.clear();
     m_key = 0;
@@ -452,7 +455,7 @@ bool SongHuoDanModel::check_DanJu() {
             const char *name;
         } numbers[] = {{LineGrid::DanJia, "单价"}, {LineGrid::ShuLiang, "数量"}, {LineGrid::JinE, "金额"}};
         for (const auto &x : numbers)
-            if (!MainModule::isShuZi(trim(MS1.text(r, x.col))))
+            if (!MainModule::isPlainNumber(trim(MS1.text(r, x.col))))
                 return refuse(r, x.col, QStringLiteral("第%1行,%2必须为数字").arg(r).arg(QString::fromUtf8(x.name)));
     }
     if (!anyLine) {
@@ -495,10 +498,10 @@ void SongHuoDanModel::DanJu_BaoCun() {
             return;
         if (!check_DanJu())
             return;
-        m_numberRefused = false;
+        m_saidWhy = false;
         if (!saveDanJu(number())) {
-            // A refused number has said what to do next in its own box.
-            if (!m_numberRefused)
+            // A refused number or a declined offer has had its own box.
+            if (!m_saidWhy)
                 platform::msgbox(QStringLiteral("操作失败"), MsgIcon::Critical, MsgButtons::Ok, QStringLiteral("系统提示"));
             return;
         }
@@ -566,8 +569,11 @@ void SongHuoDanModel::save_KH(const QString &name) {
             c.salesman = clean(Combo1[YeWuYuan]);
             c.payment = clean(Combo1[FuKuanFangShi]);
             c.remark = trim(Text1[DanJuBeiZhu]);
-            // The code the note was numbered and priced under, as the dialog stores a code.
-            c.code = clean(Text1[KeHuBianMa]);
+            // No code: the code box holds the code of the customer picked last,
+            // and a name typed over it is another customer, who must not get
+            // that customer's prices or statistics. Empty as the customer
+            // dialog stores an empty code box.
+            c.code = QStringLiteral("");
             try {
                 Savepoint sp("remember_customer");
                 core::masterdata::addCustomer(db(), c);

@@ -121,6 +121,13 @@ int SongHuoDanList::rowOf(const QString &number) const {
     return 0;
 }
 
+int SongHuoDanList::rowOf(const NoteRef &note) const {
+    for (int r = 1; r <= rowCount(); ++r)
+        if (noteAt(r).key == note.key && Grid1->text(kNumberCol, r) == note.number)
+            return r;
+    return 0;
+}
+
 bool SongHuoDanList::up_zt(const QString &zt) {
     if (isEmpty())
         return false;
@@ -131,8 +138,9 @@ bool SongHuoDanList::up_zt(const QString &zt) {
         return true;
     const RowChange result = changeRow(r, zt);
     if (result == RowChange::Moved || result == RowChange::Gone) {
-        showMoved(noteAt(r));
-        reloadKeeping(number);
+        const NoteRef note = noteAt(r);
+        showMoved(note);
+        reloadKeeping(note);
     }
     set_YanSe();
     return true;
@@ -156,7 +164,7 @@ bool SongHuoDanList::pl_up_zt(const QString &zt) {
             parts << QStringLiteral("以下送货单已在别处被删除，没有改成[%1]：\r\n%2").arg(zt, gone.join(QStringLiteral("\r\n")));
         platform::msgbox(parts.join(QStringLiteral("\r\n\r\n")), MsgIcon::Exclamation, MsgButtons::Ok,
                          QStringLiteral("提示"));
-        reloadKeeping(Grid1->text(kNumberCol, currentRow()));
+        reloadKeeping(noteAt(currentRow()));
     }
     set_YanSe();
     return true;
@@ -174,8 +182,9 @@ void SongHuoDanList::Command1_Click(int index) {
     case 2:
         if (!my_mod::hasRight(kModule, QStringLiteral("删除单据")) || isEmpty())
             return;
-        if (platform::msgbox(QStringLiteral("确实要删除此单吗？删除后将不能恢复！"), MsgIcon::Information, MsgButtons::YesNo,
-                             QStringLiteral("提示")) != MsgResult::Yes)
+        // Named: after a reload the current row may be another note than the clerk last looked at.
+        if (platform::msgbox(QStringLiteral("确实要删除此单“%1”吗？删除后将不能恢复！").arg(currentText(QStringLiteral("送货单号"))),
+                             MsgIcon::Information, MsgButtons::YesNo, QStringLiteral("提示")) != MsgResult::Yes)
             return;
         if (del() == 0) {
             platform::msgbox(QStringLiteral("删除成功"));
@@ -239,6 +248,7 @@ void SongHuoDanList::openEntry(const QString &number) {
     QPointer<QWidget> w = core::windows::create(kEntryWindow);
     if (!w)
         return;
+    const NoteRef opened = isEmpty() ? NoteRef{} : noteAt(currentRow());
     auto *entry = qobject_cast<SongHuoDan2 *>(w.data());
     if (entry && !number.isEmpty()) {
         entry->model.load_data(number);
@@ -247,22 +257,20 @@ void SongHuoDanList::openEntry(const QString &number) {
     platform::showModal(w);
     // The note the entry window showed last (it may have stepped to another
     // or stored a new one) stays current in the reloaded list.
-    QString last = number;
+    NoteRef last = opened;
     if (w && entry && !entry->model.loadedNumber().isEmpty())
-        last = entry->model.loadedNumber();
+        last = entry->model.loadedNote();
     delete w.data();
     reloadKeeping(last);
 }
 
-void SongHuoDanList::reloadKeeping(const QString &number) {
-    const int row = currentRow();
+void SongHuoDanList::reloadKeeping(const NoteRef &note) {
     if (!loadData(strSql, sqlParams))
         return;
-    int target = number.isEmpty() ? 0 : rowOf(number);
-    if (target == 0)
-        target = qMin(row, rowCount());
-    if (target > 0)
+    if (const int target = rowOf(note))
         Grid1->setActiveCell(kNumberCol, target);
+    else
+        Grid1->setCurrentIndex(QModelIndex());
 }
 
 int SongHuoDanList::del() {
@@ -279,7 +287,7 @@ int SongHuoDanList::del() {
         tx.commit();
         if (gone) {
             showMoved(note);
-            reloadKeeping(QString());
+            reloadKeeping(note);
             return 1;
         }
         return 0;
@@ -298,7 +306,7 @@ void SongHuoDanList::printCurrent(bool preview) {
     m_printed = noteAt(currentRow());
     m_printed.number = m_printed.number.trimmed();
     if (!printable(m_printed)) {
-        reloadKeeping(QString());
+        reloadKeeping(m_printed);
         return;
     }
     Report.reset(DaYin(nullptr, m_printed, strGeShi, XSDanJia));

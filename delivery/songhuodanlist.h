@@ -69,13 +69,15 @@ private:
     // Opens the entry window on a stored note (or a new one) and afterwards
     // shows what it stored, on the same filter.
     void openEntry(const QString &number);
-    // Reloads the list query; the note of that number, else the same row,
-    // stays current.
-    void reloadKeeping(const QString &number);
+    // Reloads the list query; that note (key and number) stays current, or
+    // no row is when it is not listed any more: the row number alone may be
+    // another note now.
+    void reloadKeeping(const NoteRef &note);
     void printCurrent(bool preview);
     enum class RowChange { Done, Moved, Gone, Failed };
     RowChange changeRow(int row, const QString &zt);
     int rowOf(const QString &number) const;
+    int rowOf(const NoteRef &note) const;
     NoteRef noteAt(int row) const;
     NoteRef m_printed; // the note the last print request was for
 };

@@ -216,7 +216,9 @@ private:
     QString m_loaded;
     qint64 m_key = 0;              // 序号 of the loaded note's header row
     QString m_proposed;            // the number this model last proposed
-    bool m_numberRefused = false;  // the last save ended in refuseTaken's box
+    // The last save was refused or declined in a box that said why, so no
+    // "操作失败" follows it.
+    bool m_saidWhy = false;
     // Error boxes (routine, description) held back until the transaction ended.
     std::vector<std::pair<QString, QString>> m_afterSave;
     struct Totals {

@@ -122,13 +122,13 @@ void DuiZhangDan::jiazai() {
         core::showError(kName, QStringLiteral("chaxun"), core::describe(e));
         return;
     }
-    const std::pair<int, QString> formats[] = {{kPrice - 1, m_priceFormat}, {kAmount - 1, m_amountFormat}};
     for (auto &row : rs.rows) {
         if (QVariant &q = row[size_t(kQty - 1)]; !q.isNull())
             q = MainModule::FormatShuLiang(q.toString(), m_qtyFormat);
-        for (const auto &[col, format] : formats)
-            if (!row[size_t(col)].isNull())
-                row[size_t(col)] = MainModule::FormatShu(row[size_t(col)].toString(), format);
+        if (QVariant &p = row[size_t(kPrice - 1)]; !p.isNull())
+            p = MainModule::FormatDanJia(p.toString(), m_priceFormat);
+        if (QVariant &a = row[size_t(kAmount - 1)]; !a.isNull())
+            a = MainModule::FormatShu(a.toString(), m_amountFormat);
     }
     m_view = View::Statement;
     setList(std::make_shared<const platform::RecordSet>(std::move(rs)));
@@ -334,7 +334,7 @@ void DuiZhangDan::Report_Initialize() {
     }
     const QString qty = MainModule::shuLiangPattern(m_qtyFormat);
     Report->setFieldFormat(QStringLiteral("数量"), qty);
-    Report->setFieldFormat(QStringLiteral("单价"), m_priceFormat);
+    Report->setFieldFormat(QStringLiteral("单价"), MainModule::danJiaPattern(m_priceFormat));
     Report->setFieldFormat(QStringLiteral("金额"), m_amountFormat);
     // The totals of the shipped layout in the same formats as their columns.
     Report->setSumFormat(QStringLiteral("数量"), qty);

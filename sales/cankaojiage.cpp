@@ -81,7 +81,7 @@ void CanKaoJiaGe::setForm() {
     const QString prices[3] = {getTongYongJia(), my_mod::getKeHuDanJia(strKhbm, strCpbh, kName),
                                my_mod::get_ShangCiJia(strKhmc, strCpbh)};
     for (int i = 0; i < 3; ++i)
-        Label2[size_t(i + 1)]->setText(MainModule::FormatShu(prices[i], my_mod::get_GeShi(QStringLiteral("单价格式"))));
+        Label2[size_t(i + 1)]->setText(MainModule::FormatDanJia(prices[i], my_mod::get_GeShi(QStringLiteral("单价格式"))));
 }
 
 QString CanKaoJiaGe::getTongYongJia() const {

@@ -261,7 +261,8 @@ bool DanJiaByKeHuAdd::check_entries() {
         return refuse(text1[0], trimmed(text1[0]).isEmpty()
                                     ? QStringLiteral("请先选择客户。")
                                     : QStringLiteral("该客户没有客户编码，不能设置单价。请先在客户资料中填写客户编码。"));
-    if (!MainModule::isShuZi(trimmed(text1[1])))
+    // Only a price the delivery note reads as the same number.
+    if (!MainModule::isPlainNumber(trimmed(text1[1])))
         return refuse(text1[1], QStringLiteral("单价必须是数字，请重新输入。"));
     return true;
 }

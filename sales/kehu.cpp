@@ -315,6 +315,7 @@ void KeHuAdd::prepareEdit() {
     Text1_9->setPlainText(field("备注"));
     Text1[10]->setText(field("简称"));
     Text1[11]->setText(field("客户编码"));
+    m_loadedCode = Text1[11]->text();
 }
 
 bool KeHuAdd::check() {
@@ -352,49 +353,88 @@ QVariantList KeHuAdd::values() const {
             c.payment, c.fax,     c.email,   c.mobile,  c.remark, *c.pinyin, *c.code};
 }
 
+QString KeHuAdd::codeHolder(const QString &code, const QString &self) {
+    if (code.isEmpty())
+        return {};
+    const auto rs = MainModule::db().query(
+        QStringLiteral("select 客户名称 from DT_客户档案 where 客户编码 = ? and cast(编号 as text) <> ? order by 编号 limit 1"),
+        {code, self});
+    return rs.empty() ? QString() : rs.text(0, QStringLiteral("客户名称"));
+}
+
+int KeHuAdd::refuseCode(const QString &code, const QString &holder) {
+    platform::msgbox(QStringLiteral("客户编码“%1”已是客户“%2”的编码，请换一个客户编码。").arg(code, holder),
+                     MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
+    Text1[11]->setFocus();
+    return kCodeRefused;
+}
+
 int KeHuAdd::insertKeHu() {
+    const core::masterdata::Customer c = customer();
+    QString holder;
     try {
-        core::masterdata::addCustomer(MainModule::db(), customer());
+        platform::Transaction tx(MainModule::db());
+        holder = codeHolder(*c.code, QString());
+        if (holder.isEmpty())
+            core::masterdata::addCustomer(MainModule::db(), c);
+        tx.commit();
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是KeHuAdd") + core::describe(e));
         return 1;
     }
-    return 0;
+    return holder.isEmpty() ? 0 : refuseCode(*c.code, holder);
 }
 
 int KeHuAdd::updateKeHu() {
+    const QString self = MainModule::clean_SqlStr_bound(Text1[0]->text());
+    const QString code = *customer().code;
     QVariantList params = values();
-    params << MainModule::clean_SqlStr_bound(Text1[0]->text());
+    params << self;
+    QString holder;
     try {
-        if (MainModule::db().exec(QStringLiteral("update DT_客户档案 set 客户名称 = ?, 简称 = ?, 地址 = ?, 联系人 = ?, "
+        platform::Transaction tx(MainModule::db());
+        if (code != MainModule::clean_SqlStr_bound(m_loadedCode))
+            holder = codeHolder(code, self);
+        if (holder.isEmpty() &&
+            MainModule::db().exec(QStringLiteral("update DT_客户档案 set 客户名称 = ?, 简称 = ?, 地址 = ?, 联系人 = ?, "
                                                  "联系电话 = ?, 送货车号 = ?, 业务员 = ?, 付款方式 = ?, 传真 = ?, email = ?, "
                                                  "手机 = ?, 备注 = ?, 拼音码 = ?, 客户编码 = ? where 编号 = ?"),
                                   params) != 1)
-            return 2; // deleted elsewhere
+            return 2; // deleted elsewhere; the transaction rolls back with nothing written
+        tx.commit();
     } catch (const std::exception &e) {
         platform::msgbox(QStringLiteral("出错了，位置是KeHuAdd") + core::describe(e));
         return 1;
     }
-    return 0;
+    return holder.isEmpty() ? 0 : refuseCode(code, holder);
 }
 
 void KeHuAdd::Command1_Click(int index) {
     switch (index) {
-    case 0:
-        if (!check() || !sales::reportSave(insertKeHu(), true))
+    case 0: {
+        if (!check())
+            return;
+        // A code in use has had its box; the dialog stays for another code.
+        const int rc = insertKeHu();
+        if (rc == kCodeRefused || !sales::reportSave(rc, true))
             return;
         // Ready for the next customer: every box empty, the lists read anew.
         Form_Load();
         if (m_list)
             m_list->jiazai();
         return;
-    case 2:
-        if (!my_mod::hasRight(kModule, QStringLiteral("修改")) || !check() || !sales::reportSave(updateKeHu(), false))
+    }
+    case 2: {
+        if (!my_mod::hasRight(kModule, QStringLiteral("修改")) || !check())
+            return;
+        const int rc = updateKeHu();
+        if (rc == kCodeRefused || !sales::reportSave(rc, false))
             return;
         accept();
         if (m_list)
             m_list->jiazai();
         return;
+    }
     case 1:
         reject();
         return;

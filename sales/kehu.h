@@ -105,7 +105,13 @@ public:
     void prepareEdit();
     // The name is required: false after "客户名称不能为空！" with the focus in it.
     bool check();
-    // 0 when written, 1 after "出错了，位置是KeHuAdd" and the description.
+    // 0 when written, 1 after "出错了，位置是KeHuAdd" and the description,
+    // 2 (update only) when the customer was deleted elsewhere and nothing was
+    // written, kCodeRefused after the box saying that another customer holds
+    // the code: a new customer, or one whose code was changed, takes no code
+    // already in use (prices and statistics go by the code). Customers that
+    // already share a code keep it when saved unchanged.
+    static constexpr int kCodeRefused = 3;
     int insertKeHu();
     int updateKeHu();
     void Command1_Click(int index);
@@ -114,5 +120,11 @@ private:
     // The customer as the boxes hold it, cleaned for storing.
     core::masterdata::Customer customer() const;
     QVariantList values() const;
+    // The name of another customer holding that code, "" when none does;
+    // self is this dialog's 编号 ("" for a new customer). Run inside the
+    // writing transaction.
+    static QString codeHolder(const QString &code, const QString &self);
+    int refuseCode(const QString &code, const QString &holder);
     QPointer<KeHu> m_list;
+    QString m_loadedCode; // 客户编码 as the edit mode loaded it
 };

@@ -151,6 +151,8 @@ Document Report::build() {
 
 bool Report::print() {
     m_error.clear();
+    if (m_printCheck && !m_printCheck())
+        return false;
     const Document doc = build();
     if (m_dataFailed)
         return false;
@@ -165,6 +167,8 @@ bool Report::print() {
 
 bool Report::printWithDialog(QWidget *parent) {
     m_error.clear();
+    if (m_printCheck && !m_printCheck())
+        return false;
     PrinterSettings chosen = m_printer;
     if (!choosePrinter(parent, &chosen, m_title.isEmpty() ? m_layout.title : m_title))
         return false;

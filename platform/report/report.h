@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QObject>
 #include <QVariantList>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -84,6 +85,11 @@ public:
     bool exportPdf(const QString &path);
     // Modal preview; a print from its button ends in printEnd() as well.
     void preview(QWidget *parent = nullptr);
+    // Asked before a print job chooses a printer and again before it lays
+    // anything out (a preview may stay open while its data goes away):
+    // false stops the job with no output, no printEnd() and no lastError;
+    // the check says why itself.
+    void setPrintCheck(std::function<bool()> check) { m_printCheck = std::move(check); }
 
 signals:
     // Before every build: set title, parameters, pictures, formats, hide controls.
@@ -103,6 +109,7 @@ private:
     std::map<QString, QImage> m_pictures;
     CapitalsFunction m_capitals;
     PrinterSettings m_printer;
+    std::function<bool()> m_printCheck;
 };
 
 } // namespace platform::report

@@ -194,6 +194,34 @@ TEST_F(OperatorTest, WrongPasswordsPauseTheNextAttempt) {
     EXPECT_EQ(beeps.count, 2);
 }
 
+// The countdown shows the seconds left rounded up, so it never reads
+// "0 秒" while the pause still holds.
+TEST_F(OperatorTest, ThePauseCountsDownInWholeSecondsRoundedUp) {
+    core::dates::FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    DengLu d;
+    for (int i = 0; i < 2; ++i) { // the second wrong password pauses 2 s
+        d.Text1_2->setText(QStringLiteral("417"));
+        d.SSCommand1_Click(0);
+        clock.advance(d.pauseMs() * (1 - i));
+        d.PauseTimer_Timer();
+    }
+    ASSERT_EQ(d.pauseMs(), 2000);
+    const struct {
+        qint64 at; // ms into the pause
+        int shown;
+    } steps[] = {{1, 2}, {999, 2}, {1000, 1}, {1500, 1}, {1999, 1}};
+    qint64 now = 0;
+    for (const auto &s : steps) {
+        clock.advance(s.at - now);
+        now = s.at;
+        d.PauseTimer_Timer();
+        EXPECT_EQ(d.Label5->text(), QStringLiteral("请等待 %1 秒后再登录").arg(s.shown)) << s.at;
+    }
+    clock.advance(1);
+    d.PauseTimer_Timer();
+    EXPECT_EQ(d.Label5->text(), QString());
+}
+
 // A clock set back an hour during a pause does not lock the sign-in for
 // that hour: the pause still ends after its own length.
 TEST_F(OperatorTest, ClockSetBackDoesNotStretchTheSignInPause) {

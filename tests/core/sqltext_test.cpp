@@ -179,6 +179,35 @@ TEST(FormatShuLiang, ShowsEveryKeptDecimalAtLeastThePatterns) {
         EXPECT_EQ(MainModule::shuLiangPattern(QString::fromUtf8(pattern)), QString::fromUtf8(widened)) << pattern;
 }
 
+// A price shows as FormatShuLiang shows a quantity, with every decimal it is
+// stored with (prices are kept as typed, so up to ten).
+TEST(FormatDanJia, ShowsEveryStoredDecimalAtLeastThePatterns) {
+    const FormatCase cases[] = {
+        {"1.555", "#0.00", "1.555"}, {"2", "#0.00", "2.00"},      {"12.5", "#0.00", "12.50"},
+        {"3", "#0", "3"},            {"1234.5", "#,##0.00", "1,234.50"}, {"0.1234567891", "#0.00", "0.1234567891"},
+        {"-1.5", "#0.00", "-1.50"},  {"7.25", "", "7.25"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(MainModule::FormatDanJia(QString::fromUtf8(c.text), QString::fromUtf8(c.fmt)), QString::fromUtf8(c.result))
+            << '"' << c.text << "\" with \"" << c.fmt << '"';
+    EXPECT_EQ(MainModule::danJiaPattern(QStringLiteral("#0.00")), QStringLiteral("#0.00########"));
+}
+
+// What a delivery-note line takes as a price, quantity or amount: what Val
+// reads as the same number.
+TEST(IsPlainNumber, RefusesWhatValReadsAsAnotherNumber) {
+    const NumericCase cases[] = {
+        {"12.5", true},   {" 3 ", true},    {"-5", true},     {"+3", true},    {".5", true},   {"5.", true},
+        {"1e3", false},   {"1.5E+2", false}, {"1,000", false}, {"１２", false}, {"abc", false}, {"", false},
+    };
+    for (const NumericCase &c : cases) {
+        EXPECT_EQ(MainModule::isPlainNumber(QString::fromUtf8(c.text)), c.number) << '"' << c.text << '"';
+        if (c.number) {
+            EXPECT_EQ(MainModule::Val(QString::fromUtf8(c.text)), QString::fromUtf8(c.text).trimmed().toDouble()) << c.text;
+        }
+    }
+}
+
 class SqlHelpers : public HomeTest {};
 
 TEST_F(SqlHelpers, GetMaxIdIsZeroOnEmptyTableThenTheLargestKey) {

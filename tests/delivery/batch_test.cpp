@@ -97,23 +97,25 @@ TEST_F(BatchTest, SignBackListsOnlyNotesThatMayBeSignedBack) {
     EXPECT_EQ(w.fpSpread1->maxRows(), 0);
     EXPECT_EQ(w.Label[2]->text(), QStringLiteral("记录数"));
 
-    // Each row keeps the date it was entered with; a date no calendar has is refused.
+    // Each row keeps the date it was entered with; a date no calendar has is
+    // refused; a note scanned twice stands in the list once.
     boxes->calls.clear();
     w.Text4->setText(QStringLiteral("2027-3-1"));
     scan(w, QStringLiteral(" S-1 "));
     scan(w, QStringLiteral("S-1"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该单号已在列表中")});
+    boxes->calls.clear();
     w.Text4->setText(QStringLiteral("2027-02-30"));
     scan(w, QStringLiteral("S-2"));
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("日期格式不正确！")});
     w.Text4->setText(QStringLiteral("2027/03/04"));
     scan(w, QStringLiteral("S-2"));
-    EXPECT_EQ(rows(w.fpSpread1, 3),
-              (QStringList{"S-1|2027-03-01|2027-03-01", "S-1|2027-03-01|2027-03-01", "S-2|2027-03-02|2027-03-04"}));
-    EXPECT_EQ(w.Label[2]->text(), QStringLiteral("记录数是：3条"));
+    EXPECT_EQ(rows(w.fpSpread1, 3), (QStringList{"S-1|2027-03-01|2027-03-01", "S-2|2027-03-02|2027-03-04"}));
+    EXPECT_EQ(w.Label[2]->text(), QStringLiteral("记录数是：2条"));
 
     boxes->calls.clear();
     w.Command_Click(0);
-    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("处理完成\r\n本次共处理3张单据")});
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("处理完成\r\n本次共处理2张单据")});
     EXPECT_EQ(boxes->calls.at(0).title, QStringLiteral("成功"));
     EXPECT_EQ(stored(QStringLiteral("S-1")), QStringLiteral("已签回|2027-03-01|系统管理员"));
     EXPECT_EQ(stored(QStringLiteral("S-2")), QStringLiteral("已签回|2027-03-04|系统管理员"));

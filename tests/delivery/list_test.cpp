@@ -119,7 +119,7 @@ TEST_F(ListTest, FilterStaysThroughRefreshAndDelete) {
     select(w, 1);
     w.Command1_Click(2);
     ASSERT_GE(boxes->calls.size(), 2u);
-    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此单吗？删除后将不能恢复！"));
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此单“S-4”吗？删除后将不能恢复！"));
     EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Information);
     EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
     EXPECT_EQ(boxes->texts().mid(1), QStringList{QStringLiteral("删除成功")});

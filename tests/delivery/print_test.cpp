@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QLineEdit>
 
 namespace {
 
@@ -74,15 +76,51 @@ TEST_F(Print, ShippedFormatPrintsTheNoteWithCompanyAndAmounts) {
     EXPECT_EQ(note.status.stampCaption, QStringLiteral("已打印"));
 }
 
-TEST_F(Print, HiddenPricesLeaveOutPricesAndCapitalsButNotTheFormattedSum) {
+// Without prices the paper shows no amount at all: a total of the empty
+// amounts would read 0.000 for a note worth 1234.50.
+TEST_F(Print, HiddenPricesLeaveOutPricesAndBothTotals) {
     storeNote();
     db().exec(QStringLiteral("update DT_打印参数 set 参数值 = '-1' where 参数名称 = '显示单价'"));
     const QString text = printNote();
     ASSERT_TRUE(text.contains(QStringLiteral("甲螺丝"))) << text.toStdString();
-    for (const char *t : {"400.00", "1200.000", "壹仟"})
-        EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t;
-    EXPECT_TRUE(text.contains(QStringLiteral("0.000")));
+    for (const char *t : {"400.00", "1200.000", "1234.500", "壹仟", "0.000", "零元"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("墨鹭商贸有限公司")));
+}
+
+// A price stored with more decimals than 单价格式 shows every one of them,
+// on screen and on paper, as the amount was computed with it; a price with
+// fewer shows the pattern's.
+TEST_F(Print, APriceIsShownAndPrintedAsStored) {
+    db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 送货日期, 单据状态, 数量, 金额) "
+                             "values ('S-2', '乙', '2027-03-05', '未打印', 5, '8.67')"));
+    db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额) values "
+                             "('S-2', 'P1', '面包', '个', 3, '1.555', '4.665'), ('S-2', 'P2', '牛奶', '瓶', 2, '2', '4')"));
+    note.find_DanJu(QStringLiteral("S-2"));
+    EXPECT_EQ(note.MS1.text(1, LineGrid::DanJia), QStringLiteral("1.555"));
+    EXPECT_EQ(note.MS1.text(2, LineGrid::DanJia), QStringLiteral("2.00"));
+    const QString text = printNote();
+    ASSERT_TRUE(text.contains(QStringLiteral("面包"))) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    for (const char *t : {"1.555", "4.665", "2.00", "4.000"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1.56"))) << text.toStdString();
+}
+
+// The note is deleted by another program while its preview is open: the
+// preview's 打印 writes no page (not even the footer) and says why.
+TEST_F(Print, ANoteDeletedWhileItsPreviewIsOpenPrintsNothing) {
+    storeNote();
+    OtherProgram other(home->dbPath());
+    platform::report::PdfPrinters printers;
+    printers.onPreview = [&](platform::report::PrintViewer &v) {
+        other.run([] { MainModule::db().exec(QStringLiteral("delete from T_开单_主信息 where 送货单号 = 'S-1'")); });
+        v.print();
+    };
+    note.PushButton_Click(0);
+    EXPECT_EQ(printers.previewShown, 1);
+    EXPECT_EQ(printers.dialogShown, 0);
+    EXPECT_TRUE(printers.jobs.empty());
+    EXPECT_EQ(boxes->texts(), QStringList{"送货单“S-1”已在别处被删除，本次操作没有执行。"});
 }
 
 TEST_F(Print, FormatsApplyWithoutACompanyRow) {
@@ -337,6 +375,20 @@ TEST_F(Print, PrintSettingWindowStoresTheTick) {
               QStringLiteral("0"));
     delivery::DaYinSheZhi again;
     EXPECT_FALSE(again.Check1->isChecked());
+}
+
+// 制单人, 附注 and 几联以及颜色说明 are stored nowhere: the boxes take no text
+// that "设置成功" would then lose.
+TEST_F(Print, PrintSettingTextBoxesTakeNoText) {
+    delivery::DaYinSheZhi w;
+    w.show();
+    ASSERT_EQ(w.Text1.size(), 3);
+    for (QLineEdit *box : w.Text1) {
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("zhang"));
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->text(), QString());
+    }
 }
 
 } // namespace

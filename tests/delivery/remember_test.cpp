@@ -51,6 +51,27 @@ TEST_F(Remember, AddsANewCustomerOnceFromTheHeader) {
     EXPECT_EQ(rs.text(0, "客户编码"), QString());
 }
 
+// A customer picked into the note and a new name typed over it: the new
+// customer is remembered without the picked customer's code, so it gets
+// none of that customer's prices.
+TEST_F(Remember, ANameTypedOverAPickedCustomerIsRememberedWithoutItsCode) {
+    db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 客户编码) values ('绿源超市', 'C002')"));
+    db().exec(QStringLiteral("insert into DT_客户单价 (产品编号, 客户编码, 单价) values ('P1', 'C002', '7.25')"));
+    note.Text1[1] = QStringLiteral("绿源超市");
+    note.Text1[20] = QStringLiteral("C002"); // as the customer pick fills it
+    note.Text1[1] = QStringLiteral("辛新客户");
+    typeLine(1, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_TRUE(note.saveDanJu(note.Text1[0])) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    const auto rs = db().query(QStringLiteral("select 客户编码 from DT_客户档案 where 客户名称 = '辛新客户'"));
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_FALSE(rs.isNull(0, "客户编码"));
+    EXPECT_EQ(rs.text(0, "客户编码"), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户单价 p join DT_客户档案 k on k.客户编码 = p.客户编码 "
+                                         "where k.客户名称 = '辛新客户'"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(Remember, PricesAreRoundedToThePricePatternAsTheProductDialogRoundsThem) {
     const struct {
         const char *pattern, *price, *cost;

@@ -4,6 +4,7 @@
 #include "delivery/piliangcl.h"
 #include "delivery/songhuodanlist.h"
 #include "platform/grid/grid.h"
+#include "platform/report/printers.h"
 #include "tests/delivery/notefixture.h"
 
 #include <QComboBox>
@@ -65,6 +66,16 @@ protected:
             theirs.find_DanJu(n);
             theirs.Command1_Click(command);
         });
+    }
+
+    // The list's 预览 (5) or 打印 (6) of its current note: nothing may reach
+    // the preview or the printer choice.
+    static void listPrint(delivery::SongHuoDanList &list, int command) {
+        platform::report::PdfPrinters printers;
+        list.Command1_Click(command);
+        EXPECT_EQ(printers.previewShown, 0);
+        EXPECT_EQ(printers.dialogShown, 0);
+        EXPECT_TRUE(printers.jobs.empty());
     }
 
     std::unique_ptr<OtherProgram> other;
@@ -240,6 +251,47 @@ TEST_F(TwoPrograms, TheListLeavesOnlyTheStateItsRowShows) {
     EXPECT_EQ(list.Grid1->text(8, 2), QStringLiteral("已签回"));
 }
 
+// A command refused on a stale list reloads it: the highlight stays on the
+// same note, or on none when that note is gone (its row number is another
+// note now), and the 删除 question names the note it would delete.
+TEST_F(TwoPrograms, AStaleListKeepsTheHighlightOnTheSameNoteOrNone) {
+    for (const char *n : {"S-1", "S-2", "S-3", "S-4"})
+        storeNote(QString::fromUtf8(n));
+    delivery::SongHuoDanList list;
+    const auto current = [&list] {
+        const int r = list.Grid1->activeRow();
+        return r == 0 ? QStringLiteral("<none>") : list.Grid1->text(2, r);
+    };
+    const auto select = [&list](const char *n) {
+        for (int r = 1; r <= list.rowCount(); ++r)
+            if (list.Grid1->text(2, r) == QString::fromUtf8(n))
+                list.Grid1->setActiveCell(2, r);
+    };
+    // Moved: signed back elsewhere, still listed.
+    theyCommand(QStringLiteral("S-3"), 22);
+    other->run([] { MainModule::db().exec(QStringLiteral("delete from T_开单_主信息 where 送货单号 = 'S-1'")); });
+    select("S-3");
+    boxes->calls.clear();
+    EXPECT_TRUE(list.up_zt(QStringLiteral("已作废")));
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(current(), QStringLiteral("S-3"));
+    // Gone: deleted elsewhere; the reloaded list highlights nothing.
+    other->run([] { MainModule::db().exec(QStringLiteral("delete from T_开单_主信息 where 送货单号 = 'S-2'")); });
+    select("S-2");
+    boxes->calls.clear();
+    EXPECT_TRUE(list.up_zt(QStringLiteral("已签回")));
+    EXPECT_EQ(boxes->texts(), QStringList{"送货单“S-2”已在别处被删除，本次操作没有执行。"});
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(current(), QStringLiteral("<none>"));
+
+    select("S-4");
+    boxes->calls.clear();
+    boxes->answer = MsgResult::No;
+    list.Command1_Click(2);
+    EXPECT_EQ(boxes->texts(), QStringList{"确实要删除此单“S-4”吗？删除后将不能恢复！"});
+    EXPECT_EQ(state(QStringLiteral("S-4")), QStringLiteral("未打印|||"));
+}
+
 // The batch sign-back scans two notes; the other program then does something
 // to the second. Only the first is signed back (with this list's date and
 // operator); the second keeps what the other program gave it.
@@ -331,6 +383,9 @@ TEST_F(TwoPrograms, ACommandOnADeletedNoteNeverLandsOnTheNoteThatTookItsNumber) 
          },
          deleted},
         {"list delete", [](delivery::SongHuoDanList &list) { EXPECT_EQ(list.del(), 1); }, deleted},
+        // 预览 and 打印 of the list: the box, and no preview, printer choice or file.
+        {"list preview", [](delivery::SongHuoDanList &list) { listPrint(list, 5); }, deleted},
+        {"list print", [](delivery::SongHuoDanList &list) { listPrint(list, 6); }, deleted},
     };
     const QString header = QStringLiteral("select 序号 || '|' || 客户名称 || '|' || 单据状态 || '|' || ifnull(签回人, '') || '|' || "
                                         "ifnull(作废人, '') || '|' || 数量 from T_开单_主信息");
@@ -367,6 +422,9 @@ TEST_F(TwoPrograms, ACommandOnADeletedNoteNeverLandsOnTheNoteThatTookItsNumber) 
         EXPECT_EQ(boxes->texts().value(boxes->texts().size() - 1), c.told.arg(n));
         EXPECT_EQ(column(header), theirNote);
         EXPECT_EQ(lines(n), QStringList{"扳手 1.0 30.00"});
+        // The entry window still shows the deleted note, not the one now under its number.
+        EXPECT_EQ(note.Text1[1], QStringLiteral("甲"));
+        EXPECT_EQ(note.MS1.text(1, LineGrid::ChanPinMingCheng), QStringLiteral("螺丝"));
         note.noSave(n);
     }
 }
@@ -386,9 +444,10 @@ TEST_F(TwoPrograms, ANoteDeletedByTheOtherIsNotSilentlyCreatedAgain) {
     });
 
     const QString question = QStringLiteral("送货单“%1”已在别处被删除。\r\n\r\n是否把窗口中的这张单保存为一张新单？").arg(n);
+    // 保存, then No: the question is the only box (nothing failed).
     boxes->calls.clear();
     boxes->answer = MsgResult::No;
-    EXPECT_FALSE(note.saveDanJu(n));
+    note.Command1_Click(16);
     EXPECT_EQ(boxes->texts(), QStringList{question});
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from T_开单_主信息")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from T_开单_明细")).toInt(), 0);

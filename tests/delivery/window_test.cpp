@@ -1,10 +1,12 @@
 #include "core/dates.h"
 #include "core/mainmodule.h"
+#include "core/sqltext.h"
 #include "app/registry.h"
 #include "delivery/songhuodan2.h"
 #include "platform/grid/grid.h"
 #include "sales/cankaojiage.h"
 #include "sales/chanpin.h"
+#include "sales/danjiashezhi.h"
 #include "sales/kehu.h"
 #include "tests/app/apptest.h"
 #include "tests/common/testenv.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <memory>
 
 using delivery::LineGrid;
@@ -271,6 +274,61 @@ TEST_F(PricedEntry, TheRuleChoosesThePriceOfAChosenProduct) {
         EXPECT_EQ(w->Label[1]->text(), QString::fromUtf8(c.amount)) << c.rule;
     }
     EXPECT_TRUE(boxes->calls.empty());
+}
+
+// One rule for a price: a text the per-customer price dialog stores is the
+// number a note for that customer prices with (shown with every decimal it
+// has); any other text is refused by the dialog and by the note's price cell.
+TEST_F(PricedEntry, APriceTheDialogTakesIsThePriceTheNotePricesWith) {
+    setParam(QStringLiteral("产品单价"), QStringLiteral("2"));
+    const QString refused = QStringLiteral("单价必须是数字，请重新输入。");
+    const struct {
+        const char *typed;
+        const char *stored; // nullptr: refused
+        const char *shown, *amount;
+    } cases[] = {
+        {"12.5", "12.5", "12.50", "25.00"}, {" 3 ", "3", "3.00", "6.00"}, {"1.555", "1.555", "1.555", "3.11"},
+        {"1e3", nullptr, "", ""},           {"1,000", nullptr, "", ""},  {"１２", nullptr, "", ""},
+        {"abc", nullptr, "", ""},           {"", nullptr, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().exec(QStringLiteral("delete from DT_客户单价"));
+        boxes->calls.clear();
+        DanJiaByKeHuAdd d;
+        d.Text2->setText(QStringLiteral("P1"));
+        d.text1[0]->setText(QStringLiteral("甲"));
+        d.text1[3]->setText(QStringLiteral("K1"));
+        d.text1[1]->setText(QString::fromUtf8(c.typed));
+        d.PushButton1_Click(0);
+        const QStringList rows = [] {
+            QStringList out;
+            for (const auto &r : db().query(QStringLiteral("select 单价 from DT_客户单价")).rows)
+                out << r[0].toString();
+            return out;
+        }();
+        if (!c.stored) {
+            EXPECT_EQ(boxes->texts(), QStringList{refused});
+            EXPECT_TRUE(rows.isEmpty());
+            // The note's price cell takes no such text either (a blank cell is no price yet).
+            if (*c.typed) {
+                openForJia();
+                boxes->calls.clear();
+                type(1, LineGrid::DanJia, QString::fromUtf8(c.typed));
+                EXPECT_EQ(boxes->texts(), QStringList{"输入错误，只能输入数字，请重新输入"});
+            }
+            continue;
+        }
+        ASSERT_EQ(rows, QStringList{QString::fromUtf8(c.stored)});
+        openForJia();
+        type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+        type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ls"));
+        ASSERT_EQ(w->Grid1->maxRows(), 1);
+        w->Text3_Key(Qt::Key_Return);
+        EXPECT_EQ(cell(1, LineGrid::DanJia), QString::fromUtf8(c.shown));
+        EXPECT_EQ(MainModule::Val(cell(1, LineGrid::DanJia)), QString::fromUtf8(c.stored).toDouble());
+        EXPECT_EQ(cell(1, LineGrid::JinE), QString::fromUtf8(c.amount));
+    }
 }
 
 TEST_F(PricedEntry, ProductButtonsOpenTheProductDialog) {
@@ -599,6 +657,81 @@ TEST_F(EntryWindow, ClosingWithBufferedLinesAsks) {
     w->Command1_Click(18);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(buffered().isEmpty());
+}
+
+
+// Esc leaves the window the way 关闭 does, from the cell editor and from a
+// header box alike, on a new note and on an edited saved note: the question
+// comes, Cancel keeps everything, No drops the edit. An edit abandoned by a
+// window that went away without asking is never shown or stored later.
+TEST_F(EntryWindow, EscClosesThroughTheQuestionAndAnAbandonedEditIsNeverStored) {
+    const auto stored = [] {
+        return db().scalar(QStringLiteral("select group_concat(产品名称 || ' ' || 数量, ',') from T_开单_明细")).toString();
+    };
+    const struct {
+        const char *label;
+        bool saved;     // a stored note loaded as 修改 loads it
+        bool inHeader;  // Esc in 备注 after the cell edit, else in the cell editor
+    } cases[] = {{"new note, cell editor", false, false},
+                 {"new note, header box", false, true},
+                 {"saved note, cell editor", true, false},
+                 {"saved note, header box", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        db().exec(QStringLiteral("delete from T_开单_主信息"));
+        db().exec(QStringLiteral("delete from T_开单_明细"));
+        storeNote(QStringLiteral("A1"));
+        open();
+        if (c.saved) {
+            w->model.load_data(QStringLiteral("A1"));
+            w->showNote();
+        }
+        w->show();
+        if (c.saved) {
+            type(1, LineGrid::ShuLiang, QStringLiteral("7"));
+        } else {
+            type(1, LineGrid::ChanPinMingCheng, QStringLiteral("钉"));
+            type(1, LineGrid::ShuLiang, QStringLiteral("1"));
+            type(1, LineGrid::DanJia, QStringLiteral("1"));
+        }
+        ASSERT_EQ(buffered().size(), 1);
+        QWidget *target = w->Text3;
+        if (c.inHeader) {
+            target = w->Text1[6];
+            target->setFocus();
+        }
+        boxes->calls.clear();
+        boxes->answer = MsgResult::Cancel;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_EQ(boxes->texts(), QStringList{"数据有变动，是否保存数据？"});
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(buffered().size(), 1);
+        boxes->answer = MsgResult::No;
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(buffered().isEmpty());
+        EXPECT_EQ(stored(), QStringLiteral("螺丝 2.0"));
+    }
+
+    // A window that went away with an edit in the buffer (not through its
+    // close path): the note opened again shows and keeps what is stored.
+    open();
+    w->model.load_data(QStringLiteral("A1"));
+    w->showNote();
+    type(1, LineGrid::ShuLiang, QStringLiteral("7"));
+    ASSERT_EQ(buffered().size(), 1);
+    w.reset();
+    open();
+    w->model.load_data(QStringLiteral("A1"));
+    w->showNote();
+    w->show();
+    EXPECT_EQ(cell(1, LineGrid::ShuLiang), QStringLiteral("2"));
+    EXPECT_TRUE(buffered().isEmpty());
+    boxes->answer = MsgResult::Yes;
+    w->Command1_Click(18);
+    EXPECT_TRUE(boxes->calls.empty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(stored(), QStringLiteral("螺丝 2.0"));
 }
 
 } // namespace

@@ -45,7 +45,8 @@ TEST_F(CanKaoJiaGeTest, ShowsThreePricesAndHandsTheChosenOneToTheCellEditor) {
     db().exec(QStringLiteral("insert into DT_客户单价 (产品编号, 客户编码, 单价) values ('P1', 'K1', '11')"));
     db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 单据状态) values ('N1', 'O''Brien', '已打印')"));
     db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 单价) values ('N1', 'P1', '10.456')"));
-    const QStringList expected = {"12.50", "11.00", "10.46"};
+    // Each price as stored, at least in 单价格式: the last price keeps its third decimal.
+    const QStringList expected = {"12.50", "11.00", "10.456"};
     for (int option = 0; option < 3; ++option) {
         CanKaoJiaGe w;
         open(w);
@@ -59,7 +60,7 @@ TEST_F(CanKaoJiaGeTest, ShowsThreePricesAndHandsTheChosenOneToTheCellEditor) {
     open(w);
     w.SSOption[0]->setChecked(true);
     w.PushButton[1]->click();
-    EXPECT_EQ(Text3->text(), QStringLiteral("10.46"));
+    EXPECT_EQ(Text3->text(), QStringLiteral("10.456"));
     EXPECT_TRUE(boxes->calls.empty());
 }
 

@@ -372,11 +372,11 @@ TEST_F(KeHuAddTest, SaveStoresTheFieldsAsTypedAndEmptiesTheDialogForTheNext) {
     EXPECT_EQ(d.Combo1[0]->itemText(1), QStringLiteral("沪B2"));
     EXPECT_EQ(d.Combo1[0]->currentText(), QString());
 
-    for (int round = 0; round < 2; ++round) { // the same customer twice: two rows
+    for (int round = 0; round < 2; ++round) { // the same customer twice (a code of its own each): two rows
         d.Text1[1]->setText(QStringLiteral(" O'Brien 北京 "));
         d.Text1[8]->setText(QStringLiteral("OBJ"));
         d.Text1[2]->setText(QStringLiteral("南京路\r\n1号"));
-        d.Text1[11]->setText(QStringLiteral("K'1"));
+        d.Text1[11]->setText(QStringLiteral("K'%1").arg(round + 1));
         d.Combo1[0]->setEditText(QStringLiteral("不在列表里"));
         d.Combo1[1]->setCurrentIndex(1);
         d.Text1[5]->setText(QStringLiteral("a@b.cn"));
@@ -393,7 +393,7 @@ TEST_F(KeHuAddTest, SaveStoresTheFieldsAsTypedAndEmptiesTheDialogForTheNext) {
         EXPECT_EQ(rs.text(r, QStringLiteral("客户名称")), QStringLiteral("O'Brien 北京"));
         EXPECT_EQ(rs.text(r, QStringLiteral("拼音码")), QStringLiteral("OBJ"));
         EXPECT_EQ(rs.text(r, QStringLiteral("地址")), QStringLiteral("南京路1号"));
-        EXPECT_EQ(rs.text(r, QStringLiteral("客户编码")), QStringLiteral("K'1"));
+        EXPECT_EQ(rs.text(r, QStringLiteral("客户编码")), QStringLiteral("K'%1").arg(r + 1));
         EXPECT_EQ(rs.text(r, QStringLiteral("送货车号")), QStringLiteral("不在列表里"));
         EXPECT_EQ(rs.text(r, QStringLiteral("业务员")), QStringLiteral("老李"));
         EXPECT_EQ(rs.text(r, QStringLiteral("付款方式")), QString());
@@ -409,6 +409,61 @@ TEST_F(KeHuAddTest, SaveStoresTheFieldsAsTypedAndEmptiesTheDialogForTheNext) {
     EXPECT_TRUE(d.Text1_9->toPlainText().isEmpty());
     EXPECT_EQ(d.Combo1[0]->currentText(), QString());
     EXPECT_EQ(list.Label1->text(), QStringLiteral("2条记录"));
+}
+
+// Prices and statistics go by the code: a new customer, or one whose code is
+// changed, takes no code another customer holds (compared as the code column
+// compares, without regard to case). Customers that already share a code
+// stay readable and keep it when saved unchanged; no code at all is no clash.
+TEST_F(KeHuAddTest, ACodeInUseIsRefusedForANewOrChangedCustomer) {
+    const qint64 green = addCustomer(QStringLiteral("绿源超市"), {}, QStringLiteral("C002"));
+    const qint64 twin = addCustomer(QStringLiteral("绿源二店"), {}, QStringLiteral("C002"));
+    const qint64 other = addCustomer(QStringLiteral("丙"), {}, QStringLiteral("C003"));
+    addCustomer(QStringLiteral("无编码"));
+    const QString refused = QStringLiteral("客户编码“%1”已是客户“绿源超市”的编码，请换一个客户编码。");
+    KeHu list;
+    KeHuAdd d(&list);
+    d.prepareAdd();
+    for (const char *code : {"C002", "c002"}) {
+        boxes->calls.clear();
+        d.Text1[1]->setText(QStringLiteral("辛新客户"));
+        d.Text1[11]->setText(QString::fromUtf8(code));
+        d.Command1[0]->click();
+        EXPECT_EQ(boxes->texts(), QStringList{refused.arg(QString::fromUtf8(code))});
+        EXPECT_EQ(d.focusWidget(), d.Text1[11]);
+        EXPECT_EQ(d.Text1[1]->text(), QStringLiteral("辛新客户")); // the dialog keeps what was typed
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户档案 where 客户名称 = '辛新客户'")).toInt(), 0);
+    boxes->calls.clear();
+    d.Text1[11]->clear();
+    d.Command1[0]->click();
+    EXPECT_EQ(boxes->texts(), QStringList{"成功！"});
+
+    // Edits: the shared code saved unchanged stays; another customer's code is refused.
+    const struct {
+        qint64 id;
+        const char *code;
+        bool saved;
+    } edits[] = {{twin, "C002", true}, {other, "C002", false}, {other, "C004", true}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.code);
+        boxes->calls.clear();
+        for (int r = 1; r <= list.Grid1->maxRows(); ++r)
+            if (list.Grid1->fieldText(r, QStringLiteral("编号")) == QString::number(e.id))
+                list.Grid1->setActiveCell(1, r);
+        modal.actions[QStringLiteral("KeHuAdd")] = [&](QWidget *w) {
+            auto *edit = static_cast<KeHuAdd *>(w);
+            edit->Text1[3]->setText(QStringLiteral("新联系人"));
+            edit->Text1[11]->setText(QString::fromUtf8(e.code));
+            edit->Command1[2]->click();
+        };
+        list.Command1_Click(1);
+        EXPECT_EQ(boxes->texts(), e.saved ? QStringList{"成功！"} : QStringList{refused.arg(QString::fromUtf8(e.code))});
+        EXPECT_EQ(stored(QStringLiteral("客户编码, 联系人"), e.id),
+                  e.saved ? (QVariantList{QString::fromUtf8(e.code), QStringLiteral("新联系人")})
+                          : (QVariantList{QStringLiteral("C003"), QStringLiteral("王五")}));
+    }
+    EXPECT_EQ(stored(QStringLiteral("客户编码"), green), QVariantList{QStringLiteral("C002")});
 }
 
 TEST_F(KeHuAddTest, PinyinFollowsTheNameUntilOverwritten) {
