@@ -83,6 +83,7 @@ struct Reading {
     int confirmed = 0;  // of them, written as regions (full name or with 省/市/区 …)
     int weight = 0;     // the levels named, the higher ones weighing more
     int shortened = 0;  // districts written by their first characters
+    int own = 0;        // names written in full or with their own level word
     qsizetype end = 0;  // where the street begins
     bool strong = false;
     bool valid = false;
@@ -101,6 +102,9 @@ struct Reading {
             return shortened < o.shortened;
         if (confirmed != o.confirmed)
             return confirmed > o.confirmed;
+        // 恩施市 is the county-level city, not the prefecture 恩施州.
+        if (own != o.own)
+            return own > o.own;
         // 承德市 is the city, not its county 承德县; 东莞市 the city, not its one district.
         return weight > o.weight;
     }
@@ -215,6 +219,7 @@ private:
             ++r.named;
             r.confirmed += m->confirmed;
             r.shortened += m->shortened;
+            r.own += m->ownWord;
             r.weight += int(levels.size() - i);
             last = m;
         }

@@ -46,11 +46,11 @@ RegionSet RegionSet::load(platform::Database &db) {
     return RegionSet(std::move(provinces), std::move(cities), std::move(districts));
 }
 
-void RegionSet::addName(Level level, int row, const QString &text, bool full, bool countyCity) {
+void RegionSet::addName(Level level, int row, const QString &text, bool full, QChar own, bool countyCity) {
     if (text.isEmpty())
         return;
     const int i = int(m_names.size());
-    m_names.push_back({level, row, text, full, countyCity, false, false});
+    m_names.push_back({level, row, text, full, countyCity, false, false, own});
     if (text.size() < 2)
         m_singleNames[level].push_back(i);
     else
@@ -62,9 +62,10 @@ void RegionSet::buildIndex() {
     auto addBoth = [this](Level level, int row, const QString &shortName, const QString &fullName) {
         QString full = fullName;
         full.remove(QChar(0x3000)).remove(QLatin1Char(' '));
-        addName(level, row, shortName, shortName == full);
+        const QChar own = full.isEmpty() ? QChar() : full.back();
+        addName(level, row, shortName, shortName == full, own);
         if (full != shortName)
-            addName(level, row, full, true);
+            addName(level, row, full, true, own);
     };
     for (int i = 0; i < int(m_provinces.size()); ++i) {
         const Province &p = m_provinces[size_t(i)];
@@ -87,7 +88,7 @@ void RegionSet::buildIndex() {
         addBoth(DistrictLevel, i, clean, d.fullName);
         // A county-level city keeps 市 in its short name; it is written without too.
         if (clean.size() > 2 && clean.endsWith(QChar(u'市')))
-            addName(DistrictLevel, i, clean.chopped(1), false, true);
+            addName(DistrictLevel, i, clean.chopped(1), false, QChar(u'市'), true);
         const int city = cityById(d.father);
         const Owner owner{d.father, city < 0 ? QString() : m_cities[size_t(city)].father};
         QString full = d.fullName;
@@ -152,7 +153,7 @@ void RegionSet::addShortenedNames() {
                 continue;
             const bool inProvince = std::none_of(province.begin(), province.end(), clashes);
             const int n = int(m_names.size());
-            m_names.push_back({DistrictLevel, i, written, true, false, true, inProvince});
+            m_names.push_back({DistrictLevel, i, written, true, false, true, inProvince, word});
             m_namesByPair[DistrictLevel][pairKey(written[0], written[1])].push_back(n);
         }
     }
@@ -219,12 +220,13 @@ void RegionSet::namesAt(const QString &text, qsizetype pos, Level level, std::ve
         const qsizetype end = pos + n.text.size();
         const bool word = !n.full && end < text.size() && levelWord(level, n.countyCity, text[end]);
         if (word)
-            out.push_back({level, n.row, pos, end + 1, true, false, n.countyCity, false, false, false, false});
+            out.push_back({level, n.row, pos, end + 1, true, false, n.countyCity, false, false, false, false,
+                           text[end] == n.own});
         const bool districtWord = level == CityLevel && !n.full && end < text.size() &&
                                   levelWord(DistrictLevel, false, text[end]);
         // Without the level word too: 内江市中区 is 内江 and its district 市中.
         out.push_back({level, n.row, pos, end, n.full, !n.full && streetWordAt(text, end), n.countyCity, word,
-                       districtWord, n.shortened, n.uniqueInProvince});
+                       districtWord, n.shortened, n.uniqueInProvince, n.full});
     };
     if (pos + 1 < text.size()) {
         auto it = m_namesByPair[level].constFind(pairKey(text[pos], text[pos + 1]));

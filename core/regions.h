@@ -56,6 +56,9 @@ public:
         // 青龙满族自治县, 浦东区 for 浦东新区), unique within its city.
         bool shortened = false;
         bool uniqueInProvince = false; // shortened: unique within the province too
+        // Written as its row's full name, or with its row's own level word
+        // (恩施州 for 恩施土家族苗族自治州; 恩施市 is the county-level city).
+        bool ownWord = false;
     };
     // Who a district name written alone (朝阳区) belongs to: its city id
     // when one city has a district of that name, else "", and its province
@@ -91,7 +94,7 @@ public:
 
 private:
     void buildIndex();
-    void addName(Level level, int row, const QString &text, bool full, bool countyCity = false);
+    void addName(Level level, int row, const QString &text, bool full, QChar own, bool countyCity = false);
     void addShortenedNames();
     std::vector<Province> m_provinces;
     std::vector<City> m_cities;
@@ -107,6 +110,7 @@ private:
         bool countyCity; // a county-level city's name without 市: 市 is its only level word
         bool shortened = false;
         bool uniqueInProvince = false;
+        QChar own; // the last character of the row's full name
     };
     // Names by the two UTF-16 units they start with, per level; names shorter
     // than two units are kept apart and tested one by one.

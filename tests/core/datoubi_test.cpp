@@ -183,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"chaoyang_district_alone", "朝阳区建国路88号", "省市区", QString()},
                       MarkCase{"zhongshan_district_alone", "中山区人民路5号", "省市区", QString()},
                       MarkCase{"chaoyang_city", "朝阳市双塔区", "省市区", QStringLiteral("辽宁 朝阳 双塔")},
+                      // 大理市 is the county-level city of 大理州, written so.
+                      MarkCase{"county_level_seat", "大理市人民路", "省市区", QStringLiteral("云南 大理 大理市")},
+                      MarkCase{"prefecture_word", "云南省大理州大理市人民路", "省市区",
+                               QStringLiteral("云南 大理 大理市")},
                       // Never a name from inside a longer one.
                       MarkCase{"yonghe_county", "永和县城关镇", "省市区", QStringLiteral("山西 临汾 永和")},
                       MarkCase{"huarong_county", "华容县章华镇", "省市区", QStringLiteral("湖南 岳阳 华容")},
