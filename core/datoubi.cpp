@@ -237,8 +237,7 @@ private:
         if (dm && !pm && !cm && !settledAbove) {
             if (!dm->confirmed)
                 return r;
-            const RegionSet::Owner owner =
-                m_r.districtOwner(dm->row, QStringView(m_text).mid(dm->start, dm->end - dm->start));
+            const RegionSet::Owner &owner = m_r.districtOwner(dm->row, dm->ownWord);
             if (owner.city.isEmpty()) {
                 province = m_r.provinceById(owner.province);
                 if (province < 0)
@@ -278,9 +277,7 @@ int fieldRow(const RegionSet &r, const QString &field, Level level, int province
             fits = cityInProvince(r, m.row, province);
         else if (level == Level::DistrictLevel && city < 0 && province < 0)
             // A district alone names its city only when no other city has one of that name.
-            fits = !m.shortened &&
-                   r.districtOwner(m.row, QStringView(field).mid(m.start, m.end - m.start)).city ==
-                       r.districts()[size_t(m.row)].father;
+            fits = !m.shortened && r.districtOwner(m.row, m.ownWord).city == r.districts()[size_t(m.row)].father;
         else if (level == Level::DistrictLevel)
             fits = districtUnder(r, m.row, city, province) && (!m.shortened || city >= 0 || m.uniqueInProvince);
         if (fits)

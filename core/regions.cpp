@@ -89,26 +89,38 @@ void RegionSet::buildIndex() {
         // A county-level city keeps 市 in its short name; it is written without too.
         if (clean.size() > 2 && clean.endsWith(QChar(u'市')))
             addName(DistrictLevel, i, clean.chopped(1), false, QChar(u'市'), true);
-        const int city = cityById(d.father);
-        const Owner owner{d.father, city < 0 ? QString() : m_cities[size_t(city)].father};
-        QString full = d.fullName;
-        full.remove(QChar(0x3000)).remove(QLatin1Char(' '));
-        for (auto [owners, key] : {std::pair{&m_districtOwners, clean}, std::pair{&m_fullDistrictOwners, full}}) {
-            if (key.isEmpty())
-                continue;
-            auto it = owners->find(key);
-            if (it == owners->end()) {
-                owners->insert(key, owner);
-                continue;
-            }
-            if (it->city != owner.city)
-                it->city.clear();
-            if (it->province != owner.province)
-                it->province.clear();
-        }
         m_cleanDistricts.push_back(std::move(clean));
     }
-    addShortenedNames();
+    // Who each name belongs to: one city, or the cities of one province.
+    QHash<QString, Owner> shortOwners, fullOwners;
+    std::vector<QString> full(m_districts.size());
+    auto own = [](QHash<QString, Owner> &owners, const QString &key, const Owner &owner) {
+        auto it = owners.find(key);
+        if (it == owners.end()) {
+            owners.insert(key, owner);
+            return;
+        }
+        if (it->city != owner.city)
+            it->city.clear();
+        if (it->province != owner.province)
+            it->province.clear();
+    };
+    for (size_t i = 0; i < m_districts.size(); ++i) {
+        const District &d = m_districts[i];
+        const int city = cityById(d.father);
+        const Owner owner{d.father, city < 0 ? QString() : m_cities[size_t(city)].father};
+        full[i] = d.fullName;
+        full[i].remove(QChar(0x3000)).remove(QLatin1Char(' '));
+        own(shortOwners, m_cleanDistricts[i], owner);
+        if (!full[i].isEmpty())
+            own(fullOwners, full[i], owner);
+    }
+    m_ownersOfRow.reserve(m_districts.size());
+    for (size_t i = 0; i < m_districts.size(); ++i) {
+        const Owner &byShort = shortOwners[m_cleanDistricts[i]];
+        m_ownersOfRow.push_back({byShort, full[i].isEmpty() ? byShort : fullOwners[full[i]]});
+    }
+    addShortenedNames(full);
 }
 
 // Clerks write an autonomous county, a district of peoples or a new district
@@ -117,13 +129,10 @@ void RegionSet::buildIndex() {
 // district of its city starts with those characters or is written that way;
 // the search takes it only under the city, or under the province where it is
 // unique there too.
-void RegionSet::addShortenedNames() {
+void RegionSet::addShortenedNames(const std::vector<QString> &full) {
     QHash<QString, std::vector<int>> ofCity, ofProvince;
-    std::vector<QString> full(m_districts.size());
     for (int i = 0; i < int(m_districts.size()); ++i) {
         const District &d = m_districts[size_t(i)];
-        full[size_t(i)] = d.fullName;
-        full[size_t(i)].remove(QChar(0x3000)).remove(QLatin1Char(' '));
         ofCity[d.father].push_back(i);
         const int city = cityById(d.father);
         if (city >= 0)
@@ -168,15 +177,9 @@ int RegionSet::cityById(const QString &id) const { return m_cityById.value(id, -
 
 int RegionSet::provinceById(const QString &id) const { return m_provinceById.value(id, -1); }
 
-bool RegionSet::districtNameUnique(int district) const {
-    return !m_districtOwners.value(m_cleanDistricts[size_t(district)]).city.isEmpty();
-}
-
-RegionSet::Owner RegionSet::districtOwner(int district, QStringView written) const {
-    auto it = m_fullDistrictOwners.constFind(written.toString());
-    if (it != m_fullDistrictOwners.cend())
-        return *it;
-    return m_districtOwners.value(m_cleanDistricts[size_t(district)]);
+const RegionSet::Owner &RegionSet::districtOwner(int district, bool ownWord) const {
+    const auto &owners = m_ownersOfRow[size_t(district)];
+    return ownWord ? owners.second : owners.first;
 }
 
 namespace {

@@ -86,16 +86,14 @@ public:
     // The region names of the level that start at pos in text, longest first;
     // a short name followed by its level word is given with and without it.
     void namesAt(const QString &text, qsizetype pos, Level level, std::vector<NameMatch> &out) const;
-    // True when every district row of that cleaned name belongs to one city.
-    bool districtNameUnique(int district) const;
-    // The owner of a district name as written (full name, or short name with
-    // a level word); by the short name when no row is written that way.
-    Owner districtOwner(int district, QStringView written) const;
+    // The owner of a district's name as written: of its full name where it
+    // is written so (or with its own level word), else of its short name.
+    const Owner &districtOwner(int district, bool ownWord) const;
 
 private:
     void buildIndex();
     void addName(Level level, int row, const QString &text, bool full, QChar own, bool countyCity = false);
-    void addShortenedNames();
+    void addShortenedNames(const std::vector<QString> &fullNames);
     std::vector<Province> m_provinces;
     std::vector<City> m_cities;
     std::vector<District> m_districts;
@@ -117,8 +115,8 @@ private:
     std::vector<Name> m_names;
     QHash<quint32, std::vector<int>> m_namesByPair[3];
     std::vector<int> m_singleNames[3];
-    QHash<QString, Owner> m_districtOwners;     // cleaned short name -> its owner
-    QHash<QString, Owner> m_fullDistrictOwners; // cleaned full name -> its owner
+    // Per district row: the owners of its short and of its full name.
+    std::vector<std::pair<Owner, Owner>> m_ownersOfRow;
 };
 
 // The region rows of the shared connection, read at the first use and again
