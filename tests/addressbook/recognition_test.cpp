@@ -321,8 +321,8 @@ TEST_F(BatchRecognition, EachRunReadsTheSettingAndTheRegions) {
 // Every city row written the ways recipients write it (the table of the
 // routing-mark tests), pasted after a name and a mobile: the single window's
 // region boxes and the batch window's stored regions equal the mark, and on
-// the forms of the first table they are the row's (the routing-mark tests
-// measure the other forms).
+// the forms of the first table and the addresses below they are the row's
+// (the routing-mark tests measure the other forms).
 TEST_F(BatchRecognition, RegionsOfEveryGeneratedAddressAreTheMarks) {
     mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), QStringLiteral("省市区"));
     std::vector<testenv::RegionAddress> table = testenv::regionAddresses(MainModule::db());
@@ -348,13 +348,16 @@ TEST_F(BatchRecognition, RegionsOfEveryGeneratedAddressAreTheMarks) {
     };
     for (const auto &w : written)
         table.push_back({QString::fromUtf8(w.address), QString::fromUtf8(w.province), QString::fromUtf8(w.city),
-                         QString::fromUtf8(w.district), true, false, "full"});
+                         QString::fromUtf8(w.district), true, false, "written"});
     int wrong = 0;
     auto check = [&wrong](const testenv::RegionAddress &a, const QStringList &regions, const QString &mark,
                           const char *where) {
         const QStringList expected = {a.province, a.city, a.district};
-        const QString joined = regions.join(QLatin1Char(' '));
-        if ((regions == expected || !a.firstTable()) && (mark == joined || (joined == QStringLiteral("  ") && mark.isEmpty())))
+        // Nothing found: empty boxes and an empty mark.
+        const QString joined = regions.join(QLatin1Char(' ')).trimmed().isEmpty() ? QString()
+                                                                                 : regions.join(QLatin1Char(' '));
+        const bool exact = a.firstTable() || std::string(a.form) == "written";
+        if ((regions == expected || !exact) && mark == joined)
             return;
         const QString &address = a.address;
         if (wrong++ < 20)
