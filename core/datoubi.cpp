@@ -4,6 +4,7 @@
 
 #include "core/mod_ini.h"
 
+#include <algorithm>
 #include <array>
 
 namespace my_mod {
@@ -23,13 +24,33 @@ void removeName(QString &text, const QString &name) {
         text.remove(name);
 }
 
+// What clerks and shop exports write between region names: blanks, commas,
+// dashes, slashes, dots, bars and brackets, half and full width.
 bool separator(QChar c) {
-    return c.isSpace() || c == u',' || c == u'，' || c == u'、' || c == QChar(0x3000);
+    switch (c.unicode()) {
+    case u',': case u'，': case u'、':
+    case u'-': case u'－': case u'‐': case u'–': case u'—': case u'―':
+    case u'/': case u'／': case u'.': case u'．': case u'·': case u'・': case u'|': case u'｜':
+    case u'(': case u')': case u'（': case u'）': case u'[': case u']': case u'［': case u'］': case u'【': case u'】':
+        return true;
+    default:
+        return c.isSpace();
+    }
 }
 
 qsizetype skipSeparators(const QString &text, qsizetype pos) {
     while (pos < text.size() && separator(text[pos]))
         ++pos;
+    return pos;
+}
+
+// The grouping words of the statistical codes between a city and its
+// districts (北京市 市辖区 东城区, 重庆市 县 城口县) are read past.
+qsizetype skipGrouping(const QString &text, qsizetype pos) {
+    if (QStringView(text).mid(pos).startsWith(u"市辖区"))
+        return skipSeparators(text, pos + 3);
+    if (pos + 1 < text.size() && text[pos] == u'县' && separator(text[pos + 1]))
+        return skipSeparators(text, pos + 1);
     return pos;
 }
 
@@ -61,9 +82,14 @@ struct Reading {
     int named = 0;      // levels named in the text
     int confirmed = 0;  // of them, written as regions (full name or with 省/市/区 …)
     int weight = 0;     // the levels named, the higher ones weighing more
+    int shortened = 0;  // districts written by their first characters
+    int own = 0;        // names written in full or with their own level word
     qsizetype end = 0;  // where the street begins
     bool strong = false;
     bool valid = false;
+
+    // The levels it gives, the province of a city included.
+    int levels() const { return (province >= 0 || city >= 0) + (city >= 0) + (district >= 0); }
 
     bool betterThan(const Reading &o) const {
         if (!o.valid)
@@ -72,8 +98,13 @@ struct Reading {
             return named > o.named;
         if (end != o.end)
             return end > o.end;
+        if (shortened != o.shortened)
+            return shortened < o.shortened;
         if (confirmed != o.confirmed)
             return confirmed > o.confirmed;
+        // 恩施市 is the county-level city, not the prefecture 恩施州.
+        if (own != o.own)
+            return own > o.own;
         // 承德市 is the city, not its county 承德县; 东莞市 the city, not its one district.
         return weight > o.weight;
     }
@@ -91,19 +122,25 @@ public:
     // The first reading that starts a region part, from the start of the
     // text: names standing later are part of the street. A reading of one
     // bare short name (杭州 without 市) is kept only when no better-written
-    // region part follows.
+    // region part follows, or when what follows gives fewer levels (长沙湖南省
+    // 人民医院: the province of an institution's name). A region name is
+    // read only where it starts, never inside a longer one written as a
+    // region (和县 in 永和县, 中区 in 市中区).
     Reading run() {
         Reading weak;
         const bool settled = m_settled.province >= 0 || m_settled.city >= 0;
         const qsizetype first = skipSeparators(m_text, 0);
+        qsizetype covered = 0;
         for (qsizetype s = first; s < m_text.size(); ++s) {
-            if (separator(m_text[s]))
+            if (separator(m_text[s]) || s < covered)
                 continue;
+            m_cover = 0;
             const Reading best = readAt(s);
+            covered = std::max(covered, m_cover);
             if (!best.valid)
                 continue;
             if (best.strong)
-                return best;
+                return weak.valid && weak.levels() > best.levels() ? weak : best;
             // Under regions the fields settled, the street box holds no name
             // or number before the region part: a bare name only at its start.
             if (!weak.valid && (!settled || s == first))
@@ -118,6 +155,7 @@ private:
     Reading readAt(qsizetype s) {
         Reading best;
         m_r.namesAt(m_text, s, Level::ProvinceLevel, m_p);
+        cover(m_p);
         for (int pi = -1; pi < int(m_p.size()); ++pi) {
             const NameMatch *pm = pi < 0 ? nullptr : &m_p[size_t(pi)];
             if (pm && m_settled.province >= 0 && pm->row != m_settled.province)
@@ -125,13 +163,17 @@ private:
             const int province = pm ? pm->row : m_settled.province;
             const qsizetype q = pm ? skipSeparators(m_text, pm->end) : s;
             m_r.namesAt(m_text, q, Level::CityLevel, m_c);
+            if (!pm)
+                cover(m_c);
             for (int ci = -1; ci < int(m_c.size()); ++ci) {
                 const NameMatch *cm = ci < 0 ? nullptr : &m_c[size_t(ci)];
                 if (cm && ((m_settled.city >= 0 && cm->row != m_settled.city) || !cityInProvince(m_r, cm->row, province)))
                     continue;
                 const int city = cm ? cm->row : m_settled.city;
-                const qsizetype d = cm ? skipSeparators(m_text, cm->end) : q;
+                const qsizetype d = cm ? skipGrouping(m_text, skipSeparators(m_text, cm->end)) : q;
                 m_r.namesAt(m_text, d, Level::DistrictLevel, m_d);
+                if (!pm && !cm)
+                    cover(m_d);
                 for (int di = -1; di < int(m_d.size()); ++di) {
                     const NameMatch *dm = di < 0 ? nullptr : &m_d[size_t(di)];
                     if (dm && !districtUnder(m_r, dm->row, city, province))
@@ -145,6 +187,13 @@ private:
         return best;
     }
 
+    // Names written as regions at the place read cover the text they take.
+    void cover(const std::vector<NameMatch> &names) {
+        for (const NameMatch &m : names)
+            if (m.confirmed)
+                m_cover = std::max(m_cover, m.end);
+    }
+
     Reading judge(const NameMatch *pm, const NameMatch *cm, const NameMatch *dm, int province, int city) const {
         Reading r;
         const std::array<const NameMatch *, 3> levels{pm, cm, dm};
@@ -153,6 +202,9 @@ private:
             const NameMatch *m = levels[i];
             if (!m)
                 continue;
+            // 朝阳区, 中山区: a district of that name, not the city.
+            if (m->districtWord)
+                return r;
             // A short name before a street word is a street, unless the next
             // level follows it at once (哈尔滨道里区).
             // A level word left to the next name only where that name is
@@ -166,19 +218,38 @@ private:
             }
             ++r.named;
             r.confirmed += m->confirmed;
+            r.shortened += m->shortened;
+            r.own += m->ownWord;
             r.weight += int(levels.size() - i);
             last = m;
         }
         if (!last)
             return r;
-        const bool settledAbove = m_settled.province >= 0 || m_settled.city >= 0;
-        // A district alone names its city only when written as a district
-        // and no other city has one of that name.
-        if (dm && !pm && !cm && !settledAbove && (!dm->confirmed || !m_r.districtNameUnique(dm->row)))
+        // A district written by its first characters only under its city, or
+        // under its province where no other district there starts so.
+        if (dm && dm->shortened && city < 0 && (province < 0 || !dm->uniqueInProvince))
             return r;
+        const bool settledAbove = m_settled.province >= 0 || m_settled.city >= 0;
+        int district = dm ? dm->row : -1;
+        // A district alone names its city only when written as a district
+        // and no other city has one of that name written so; a name shared
+        // by the cities of one province names that province.
+        if (dm && !pm && !cm && !settledAbove) {
+            if (!dm->confirmed)
+                return r;
+            const RegionSet::Owner &owner = m_r.districtOwner(dm->row, dm->ownWord);
+            if (owner.city.isEmpty()) {
+                province = m_r.provinceById(owner.province);
+                if (province < 0)
+                    return r;
+                district = -1;
+            } else if (owner.city != m_r.districts()[size_t(dm->row)].father) {
+                return r;
+            }
+        }
         r.province = province;
         r.city = city;
-        r.district = dm ? dm->row : -1;
+        r.district = district;
         r.end = last->end;
         r.strong = r.named >= 2 || r.confirmed > 0;
         r.valid = true;
@@ -191,6 +262,7 @@ private:
     // The names at the place each level is read; each is filled anew only
     // once the levels under it have been tried.
     std::vector<NameMatch> m_p, m_c, m_d;
+    qsizetype m_cover = 0; // the end of the names read at the place, as far as they cover
 };
 
 // The row a field names at its level (under the row above when that is
@@ -203,9 +275,11 @@ int fieldRow(const RegionSet &r, const QString &field, Level level, int province
         bool fits = true;
         if (level == Level::CityLevel)
             fits = cityInProvince(r, m.row, province);
-        else if (level == Level::DistrictLevel)
+        else if (level == Level::DistrictLevel && city < 0 && province < 0)
             // A district alone names its city only when no other city has one of that name.
-            fits = city < 0 && province < 0 ? r.districtNameUnique(m.row) : districtUnder(r, m.row, city, province);
+            fits = !m.shortened && r.districtOwner(m.row, m.ownWord).city == r.districts()[size_t(m.row)].father;
+        else if (level == Level::DistrictLevel)
+            fits = districtUnder(r, m.row, city, province) && (!m.shortened || city >= 0 || m.uniqueInProvince);
         if (fits)
             return m.row;
     }

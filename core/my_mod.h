@@ -66,7 +66,13 @@ QString get_DaYinCS(const QString &name);
 // 杭州, 西湖), blanks between allowed; names standing after the region part
 // belong to the street, and a short name followed by a street word (路, 中路,
 // 大道, 街, 巷, 里, 弄 …) is a street. A city or a district written as one
-// alone gives the levels above it. Filled fields decide their levels; the
+// alone gives the levels above it; a district name several cities share
+// (朝阳区) gives no city, and no province it is not in. Blanks, commas,
+// dashes, slashes, dots, bars and brackets separate the levels; the grouping
+// words 市辖区 and 县 after a city are read past; a district is also found by
+// its first characters and its level word under its city or province
+// (青龙县, 浦东区). A name is read only where it starts, never inside a longer
+// region name (和县 in 永和县). Filled fields decide their levels; the
 // address fills only the levels they leave empty, under the rows they name.
 
 // The recipient's region fields as filled in a window or a sheet ("" = empty).

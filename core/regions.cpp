@@ -46,11 +46,11 @@ RegionSet RegionSet::load(platform::Database &db) {
     return RegionSet(std::move(provinces), std::move(cities), std::move(districts));
 }
 
-void RegionSet::addName(Level level, int row, const QString &text, bool full, bool countyCity) {
+void RegionSet::addName(Level level, int row, const QString &text, bool full, QChar own, bool countyCity) {
     if (text.isEmpty())
         return;
     const int i = int(m_names.size());
-    m_names.push_back({level, row, text, full, countyCity});
+    m_names.push_back({level, row, text, full, countyCity, false, false, own});
     if (text.size() < 2)
         m_singleNames[level].push_back(i);
     else
@@ -62,9 +62,10 @@ void RegionSet::buildIndex() {
     auto addBoth = [this](Level level, int row, const QString &shortName, const QString &fullName) {
         QString full = fullName;
         full.remove(QChar(0x3000)).remove(QLatin1Char(' '));
-        addName(level, row, shortName, shortName == full);
+        const QChar own = full.isEmpty() ? QChar() : full.back();
+        addName(level, row, shortName, shortName == full, own);
         if (full != shortName)
-            addName(level, row, full, true);
+            addName(level, row, full, true, own);
     };
     for (int i = 0; i < int(m_provinces.size()); ++i) {
         const Province &p = m_provinces[size_t(i)];
@@ -87,13 +88,83 @@ void RegionSet::buildIndex() {
         addBoth(DistrictLevel, i, clean, d.fullName);
         // A county-level city keeps 市 in its short name; it is written without too.
         if (clean.size() > 2 && clean.endsWith(QChar(u'市')))
-            addName(DistrictLevel, i, clean.chopped(1), false, true);
-        auto it = m_districtFather.find(clean);
-        if (it == m_districtFather.end())
-            m_districtFather.insert(clean, d.father);
-        else if (*it != d.father)
-            it->clear();
+            addName(DistrictLevel, i, clean.chopped(1), false, QChar(u'市'), true);
         m_cleanDistricts.push_back(std::move(clean));
+    }
+    // Who each name belongs to: one city, or the cities of one province.
+    QHash<QString, Owner> shortOwners, fullOwners;
+    std::vector<QString> full(m_districts.size());
+    auto own = [](QHash<QString, Owner> &owners, const QString &key, const Owner &owner) {
+        auto it = owners.find(key);
+        if (it == owners.end()) {
+            owners.insert(key, owner);
+            return;
+        }
+        if (it->city != owner.city)
+            it->city.clear();
+        if (it->province != owner.province)
+            it->province.clear();
+    };
+    for (size_t i = 0; i < m_districts.size(); ++i) {
+        const District &d = m_districts[i];
+        const int city = cityById(d.father);
+        const Owner owner{d.father, city < 0 ? QString() : m_cities[size_t(city)].father};
+        full[i] = d.fullName;
+        full[i].remove(QChar(0x3000)).remove(QLatin1Char(' '));
+        own(shortOwners, m_cleanDistricts[i], owner);
+        if (!full[i].isEmpty())
+            own(fullOwners, full[i], owner);
+    }
+    m_ownersOfRow.reserve(m_districts.size());
+    for (size_t i = 0; i < m_districts.size(); ++i) {
+        const Owner &byShort = shortOwners[m_cleanDistricts[i]];
+        m_ownersOfRow.push_back({byShort, full[i].isEmpty() ? byShort : fullOwners[full[i]]});
+    }
+    addShortenedNames(full);
+}
+
+// Clerks write an autonomous county, a district of peoples or a new district
+// by its first characters and its level word (青龙县 for 青龙满族自治县,
+// 梅里斯区, 浦东区 for 浦东新区). Such a form stands for the row where no other
+// district of its city starts with those characters or is written that way;
+// the search takes it only under the city, or under the province where it is
+// unique there too.
+void RegionSet::addShortenedNames(const std::vector<QString> &full) {
+    QHash<QString, std::vector<int>> ofCity, ofProvince;
+    for (int i = 0; i < int(m_districts.size()); ++i) {
+        const District &d = m_districts[size_t(i)];
+        ofCity[d.father].push_back(i);
+        const int city = cityById(d.father);
+        if (city >= 0)
+            ofProvince[m_cities[size_t(city)].father].push_back(i);
+    }
+    for (int i = 0; i < int(m_districts.size()); ++i) {
+        const QString &clean = m_cleanDistricts[size_t(i)];
+        const QString &name = full[size_t(i)];
+        if (clean.size() < 3 || name.isEmpty())
+            continue;
+        const QChar word = name.back();
+        if (word != u'区' && word != u'县' && word != u'旗')
+            continue;
+        const int city = cityById(m_districts[size_t(i)].father);
+        const std::vector<int> &siblings = ofCity[m_districts[size_t(i)].father];
+        const std::vector<int> &province =
+            city < 0 ? siblings : ofProvince[m_cities[size_t(city)].father];
+        for (qsizetype k = 2; k < clean.size(); ++k) {
+            const QStringView first = QStringView(clean).left(k);
+            const QString written = clean.left(k) + word;
+            if (written == name)
+                continue;
+            auto clashes = [&](int o) {
+                return o != i && (m_cleanDistricts[size_t(o)].startsWith(first) || full[size_t(o)] == written);
+            };
+            if (std::any_of(siblings.begin(), siblings.end(), clashes))
+                continue;
+            const bool inProvince = std::none_of(province.begin(), province.end(), clashes);
+            const int n = int(m_names.size());
+            m_names.push_back({DistrictLevel, i, written, true, false, true, inProvince, word});
+            m_namesByPair[DistrictLevel][pairKey(written[0], written[1])].push_back(n);
+        }
     }
 }
 
@@ -106,8 +177,9 @@ int RegionSet::cityById(const QString &id) const { return m_cityById.value(id, -
 
 int RegionSet::provinceById(const QString &id) const { return m_provinceById.value(id, -1); }
 
-bool RegionSet::districtNameUnique(int district) const {
-    return !m_districtFather.value(m_cleanDistricts[size_t(district)]).isEmpty();
+const RegionSet::Owner &RegionSet::districtOwner(int district, bool ownWord) const {
+    const auto &owners = m_ownersOfRow[size_t(district)];
+    return ownWord ? owners.second : owners.first;
 }
 
 namespace {
@@ -151,9 +223,13 @@ void RegionSet::namesAt(const QString &text, qsizetype pos, Level level, std::ve
         const qsizetype end = pos + n.text.size();
         const bool word = !n.full && end < text.size() && levelWord(level, n.countyCity, text[end]);
         if (word)
-            out.push_back({level, n.row, pos, end + 1, true, false, n.countyCity, false});
+            out.push_back({level, n.row, pos, end + 1, true, false, n.countyCity, false, false, false, false,
+                           text[end] == n.own});
+        const bool districtWord = level == CityLevel && !n.full && end < text.size() &&
+                                  levelWord(DistrictLevel, false, text[end]);
         // Without the level word too: 内江市中区 is 内江 and its district 市中.
-        out.push_back({level, n.row, pos, end, n.full, !n.full && streetWordAt(text, end), n.countyCity, word});
+        out.push_back({level, n.row, pos, end, n.full, !n.full && streetWordAt(text, end), n.countyCity, word,
+                       districtWord, n.shortened, n.uniqueInProvince, n.full});
     };
     if (pos + 1 < text.size()) {
         auto it = m_namesByPair[level].constFind(pairKey(text[pos], text[pos + 1]));

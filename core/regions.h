@@ -49,6 +49,22 @@ public:
         bool streetLike;
         bool alias; // a county-level city's name without 市
         bool wordLeft; // a short name whose level word follows, not taken with it
+        // A city's bare short name followed by a district's level word
+        // (朝阳区, 中山区): a district of that name, not the city.
+        bool districtWord = false;
+        // A district's first characters with its level word (青龙县 for
+        // 青龙满族自治县, 浦东区 for 浦东新区), unique within its city.
+        bool shortened = false;
+        bool uniqueInProvince = false; // shortened: unique within the province too
+        // Written as its row's full name, or with its row's own level word
+        // (恩施州 for 恩施土家族苗族自治州; 恩施市 is the county-level city).
+        bool ownWord = false;
+    };
+    // Who a district name written alone (朝阳区) belongs to: its city id
+    // when one city has a district of that name, else "", and its province
+    // id when the cities lie in one province, else "".
+    struct Owner {
+        QString city, province;
     };
 
     RegionSet() = default;
@@ -70,12 +86,14 @@ public:
     // The region names of the level that start at pos in text, longest first;
     // a short name followed by its level word is given with and without it.
     void namesAt(const QString &text, qsizetype pos, Level level, std::vector<NameMatch> &out) const;
-    // True when every district row of that cleaned name belongs to one city.
-    bool districtNameUnique(int district) const;
+    // The owner of a district's name as written: of its full name where it
+    // is written so (or with its own level word), else of its short name.
+    const Owner &districtOwner(int district, bool ownWord) const;
 
 private:
     void buildIndex();
-    void addName(Level level, int row, const QString &text, bool full, bool countyCity = false);
+    void addName(Level level, int row, const QString &text, bool full, QChar own, bool countyCity = false);
+    void addShortenedNames(const std::vector<QString> &fullNames);
     std::vector<Province> m_provinces;
     std::vector<City> m_cities;
     std::vector<District> m_districts;
@@ -88,13 +106,17 @@ private:
         QString text;
         bool full; // the full name (or a short name equal to it): needs no level word
         bool countyCity; // a county-level city's name without 市: 市 is its only level word
+        bool shortened = false;
+        bool uniqueInProvince = false;
+        QChar own; // the last character of the row's full name
     };
     // Names by the two UTF-16 units they start with, per level; names shorter
     // than two units are kept apart and tested one by one.
     std::vector<Name> m_names;
     QHash<quint32, std::vector<int>> m_namesByPair[3];
     std::vector<int> m_singleNames[3];
-    QHash<QString, QString> m_districtFather; // cleaned name -> its city id, "" when several cities
+    // Per district row: the owners of its short and of its full name.
+    std::vector<std::pair<Owner, Owner>> m_ownersOfRow;
 };
 
 // The region rows of the shared connection, read at the first use and again

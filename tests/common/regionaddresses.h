@@ -3,7 +3,10 @@
 // province, city and district a reader of the address would name: every city
 // row in full and short names, without its province, with blanks between the
 // parts, without a district, and with streets named after other provinces,
-// municipalities and cities.
+// municipalities and cities; and the forms clerks and shop exports write:
+// autonomous counties and new districts written short, the grouping word
+// 市辖区 of the municipalities, other separators between the levels and every
+// district written alone.
 #include <QString>
 #include <vector>
 
@@ -16,6 +19,10 @@ struct RegionAddress {
     QString province, city, district; // short names; district "" when the address names none
     bool withProvince = true;
     bool regionStreet = false; // the street is named after another region
+    // How it is written; the forms of the first table (full, short, …
+    // without_district) are the ones every reading must get right.
+    const char *form = "";
+    bool firstTable() const;
 };
 
 std::vector<RegionAddress> regionAddresses(platform::Database &db);

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdio>
+#include <iostream>
+#include <map>
 #include <optional>
 
 namespace {
@@ -175,7 +177,48 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("河北 张家口 阳原")},
                       // A short name followed by a district of its own is no street (道里区).
                       MarkCase{"harbin_daoli", "哈尔滨道里区中央大街1号", "省市区",
-                               QStringLiteral("黑龙江 哈尔滨 道里")}),
+                               QStringLiteral("黑龙江 哈尔滨 道里")},
+                      // As clerks and shop orders write them. A district name
+                      // several cities share is no city of that short name.
+                      MarkCase{"chaoyang_district_alone", "朝阳区建国路88号", "省市区", QString()},
+                      MarkCase{"zhongshan_district_alone", "中山区人民路5号", "省市区", QString()},
+                      MarkCase{"chaoyang_city", "朝阳市双塔区", "省市区", QStringLiteral("辽宁 朝阳 双塔")},
+                      // 大理市 is the county-level city of 大理州, written so.
+                      MarkCase{"county_level_seat", "大理市人民路", "省市区", QStringLiteral("云南 大理 大理市")},
+                      MarkCase{"prefecture_word", "云南省大理州大理市人民路", "省市区",
+                               QStringLiteral("云南 大理 大理市")},
+                      // Never a name from inside a longer one.
+                      MarkCase{"yonghe_county", "永和县城关镇", "省市区", QStringLiteral("山西 临汾 永和")},
+                      MarkCase{"huarong_county", "华容县章华镇", "省市区", QStringLiteral("湖南 岳阳 华容")},
+                      MarkCase{"shizhong_district_alone", "市中区人民路", "省市区", QString()},
+                      MarkCase{"neijiang_shizhong", "内江市中区人民路", "省市区", QStringLiteral("四川 内江 市中")},
+                      // Other separators and brackets.
+                      MarkCase{"dashes", "浙江省-杭州市-西湖区-文三路477号", "省市区",
+                               QStringLiteral("浙江 杭州 西湖")},
+                      MarkCase{"slashes", "浙江省/杭州市/西湖区/文三路477号", "省市区",
+                               QStringLiteral("浙江 杭州 西湖")},
+                      MarkCase{"dots", "广东省.深圳市.南山区.科技园", "省市区", QStringLiteral("广东 深圳 南山")},
+                      MarkCase{"brackets", "浙江省（杭州市）西湖区文三路", "省市区",
+                               QStringLiteral("浙江 杭州 西湖")},
+                      // A province in an institution's name after the city.
+                      MarkCase{"city_before_institution", "长沙湖南省人民医院", "省市区",
+                               QStringLiteral("湖南 长沙 ")},
+                      // Districts written short, under the province or the city.
+                      MarkCase{"qinglong_county", "河北省青龙县人民路20号", "省市区",
+                               QStringLiteral("河北 秦皇岛 青龙满族自治")},
+                      MarkCase{"shizhu_county", "重庆市石柱县南宾街道", "省市区",
+                               QStringLiteral("重庆 重庆 石柱土家族自治")},
+                      MarkCase{"pudong_without_xin", "上海 上海市 浦东区 世纪大道100号", "省市区",
+                               QStringLiteral("上海 上海 浦东新")},
+                      MarkCase{"meilisi_district", "黑龙江齐齐哈尔市梅里斯区", "省市区",
+                               QStringLiteral("黑龙江 齐齐哈尔 梅里斯达斡尔族")},
+                      MarkCase{"molidawa_banner", "内蒙古呼伦贝尔市莫力达瓦旗尼尔基镇", "省市区",
+                               QStringLiteral("内蒙古 呼伦贝尔 莫力达瓦达斡尔族自治旗")},
+                      // The grouping words of the statistical codes.
+                      MarkCase{"municipal_districts_word", "北京市 市辖区 东城区 东直门南大街1号", "省市区",
+                               QStringLiteral("北京 北京 东城")},
+                      MarkCase{"municipal_counties_word", "重庆市 县 城口县 葛城街道", "省市区",
+                               QStringLiteral("重庆 重庆 城口")}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // The same search handing back the three names apart.
@@ -254,32 +297,97 @@ TEST_F(RegionPartsShipped, SearchesTheShippedTables) {
 
 // Every city row of the shipped tables, written the ways recipients write
 // it: the mark names the row's province and city, and its district where the
-// address names one, whatever region the street is named after.
+// address names one, whatever region the street is named after. The forms of
+// the first table are all right; of the forms clerks and shop exports write
+// (short counties, grouping words, other separators, districts alone) the
+// province and city are right on at least 99 % and the district on 97 %.
 TEST_F(RegionPartsShipped, NamesTheRowOfEveryGeneratedAddress) {
     const std::vector<testenv::RegionAddress> table = testenv::regionAddresses(MainModule::db());
     ASSERT_GT(table.size(), size_t(3000));
-    int cityRight = 0, districtRight = 0, hard = 0, hardRight = 0, reported = 0;
+    struct Figures {
+        int all = 0, city = 0, district = 0;
+    };
+    std::map<std::string, Figures> forms;
+    Figures first, later;
+    int hard = 0, hardRight = 0, reported = 0;
     for (const testenv::RegionAddress &a : table) {
         const QStringList mark = my_mod::get_DaTouBi(a.address, QStringLiteral("省市区")).split(QLatin1Char(' '));
-        const bool city = mark.size() == 3 && mark[0] == a.province && mark[1] == a.city;
-        const bool district = mark.size() == 3 && mark[2] == a.district;
-        cityRight += city;
-        districtRight += district;
+        const bool empty = mark.size() == 1 && mark[0].isEmpty();
+        const bool city = empty ? a.province.isEmpty() && a.city.isEmpty()
+                                : mark.size() == 3 && mark[0] == a.province && mark[1] == a.city;
+        const bool district = empty ? a.district.isEmpty() : mark.size() == 3 && mark[2] == a.district;
+        for (Figures *f : {&forms[a.form], a.firstTable() ? &first : &later}) {
+            ++f->all;
+            f->city += city;
+            f->district += district;
+        }
         if (!a.withProvince && a.regionStreet) {
             ++hard;
             hardRight += city;
         }
-        if ((!city || !district) && reported++ < 30)
-            ADD_FAILURE() << a.address.toStdString() << " -> " << mark.join(QLatin1Char('/')).toStdString()
-                          << ", expected " << a.province.toStdString() << '/' << a.city.toStdString() << '/'
-                          << a.district.toStdString();
+        if ((!city || !district) && reported++ < 40) {
+            const std::string line = std::string(a.form) + ": " + a.address.toStdString() + " -> " +
+                                     mark.join(QLatin1Char('/')).toStdString() + ", expected " +
+                                     a.province.toStdString() + '/' + a.city.toStdString() + '/' +
+                                     a.district.toStdString();
+            if (a.firstTable())
+                ADD_FAILURE() << line;
+            else
+                std::cout << line << '\n';
+        }
     }
-    std::printf("%zu addresses: province and city right %d, district right %d; without province, street after a "
-                "region: %d of %d\n",
-                table.size(), cityRight, districtRight, hardRight, hard);
-    EXPECT_EQ(cityRight, int(table.size()));
-    EXPECT_EQ(districtRight, int(table.size()));
+    for (const auto &[name, f] : forms)
+        std::printf("%-36s %5d addresses: province and city right %5d (%.1f %%), district right %5d (%.1f %%)\n",
+                    name.c_str(), f.all, f.city, 100.0 * f.city / f.all, f.district, 100.0 * f.district / f.all);
+    std::printf("first table: %d addresses, province and city right %d, district right %d; without province, street "
+                "after a region: %d of %d\n",
+                first.all, first.city, first.district, hardRight, hard);
+    std::printf("later forms: %d addresses, province and city right %d, district right %d\n", later.all, later.city,
+                later.district);
+    EXPECT_EQ(first.city, first.all);
+    EXPECT_EQ(first.district, first.all);
+    EXPECT_GE(later.city, later.all * 0.99);
+    EXPECT_GE(later.district, later.all * 0.97);
 }
+
+// Filled region fields decide their levels; the address fills only the
+// empty ones under them, and a field naming no row stands as typed.
+struct FieldsCase {
+    const char *label;
+    const char *province, *city, *district, *address;
+    const char *found; // province/city/district as the search names them
+};
+
+void PrintTo(const FieldsCase &c, std::ostream *os) { *os << c.label; }
+
+class RegionFieldsShipped : public HomeTest, public ::testing::WithParamInterface<FieldsCase> {};
+
+TEST_P(RegionFieldsShipped, FieldsDecideTheirLevels) {
+    const FieldsCase &c = GetParam();
+    const RegionSet regions = RegionSet::load(MainModule::db());
+    const my_mod::FoundRegions f = my_mod::findRegions(
+        QString::fromUtf8(c.address), regions,
+        {QString::fromUtf8(c.province), QString::fromUtf8(c.city), QString::fromUtf8(c.district)});
+    EXPECT_EQ(QStringList({f.province, f.city, f.district}).join(QLatin1Char('/')), QString::fromUtf8(c.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegionFieldsShipped,
+    ::testing::Values(
+        // A filled district is not searched for in the street.
+        FieldsCase{"district_field_decides", "江苏省", "南京市", "玄武区", "鼓楼区中山路1号", "江苏/南京/玄武"},
+        // A district box alone whose name several cities share names no city.
+        FieldsCase{"shared_district_alone", "", "", "鼓楼区", "", "//鼓楼区"},
+        FieldsCase{"unique_district_alone", "", "", "天河区", "", "广东/广州/天河"},
+        // 州 after a city's short name is its level word: the district follows.
+        FieldsCase{"prefecture_word", "", "", "", "湖北省恩施州恩施市航空路1号", "湖北/恩施/恩施市"},
+        // Under filled fields a bare city name later in the street is no city.
+        FieldsCase{"bare_city_in_street", "河北省", "", "", "和平里863号承德大厦", "河北//"},
+        // A city box naming no row stands as typed: the address is not
+        // searched under it and the district's city does not replace it.
+        FieldsCase{"unknown_city_field", "浙江省", "杭洲市", "", "西湖区文三路1号", "浙江/杭洲市/"},
+        FieldsCase{"unknown_city_over_district", "", "广洲市", "天河区", "", "/广洲市/天河"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 class RoutingMarkTables : public HomeTest {};
 
