@@ -152,7 +152,11 @@ QString markupBook(const char *name, const QByteArray &piece, int times) {
 constexpr int kFull = 1048576;
 const QByteArray k32k(32767, 'a');
 
-void BM_WorstEmptyElements(benchmark::State &s) { worst(s, markupBook("empty.xlsx", "<c/>", 32000000)); }
+// The largest sheet the limits admit: a full sheet's height of numbers.
+void BM_XlsxFullHeightNumbers(benchmark::State &s) {
+    worst(s, columnBook("full.xlsx", kFull, [](const QByteArray &n) { return "<c r=\"A" + n + "\"><v>" + n + "</v></c>"; }));
+}
+void BM_WorstEmptyElements(benchmark::State &s) { worst(s, markupBook("empty.xlsx", "<x/>", 32000000)); }
 void BM_WorstComments(benchmark::State &s) { worst(s, markupBook("comments.xlsx", "<!---->", 18000000)); }
 void BM_WorstInstructions(benchmark::State &s) { worst(s, markupBook("pis.xlsx", "<?a?>", 25000000)); }
 void BM_WorstWhiteSpace(benchmark::State &s) { worst(s, markupBook("space.xlsx", "<x>" + QByteArray(60000, ' ') + "</x>", 2000)); }
@@ -224,6 +228,7 @@ BENCHMARK(BM_Xlsx1000x500Numbers)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Xlsx500000x1Numbers)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Xlsx20000x10Import)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+BENCHMARK(BM_XlsxFullHeightNumbers)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_WorstEmptyElements)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorstComments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorstInstructions)->Unit(benchmark::kMillisecond);

@@ -452,13 +452,11 @@ bool XmlScan::scan() {
             if (hit) {
                 end = static_cast<const char *>(hit) - b;
             } else {
-                const qsizetype done = m_len - m_pos;
-                if (done > kMaxRunBytes)
+                if (m_len - m_pos > kMaxRunBytes)
                     refuse(overlongText());
                 if (fill())
                     continue; // scanned again from its start: it at least doubled
                 end = m_len;
-                (void)done;
             }
             m_text = QByteArrayView(m_buf.data() + m_pos, end - m_pos);
             m_cdata = false;
