@@ -46,10 +46,11 @@ enum class Layout {
 };
 
 // A workbook sheet whose used rectangle exceeds this many cells is refused,
-// and so is a CSV file of more cells. Reading a sheet this large takes about
-// a second; the markup of a sheet, which may describe no cell at all, is
-// bounded by it too.
-inline constexpr qint64 kMaxCells = 500000;
+// and so is a CSV file of more cells: a full sheet's height in one column.
+// What a file costs is bounded apart from this, by the work and memory its
+// bytes cause (CellGrid's budget): a sheet this large reads in well under a
+// second.
+inline constexpr qint64 kMaxCells = 1048576;
 
 // CSV in the system code page (GBK). A line ends at CR or CR LF (a lone LF
 // does not end one). Leading empty lines are dropped; the other lines are
@@ -57,7 +58,8 @@ inline constexpr qint64 kMaxCells = 500000;
 // inside a line also ends a row there; when that gives one entry, the entry
 // is split at LF instead. Each entry is split at every "," (quotes protect
 // nothing) and every "=" and '"' is removed from each piece; pieces are not
-// trimmed. Empty lines inside and at the end stay as empty rows.
+// trimmed, and cut at 32,767 characters as a sheet's cells are. Empty lines
+// inside and at the end stay as empty rows.
 //
 // A file larger than kMaxCsvBytes, or holding more rows or columns than a
 // sheet or more than kMaxCells cells, is refused.

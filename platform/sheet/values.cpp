@@ -1,42 +1,60 @@
 #include "platform/sheet/values.h"
 
 #include <QDate>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <sys/mman.h>
 
 namespace platform::sheet {
 
+// Written into a buffer and made a text once: this runs for every number
+// cell of a workbook.
 QString numberText(double v) {
     if (!std::isfinite(v))
         return QStringLiteral("#NUM!");
     if (v == 0)
         return QStringLiteral("0");
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v); // [-]d.dddddddddddddde±XX
+    // [-]d.dddddddddddddde±XX, as printf's "%.14e" writes it, several times faster.
+    *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
     const char *p = buf;
-    QString out;
-    if (*p == '-') {
-        out += QLatin1Char('-');
-        ++p;
-    }
-    QString digits;
+    char out[400];
+    int n = 0;
+    if (*p == '-')
+        out[n++] = *p++;
+    char digits[20];
+    int count = 0;
     const char *e = p;
     for (; *e && *e != 'e'; ++e)
         if (*e != '.')
-            digits += QLatin1Char(*e);
+            digits[count++] = *e;
     const int exp = std::atoi(e + 1);
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    // digits = d1 d2 d3 …, value = 0.d1d2d3… × 10^(exp+1)
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    // digits = d1 d2 d3 …, value = 0.d1d2d3… × 10^(exp+1); |exp| ≤ 308.
     const int point = exp + 1;
-    if (point <= 0)
-        out += QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
-    else if (point >= digits.size())
-        out += digits + QString(point - digits.size(), QLatin1Char('0'));
-    else
-        out += digits.left(point) + QLatin1Char('.') + digits.mid(point);
-    return out;
+    if (point <= 0) {
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int i = 0; i < -point; ++i)
+            out[n++] = '0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = digits[i];
+    } else if (point >= count) {
+        for (int i = 0; i < count; ++i)
+            out[n++] = digits[i];
+        for (int i = count; i < point; ++i)
+            out[n++] = '0';
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (i == point)
+                out[n++] = '.';
+            out[n++] = digits[i];
+        }
+    }
+    return QString::fromLatin1(out, n);
 }
 
 bool isPlainNumber(QStringView s) {
@@ -152,20 +170,31 @@ QString serialText(double serial, DateKind kind, bool date1904) {
     const qint64 total = std::llround(serial * 86400.0);
     const qint64 days = total / 86400;
     const int secs = int(total % 86400);
-    const QString time = QStringLiteral("%1:%2:%3")
-                             .arg(secs / 3600, 2, 10, QLatin1Char('0'))
-                             .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
-                             .arg(secs % 60, 2, 10, QLatin1Char('0'));
+    // "yyyy-mm-dd hh:mm:ss", written by hand: every date cell comes here.
+    char out[20];
+    auto put = [&out](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char('0' + value % 10);
+    };
+    int y, m, d;
+    if (!date1904 && days == 60) { // the day the 1900 system counts though it never was
+        y = 1900, m = 2, d = 29;
+    } else {
+        const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, days < 60 ? 31 : 30);
+        QDate::fromJulianDay(base.toJulianDay() + days).getDate(&y, &m, &d);
+    }
+    put(0, y, 4);
+    out[4] = out[7] = '-';
+    put(5, m, 2);
+    put(8, d, 2);
+    out[10] = ' ';
+    put(11, secs / 3600, 2);
+    out[13] = out[16] = ':';
+    put(14, secs / 60 % 60, 2);
+    put(17, secs % 60, 2);
     if (kind == DateKind::Time)
-        return time;
-    QString date;
-    if (date1904)
-        date = QDate(1904, 1, 1).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-    else if (days == 60) // the day the 1900 system counts though it never was
-        date = QStringLiteral("1900-02-29");
-    else
-        date = QDate(1899, 12, days < 60 ? 31 : 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
-    return kind == DateKind::Date ? date : date + QLatin1Char(' ') + time;
+        return QString::fromLatin1(out + 11, 8);
+    return QString::fromLatin1(out, kind == DateKind::Date ? 10 : 19);
 }
 
 QString cellText(QString text) {
@@ -226,9 +255,14 @@ bool CellGrid::fail(const QString &why) {
     return false;
 }
 
-bool CellGrid::keep(qint64 chars) {
-    m_kept += chars;
-    return m_kept <= kMaxKeptText || fail(tooMuchTextText());
+bool CellGrid::keep(qint64 bytes, QString (*why)()) {
+    m_kept += bytes;
+    return m_kept <= kMaxKept || fail(why());
+}
+
+bool CellGrid::keepText(qint64 chars) {
+    m_chars += chars;
+    return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(kTextBytes + 2 * chars, tooMuchTextText);
 }
 
 QString *CellGrid::find(quint64 k) {
@@ -241,8 +275,10 @@ QString *CellGrid::find(quint64 k) {
 
 void CellGrid::remove(quint64 k) {
     if (QString *held = find(k)) {
-        if (!held->isEmpty())
+        if (!held->isEmpty()) {
             --m_held;
+            ++m_removed;
+        }
         *held = QString();
     } else if (m_others.remove(k)) {
         --m_held;
@@ -252,32 +288,43 @@ void CellGrid::remove(quint64 k) {
 bool CellGrid::place(int row, int col, const QString &text) {
     if (row < 0 || col < 0 || row >= m_maxRows || col >= m_maxColumns)
         return fail(tooWideText());
+    if (!spend(kCellWork))
+        return false;
     const quint64 k = key(row, col);
     if (text.isEmpty()) {
         remove(k);
         return true;
     }
     if (m_ordered.empty() || k > m_ordered.back().first) {
-        // Removed cells stay behind in the run; they are dropped once the
-        // run is twice what the sheet may hold, which leaves it at most half
-        // as long.
-        if (qint64(m_ordered.size()) >= 2 * kMaxCells)
+        // Removed cells stay behind in the run until they are half of it;
+        // dropping them then costs what placing them cost.
+        if (m_removed > qint64(m_ordered.size()) / 2 && m_removed > 1024) {
             std::erase_if(m_ordered, [](const auto &cell) { return cell.second.isEmpty(); });
+            m_removed = 0;
+        }
         m_ordered.emplace_back(k, text);
         ++m_held;
     } else if (QString *held = find(k)) {
-        m_held += held->isEmpty();
+        if (held->isEmpty()) {
+            ++m_held;
+            --m_removed;
+        }
         *held = text;
     } else {
         const qsizetype before = m_others.size();
         m_others.insert(k, text);
         m_held += m_others.size() - before;
     }
-    return m_held <= kMaxCells || fail(tooLargeText());
+    // Counted as placed: a cell written over keeps its first charge, which
+    // bounds the memory that the run and the hash ever hold.
+    return keep(kCellBytes, tooLargeText) && (m_held <= kMaxCells || fail(tooLargeText()));
 }
 
 bool CellGrid::put(int row, int col, const QString &text) {
-    return keep(qMin<qint64>(text.size(), kMaxCellText)) && place(row, col, cellText(text));
+    const qint64 chars = qMin<qint64>(text.size(), kMaxCellText);
+    m_chars += chars;
+    return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(2 * chars, tooMuchTextText)
+           && place(row, col, cellText(text));
 }
 
 bool CellGrid::putShared(int row, int col, const QString &text) { return place(row, col, text); }
@@ -286,18 +333,22 @@ bool CellGrid::merge(int firstRow, int lastRow, int firstCol, int lastCol) {
     if (lastRow < firstRow || lastCol < firstCol)
         return true;
     const qint64 area = qint64(lastRow - firstRow + 1) * (lastCol - firstCol + 1);
-    // Walks the range or the held cells, whichever is smaller.
-    const qint64 cost = qMin(area, m_held);
-    m_mergeWork += cost;
-    if (m_mergeWork > kMaxMergeWork)
-        return fail(tooManyMergesText());
-    if (cost < m_held) {
+    // Walks the range or every cell of the run and the hash (emptied ones
+    // included), whichever is cheaper, and is charged for it.
+    const qint64 walk = qint64(m_ordered.size()) + m_others.size();
+    if (area * kMergeStep < walk * kWalkStep) {
+        m_work += area * kMergeStep;
+        if (m_work > kMaxWork)
+            return fail(tooManyMergesText());
         for (int r = firstRow; r <= lastRow; ++r)
             for (int c = firstCol; c <= lastCol; ++c)
                 if (r != firstRow || c != firstCol)
                     remove(key(r, c));
         return true;
     }
+    m_work += walk * kWalkStep;
+    if (m_work > kMaxWork)
+        return fail(tooManyMergesText());
     auto covered = [&](quint64 k) {
         const int r = int(k >> 32), c = int(quint32(k));
         return r >= firstRow && r <= lastRow && c >= firstCol && c <= lastCol && !(r == firstRow && c == firstCol);
@@ -306,7 +357,14 @@ bool CellGrid::merge(int firstRow, int lastRow, int firstCol, int lastCol) {
         if (!cell.second.isEmpty() && covered(cell.first)) {
             cell.second = QString();
             --m_held;
+            ++m_removed;
         }
+    // The emptied cells leave the run, so that the next merge walks only
+    // what is held.
+    if (m_removed > 0) {
+        std::erase_if(m_ordered, [](const auto &cell) { return cell.second.isEmpty(); });
+        m_removed = 0;
+    }
     for (auto it = m_others.begin(); it != m_others.end();) {
         if (covered(it.key())) {
             it = m_others.erase(it);
@@ -327,8 +385,12 @@ void CellGrid::forEach(F f) const {
         f(int(it.key() >> 32), int(quint32(it.key())), it.value());
 }
 
-Result CellGrid::toTable(Layout layout) const {
+Result CellGrid::toTable(Layout layout) {
     Result res;
+    if (!m_refusal.isEmpty()) {
+        res.error = m_refusal;
+        return res;
+    }
     int r0 = 0, c0 = 0, r1 = -1, c1 = -1;
     if (m_held > 0) {
         r0 = c0 = std::numeric_limits<int>::max();
@@ -349,26 +411,62 @@ Result CellGrid::toTable(Layout layout) const {
         res.error = tooWideText();
         return res;
     }
-    if (qint64(r1 - r0 + 1) * qint64(c1 - c0 + 1) > kMaxCells) {
+    const qint64 rowCount = r1 - r0 + 1, area = rowCount * qint64(c1 - c0 + 1);
+    if (area > kMaxCells) {
         res.error = tooLargeText();
         return res;
     }
-    std::vector<QStringList> rows(size_t(r1 - r0 + 1), QStringList());
-    forEach([&](int r, int c, const QString &text) {
+    // A row's list, and a place in it for each cell up to its last.
+    if (!keep(rowCount * kTextBytes + area * qint64(sizeof(QString)), tooLargeText)) {
+        res.error = m_refusal;
+        return res;
+    }
+    std::vector<QStringList> rows{size_t(rowCount)};
+    auto take = [&](int r, int c, QString &text) {
         QStringList &row = rows[size_t(r - r0)];
         c -= c0;
         if (row.size() <= c)
             row.resize(c + 1);
-        row[c] = text;
-    });
+        row[c] = std::move(text);
+    };
+    // The run is sorted: each row's list is sized once, by its last cell.
+    // The pages of the run already handed over go back to the system as the
+    // rows fill (moved-from cells read as zeros, an empty text), so the run
+    // and the table are not held whole at once.
+    auto releaseBefore = [this, done = uintptr_t(m_ordered.data())](size_t i) mutable {
+        const uintptr_t page = 4096, end = uintptr_t(m_ordered.data() + i) & ~(page - 1);
+        const uintptr_t from = (done + page - 1) & ~(page - 1);
+        if (end >= from + (1 << 20)) {
+            madvise(reinterpret_cast<void *>(from), end - from, MADV_DONTNEED);
+            done = end;
+        }
+    };
+    for (size_t i = 0; i < m_ordered.size();) {
+        releaseBefore(i);
+        const quint64 row = m_ordered[i].first >> 32;
+        size_t end = i;
+        int last = -1;
+        for (; end < m_ordered.size() && m_ordered[end].first >> 32 == row; ++end)
+            if (!m_ordered[end].second.isEmpty())
+                last = int(quint32(m_ordered[end].first));
+        if (last >= 0)
+            rows[size_t(int(row) - r0)].resize(last - c0 + 1);
+        for (; i < end; ++i)
+            if (!m_ordered[i].second.isEmpty())
+                take(int(row), int(quint32(m_ordered[i].first)), m_ordered[i].second);
+    }
+    std::vector<std::pair<quint64, QString>>().swap(m_ordered);
+    for (auto it = m_others.begin(); it != m_others.end(); ++it)
+        take(int(it.key() >> 32), int(quint32(it.key())), it.value());
+    m_others.clear();
+    m_held = 0;
     Table &t = res.table;
     t.columns = c1 - c0 + 1;
-    auto first = rows.begin();
     if (layout == Layout::Sheet1WithHeader) {
-        t.header = *first;
-        ++first;
+        t.header = std::move(rows.front());
+        rows.erase(rows.begin());
     }
-    t.rows.assign(std::make_move_iterator(first), std::make_move_iterator(rows.end()));
+    t.rows = std::move(rows);
     res.ok = true;
     return res;
 }

@@ -64,44 +64,78 @@ private:
     std::vector<int> m_xfFormat;
 };
 
+QString bookTooLargeText();
+
 // The non-empty cells of one sheet as a reader finds them (row and column
 // from 0), turned into a Table at the end.
 //
-// What a sheet may keep is bounded, whatever its file claims: its cells, its
-// columns and rows (those of the file's format), and the characters of all
-// its texts together. A reader that is refused stops and imports nothing;
-// refusal() says why.
+// It also keeps the workbook's one budget, which bounds what any file can
+// cost whatever it holds: the work of reading it (every byte of markup or
+// record, every cell, every merge step, in units of about a nanosecond of
+// this machine's processor) and the memory of what is kept (cells, their
+// texts, the shared strings, the table). Each reader charges what it does as
+// it does it; once either runs out the reader stops and imports nothing,
+// and refusal() says why.
 class CellGrid {
 public:
-    CellGrid(int maxColumns, int maxRows) : m_maxColumns(maxColumns), m_maxRows(maxRows) {}
+    // The run is reserved for the most cells a sheet may hold: the memory is
+    // only address space until cells fill it, and the run never moves.
+    CellGrid(int maxColumns, int maxRows) : m_maxColumns(maxColumns), m_maxRows(maxRows) {
+        m_ordered.reserve(size_t(kMaxCells));
+    }
 
-    // A new text (numbers included) counts against the text budget, and one
+    // Work and memory of the worst file admitted: about a second and 200 MB
+    // in all, the program's own memory included (measured: see the reader
+    // benchmarks and the hostile workbooks of the tests).
+    static constexpr qint64 kMaxWork = 1'000'000'000;
+    static constexpr qint64 kMaxKept = qint64(200) * 1024 * 1024;
+    // Of that, the characters of all texts: filling memory costs time too
+    // (about 4 ns a byte on the machine measured), so texts alone may not
+    // take all of it.
+    static constexpr qint64 kMaxKeptChars = qint64(32) * 1024 * 1024;
+
+    // What the steps cost in work units, each measured as its time on the
+    // costliest markup or values.
+    static constexpr qint64 kByteWork = 3;      // a byte of markup or of records, inflating included
+    static constexpr qint64 kTokenWork = 24;    // a tag, comment, instruction or record besides its bytes
+    static constexpr qint64 kAttributeWork = 8; // an attribute besides its bytes
+    static constexpr qint64 kReferenceWork = 130; // a character or entity reference, or a _xHHHH_ escape
+    static constexpr qint64 kCellWork = 150;    // a cell placed, with its text
+    static constexpr qint64 kValueWork = 300;   // a number shown through numberText, or a date
+    static constexpr qint64 kMergeStep = 60;    // a cell of a merged range looked up
+    static constexpr qint64 kWalkStep = 6;      // a held cell passed over by a merge
+    // Bytes a kept cell takes besides its text, and a kept text besides its
+    // characters.
+    static constexpr qint64 kCellBytes = 64;
+    static constexpr qint64 kTextBytes = 48;
+
+    // A new text (numbers included) counts against the budget, and one
     // longer than kMaxCellText is cut. False when the cell lies beyond the
     // format's columns or rows, or when the sheet holds too much.
     bool put(int row, int col, const QString &text);
     // A text of the workbook's shared-string table: cut and counted once
-    // when the table was read (keep()), so cells share it.
+    // when the table was read (keepText()), so cells share it.
     bool putShared(int row, int col, const QString &text);
-    // Counts `chars` characters of texts kept apart from the cells (a
-    // shared-string table). False beyond kMaxKeptText.
-    bool keep(qint64 chars);
-    // A merged range shows its first cell's text only. False, merging
-    // nothing, once the merges of the sheet would take more than
-    // kMaxMergeWork steps: real sheets merge some hundreds of small ranges,
-    // and many huge ranges over many cells would take minutes.
+    // Charges `units` of work. False once the budget is spent.
+    bool spend(qint64 units) { return (m_work += units) <= kMaxWork || fail(bookTooLargeText()); }
+    // Counts a text of `chars` characters kept apart from the cells (a
+    // shared-string table entry). False beyond the memory budget.
+    bool keepText(qint64 chars);
+    // A merged range shows its first cell's text only. Its work is what it
+    // walks: the range, or the held cells when they are fewer.
     bool merge(int firstRow, int lastRow, int firstCol, int lastCol);
     // Fails when the table's rectangle exceeds kMaxCells cells or the
-    // format's columns.
-    Result toTable(Layout layout) const;
+    // format's columns, or its rows do not fit the memory budget. Hands the
+    // cells over: the grid is empty afterwards.
+    Result toTable(Layout layout);
     const QString &refusal() const { return m_refusal; }
-
-    static constexpr qint64 kMaxMergeWork = 2'000'000;
-    // Characters of all texts a workbook keeps (32 MB).
-    static constexpr qint64 kMaxKeptText = 16 * 1024 * 1024;
+    qint64 work() const { return m_work; }
+    qint64 kept() const { return m_kept; }
 
 private:
     bool place(int row, int col, const QString &text);
     bool fail(const QString &why);
+    bool keep(qint64 bytes, QString (*why)());
     QString *find(quint64 k);
     void remove(quint64 k);
     template <typename F>
@@ -111,10 +145,12 @@ private:
     // place (an empty text a removed cell), the others into a hash.
     std::vector<std::pair<quint64, QString>> m_ordered;
     QHash<quint64, QString> m_others;
-    qint64 m_held = 0; // cells with a text
+    qint64 m_held = 0;    // cells with a text
+    qint64 m_removed = 0; // emptied cells left in the run
     int m_maxColumns, m_maxRows;
-    qint64 m_mergeWork = 0;
+    qint64 m_work = 0;
     qint64 m_kept = 0;
+    qint64 m_chars = 0;
     QString m_refusal;
 };
 
@@ -136,6 +172,5 @@ QString tooLargeText();
 QString tooWideText();
 QString tooMuchTextText();
 QString tooManyMergesText();
-QString bookTooLargeText();
 
 } // namespace platform::sheet

@@ -195,9 +195,13 @@ struct Record {
 
 // Walks the records of the stream from an offset, joining CONTINUE records
 // onto the record they continue.
+//
+// Every record read is charged to the workbook's budget, its header and its
+// bytes; an empty CONTINUE record adds no break (it starts no part of its
+// own), so thousands of them cost their bytes and nothing kept.
 class Records {
 public:
-    Records(const QByteArray &s, qint64 at) : m_s(s), m_at(at) {}
+    Records(const QByteArray &s, qint64 at, CellGrid &cells) : m_s(s), m_at(at), m_cells(cells) {}
 
     bool next(Record &r) {
         if (m_at + 4 > m_s.size())
@@ -206,8 +210,11 @@ public:
         r.data = body();
         r.breaks.clear();
         while (m_at + 4 <= m_s.size() && u16(m_s, m_at) == rContinue) {
+            const QByteArray more = body();
+            if (more.isEmpty())
+                continue;
             r.breaks.push_back(r.data.size());
-            r.data += body();
+            r.data += more;
         }
         return true;
     }
@@ -217,12 +224,18 @@ private:
         const quint16 len = u16(m_s, m_at + 2);
         if (m_at + 4 + len > m_s.size())
             damaged();
+        if (!m_cells.spend(kRecordWork + (4 + len) * CellGrid::kByteWork))
+            refuse(m_cells.refusal());
         QByteArray b = m_s.mid(m_at + 4, len);
         m_at += 4 + len;
         return b;
     }
+    // A record costs more than its bytes (measured on runs of empty
+    // CONTINUE records).
+    static constexpr qint64 kRecordWork = 16;
     const QByteArray &m_s;
     qint64 m_at;
+    CellGrid &m_cells;
 };
 
 // Reads unicode strings from a record whose CONTINUE parts may split the
@@ -352,7 +365,7 @@ void expectBiff8Bof(const Record &r) {
 
 Globals readGlobals(const QByteArray &s, CellGrid &cells) {
     Globals g;
-    Records records(s, 0);
+    Records records(s, 0, cells);
     Record r;
     if (!records.next(r))
         damaged();
@@ -371,7 +384,7 @@ Globals readGlobals(const QByteArray &s, CellGrid &cells) {
             // Cut and counted here, once: cells share the table's texts.
             for (quint32 i = 0; i < unique; ++i) {
                 g.strings << cellText(in.string());
-                if (!cells.keep(g.strings.constLast().size()))
+                if (!cells.keepText(g.strings.constLast().size()))
                     refuse(cells.refusal());
             }
             break;
@@ -410,7 +423,7 @@ Globals readGlobals(const QByteArray &s, CellGrid &cells) {
 }
 
 void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGrid &cells) {
-    Records records(s, sheet.offset);
+    Records records(s, sheet.offset, cells);
     Record r;
     if (!records.next(r))
         damaged();
@@ -418,6 +431,11 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
     auto put = [&cells](int row, int col, const QString &text) {
         if (!cells.put(row, col, text))
             refuse(cells.refusal());
+    };
+    auto number = [&cells, &g](double v, int xf) {
+        if (!cells.spend(CellGrid::kValueWork))
+            refuse(cells.refusal());
+        return g.formats.numberText(v, xf);
     };
     int pendingRow = -1, pendingCol = -1; // a formula whose text follows
     while (records.next(r) && r.type != rEof) {
@@ -437,16 +455,16 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
             break;
         }
         case rNumber:
-            put(u16(d, 0), u16(d, 2), g.formats.numberText(ieee(d, 6), u16(d, 4)));
+            put(u16(d, 0), u16(d, 2), number(ieee(d, 6), u16(d, 4)));
             break;
         case rRk:
-            put(u16(d, 0), u16(d, 2), g.formats.numberText(rkValue(u32(d, 6)), u16(d, 4)));
+            put(u16(d, 0), u16(d, 2), number(rkValue(u32(d, 6)), u16(d, 4)));
             break;
         case rMulRk: {
             const int row = u16(d, 0), first = u16(d, 2);
             const int n = (int(d.size()) - 6) / 6;
             for (int i = 0; i < n; ++i)
-                put(row, first + i, g.formats.numberText(rkValue(u32(d, 4 + i * 6 + 2)), u16(d, 4 + i * 6)));
+                put(row, first + i, number(rkValue(u32(d, 4 + i * 6 + 2)), u16(d, 4 + i * 6)));
             break;
         }
         case rBoolErr: {
@@ -460,7 +478,7 @@ void readCells(const QByteArray &s, const Globals &g, const Sheet &sheet, CellGr
             const int row = u16(d, 0), col = u16(d, 2);
             pendingRow = -1;
             if (u16(d, 12) != 0xFFFF) {
-                put(row, col, g.formats.numberText(ieee(d, 6), u16(d, 4)));
+                put(row, col, number(ieee(d, 6), u16(d, 4)));
                 break;
             }
             switch (quint8(d[6])) {

@@ -1,6 +1,13 @@
 // Excel 2007 workbooks: the parts of the package are inflated by minizip's
-// unzip as QXmlStreamReader parses them; element names are matched without
-// their namespace prefix, as writers differ in prefixes.
+// unzip a piece at a time and read by a scanner of their markup made for the
+// few elements a workbook's reader needs; element and attribute names are
+// matched without their namespace prefix, as writers differ in prefixes.
+//
+// The scanner's cost is a small, bounded amount for each byte whatever the
+// markup (it holds no more than one tag or text at a time, and never goes
+// back over bytes it has passed), and every byte inflated is charged to the
+// workbook's budget (CellGrid), over all parts together: the part caps and
+// that budget bound the time of any package.
 //
 // minizip is called directly: the program links it ahead of everything else
 // for libxlsxwriter (CMakeLists.txt), and a QuaZip linked beside it would have
@@ -11,8 +18,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QIODevice>
-#include <QXmlStreamReader>
+#include <charconv>
+#include <cstring>
 #include <minizip/unzip.h>
 
 namespace platform::sheet {
@@ -20,25 +27,18 @@ namespace platform::sheet {
 namespace {
 
 // Zip bombs: a part may inflate to at most this, and the parts read from one
-// package together to twice this.
+// package together to twice this (the budget's work stops them sooner).
 constexpr qint64 kMaxPartBytes = kMaxFileBytes;
 constexpr qint64 kMaxPackageBytes = 2 * kMaxPartBytes;
-// The XML reader holds a whole text, tag, comment or CDATA section in memory
-// and takes ages over a long one; no real workbook's is near this (a cell
-// holds at most 32,767 characters).
+// A tag, text, comment, CDATA section or instruction is held whole while it
+// is read; no real workbook's is near this (a cell holds at most 32,767
+// characters).
 constexpr qint64 kMaxRunBytes = qint64(1024) * 1024;
-// It compares each attribute of an element with all the others, and keeps
-// some hundred bytes for every element still open; workbook parts use a few
-// dozen attributes at most and nest a dozen deep.
+// Workbook parts use a few dozen attributes at most and nest a dozen deep.
 constexpr int kMaxAttributes = 100;
 constexpr int kMaxDepth = 256;
-// The XML reader's work on a part, in steps of about one start tag: each
-// attribute adds a share, growing with the attributes before it in the tag
-// (it compares each with the others). A cell takes two to four steps (a row
-// of one cell with its attributes the most); 30 million empty cells would
-// take the XML reader ten seconds.
-constexpr qint64 kStep = 8; // work is counted in eighths of a step
-constexpr qint64 kMaxPartWork = 5 * kMaxCells * kStep;
+// Inflated at a time, at least.
+constexpr qint64 kChunkBytes = 64 * 1024;
 // Entries of the zip, and relationships of one part: a real workbook has a
 // few for each sheet, picture and chart.
 constexpr int kMaxEntries = 16384;
@@ -50,110 +50,8 @@ struct Failure {
     QString reason;
 };
 
-// Watches a part's bytes on their way to the XML reader, so that no single
-// text, tag, comment, CDATA section or processing instruction grows beyond
-// kMaxRunBytes, no element has more than kMaxAttributes attributes and none
-// lies deeper than kMaxDepth. A document type declaration is refused: its
-// entities would let a few bytes expand to gigabytes. So is a NUL byte:
-// workbook parts are UTF-8, and in UTF-16 or UTF-32 the bytes could not be
-// watched this way.
-class MarkupGuard {
-public:
-    // Empty while the bytes keep the rules, else why not.
-    QString feed(const char *p, qint64 n) {
-        for (qint64 i = 0; i < n; ++i) {
-            const char c = p[i];
-            if (c == '\0')
-                return unsupported();
-            if (++m_run > kMaxRunBytes)
-                return QStringLiteral("工作簿中有超长的内容，无法读取");
-            if (m_work > kMaxPartWork)
-                return bookTooLargeText();
-            switch (m_state) {
-            case Text:
-                if (c == '<')
-                    enter(Open);
-                break;
-            case Open:
-                if (c == '!') {
-                    m_bang.clear();
-                    enter(Bang);
-                } else if (c == '?') {
-                    enter(Pi);
-                } else {
-                    enter(Tag);
-                    m_closing = c == '/';
-                    m_attributes = 0;
-                    m_last[1] = c;
-                    if (!m_closing)
-                        m_work += kStep;
-                }
-                break;
-            case Bang:
-                m_bang += c;
-                if (m_bang == "--")
-                    enter(Comment);
-                else if (m_bang == "[CDATA[")
-                    enter(CData);
-                else if (!QByteArrayView("--").startsWith(m_bang) && !QByteArrayView("[CDATA[").startsWith(m_bang))
-                    return unsupported(); // <!DOCTYPE and the like
-                break;
-            case Tag:
-                if (m_quote) {
-                    if (c == m_quote)
-                        m_quote = 0;
-                    break;
-                }
-                if (c == '"' || c == '\'') {
-                    m_quote = c;
-                } else if (c == '=') {
-                    if (++m_attributes > kMaxAttributes)
-                        return unsupported();
-                    m_work += 1 + m_attributes / 2;
-                } else if (c == '>') {
-                    if (m_closing)
-                        m_depth = qMax(0, m_depth - 1);
-                    else if (m_last[1] != '/' && ++m_depth > kMaxDepth)
-                        return unsupported();
-                    enter(Text);
-                    break;
-                }
-                m_last[1] = c;
-                break;
-            case Comment:
-            case CData:
-            case Pi: {
-                const char *end = m_state == Comment ? "--" : m_state == CData ? "]]" : "?";
-                if (c == '>' && (m_state == Pi ? m_last[1] == '?' : m_last[0] == end[0] && m_last[1] == end[1]))
-                    enter(Text);
-                else
-                    m_last[0] = m_last[1], m_last[1] = c;
-                break;
-            }
-            }
-        }
-        return QString();
-    }
-
-private:
-    enum State { Text, Open, Bang, Tag, Comment, CData, Pi };
-    static QString unsupported() { return QStringLiteral("工作簿中有不支持的内容，无法读取"); }
-    void enter(State s) {
-        m_state = s;
-        m_run = 0;
-        m_quote = 0;
-        m_last[0] = m_last[1] = 0;
-    }
-    State m_state = Text;
-    qint64 m_run = 0;
-    int m_depth = 0;        // elements open
-    bool m_closing = false; // the tag is an end tag
-    int m_attributes = 0;   // of the tag
-    qint64 m_work = 0;
-    char m_quote = 0;
-    char m_last[2] = {0, 0};
-    QByteArray m_bang; // what follows "<!" so far
-};
+QString unsupportedText() { return QStringLiteral("工作簿中有不支持的内容，无法读取"); }
+QString overlongText() { return QStringLiteral("工作簿中有超长的内容，无法读取"); }
 
 class Package {
 public:
@@ -173,7 +71,7 @@ public:
     bool has(const QString &name) const { return !name.isEmpty() && m_entries.contains(name.toLower()); }
 
 private:
-    friend class PartStream;
+    friend class XmlScan;
     struct Entry {
         unz64_file_pos pos;
         quint64 size; // inflated, as the directory claims
@@ -215,11 +113,89 @@ private:
     qint64 m_claimed = 0; // the sizes of the parts opened so far
 };
 
-// One part of the package, inflated as the XML reader asks for more, never
-// held whole. Only one part of a package is open at a time.
-class PartStream : public QIODevice {
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// What follows the prefix of a qualified name ("x:c" → "c").
+QByteArrayView localName(QByteArrayView q) {
+    const qsizetype colon = q.indexOf(':');
+    return colon < 0 ? q : q.sliced(colon + 1);
+}
+
+// Appends UTF-8 text with its character and entity references resolved;
+// false for an unknown entity or a character XML cannot hold. In attribute
+// values the literal white space is a space, as XML normalises it.
+bool appendDecoded(QString &out, QByteArrayView raw, bool attribute) {
+    qsizetype start = 0;
+    auto flush = [&](qsizetype end) {
+        if (end > start)
+            out += QString::fromUtf8(raw.sliced(start, end - start));
+    };
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (!attribute) {
+            // Texts: straight to the next reference.
+            const void *amp = std::memchr(raw.data() + i, '&', size_t(raw.size() - i));
+            if (!amp)
+                break;
+            i = static_cast<const char *>(amp) - raw.data();
+        }
+        const char c = raw[i];
+        if (attribute && (c == '\t' || c == '\n' || c == '\r')) {
+            flush(i);
+            out += QLatin1Char(' ');
+            start = i + 1;
+            continue;
+        }
+        if (c != '&')
+            continue;
+        flush(i);
+        const qsizetype semi = raw.indexOf(';', i + 1);
+        if (semi < 0 || semi - i > 12)
+            return false;
+        const QByteArrayView ref = raw.sliced(i + 1, semi - i - 1);
+        if (ref == "lt")
+            out += QLatin1Char('<');
+        else if (ref == "gt")
+            out += QLatin1Char('>');
+        else if (ref == "amp")
+            out += QLatin1Char('&');
+        else if (ref == "quot")
+            out += QLatin1Char('"');
+        else if (ref == "apos")
+            out += QLatin1Char('\'');
+        else if (ref.size() >= 2 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            bool ok = false;
+            const uint code = QByteArray::fromRawData(ref.data() + 1 + hex, ref.size() - 1 - hex).toUInt(&ok, hex ? 16 : 10);
+            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
+                return false;
+            const char32_t ch = code;
+            out += QString::fromUcs4(&ch, 1);
+        } else {
+            return false;
+        }
+        start = semi + 1;
+        i = semi;
+    }
+    flush(raw.size());
+    return true;
+}
+
+// One part of the package read as a stream of start tags, end tags and
+// texts, inflated a piece at a time, never held whole. Comments and
+// processing instructions are passed over; CDATA sections are texts. A
+// document type declaration is refused: its entities would let a few bytes
+// expand to gigabytes; so is a NUL byte or a UTF-16 part (workbook parts are
+// UTF-8). Only one part of a package is open at a time.
+//
+// Bad markup (unbalanced tags, an unknown entity, a cut-off part) throws
+// `damaged` with the reason in it ("%1"); with no such text the part just
+// ends there, its reader keeping what it read.
+class XmlScan {
 public:
-    PartStream(Package &pkg, const QString &name) : m_pkg(pkg), m_name(name) {
+    enum Token { Start, End, Text };
+
+    XmlScan(Package &pkg, const QString &name, CellGrid &cells, const QString &damaged = {})
+        : m_pkg(pkg), m_cells(cells), m_damaged(damaged) {
         const auto entry = pkg.m_entries.constFind(name.toLower());
         if (name.isEmpty() || entry == pkg.m_entries.constEnd())
             throw Failure{QStringLiteral("工作簿缺少 %1").arg(name)};
@@ -234,87 +210,393 @@ public:
         unz64_file_pos pos = entry->pos;
         if (unzGoToFilePos64(pkg.m_zip, &pos) != UNZ_OK || unzOpenCurrentFile(pkg.m_zip) != UNZ_OK)
             throw Failure{QStringLiteral("无法读取 %1").arg(name)};
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        m_name = name;
+        m_open = true;
     }
-    ~PartStream() override {
-        if (!m_ended)
+    ~XmlScan() {
+        if (m_open)
             unzCloseCurrentFile(m_pkg.m_zip);
     }
-    bool isSequential() const override { return true; }
+    XmlScan(const XmlScan &) = delete;
+    XmlScan &operator=(const XmlScan &) = delete;
+
+    // The next tag or text; false at the end of the part.
+    bool next();
+    Token token() const { return m_token; }
+    // A start or end tag's name without its prefix.
+    QByteArrayView name() const { return m_local; }
+    bool isStart(const char *local) const { return m_token == Start && m_local == local; }
+    bool isEnd(const char *local) const { return m_token == End && m_local == local; }
+    // Elements open around the current token (a start tag counts itself,
+    // and an end tag its element; a text counts the elements around it).
+    int depth() const { return int(m_names.size()); }
+    // A start tag's attribute by its name without prefix; `prefixed`: only
+    // one that has a prefix. Its raw value (references not resolved).
+    QByteArrayView attribute(QByteArrayView local, bool prefixed = false) const {
+        for (const Attribute &a : m_attributes)
+            if (localName(a.name) == local && (!prefixed || a.name.size() > local.size()))
+                return a.value;
+        return {};
+    }
+    QString attributeText(QByteArrayView local, bool prefixed = false) const {
+        QString out;
+        if (!m_cells.spend(CellGrid::kReferenceWork * attribute(local, prefixed).count('&')))
+            refuse(m_cells.refusal());
+        if (!appendDecoded(out, attribute(local, prefixed), true))
+            badValue(QStringLiteral("属性值中有无效的引用"));
+        return out;
+    }
+    // A text's raw bytes, and whether they are a CDATA section (taken as
+    // they are).
+    QByteArrayView text() const { return m_text; }
+    // Appends the current text, resolved.
+    void appendText(QString &out) const {
+        if (!m_cdata && !m_cells.spend(CellGrid::kReferenceWork * m_text.count('&')))
+            refuse(m_cells.refusal());
+        if (m_cdata)
+            out += QString::fromUtf8(m_text);
+        else if (!appendDecoded(out, m_text, false))
+            badValue(QStringLiteral("文字中有无效的引用"));
+    }
+    // After a start tag: every text inside the element, until its end tag,
+    // to at most `limit` characters (the rest is passed over).
+    QString elementText(qsizetype limit = kMaxCellText) {
+        QString out;
+        const int d = depth();
+        while (next() && !(m_token == End && depth() == d))
+            if (m_token == Text && out.size() <= limit)
+                appendText(out);
+        return out;
+    }
+    // After a start tag: the element's text as UTF-8 in `scratch` (cleared
+    // first, its room kept), references resolved, at most kMaxRunBytes.
+    QByteArrayView elementBytes(QByteArray &scratch) {
+        scratch.clear();
+        const int d = depth();
+        while (next() && !(m_token == End && depth() == d)) {
+            if (m_token != Text || scratch.size() > kMaxRunBytes)
+                continue;
+            if (m_cdata || !m_text.contains('&')) {
+                scratch.append(m_text);
+            } else {
+                QString decoded;
+                appendText(decoded);
+                scratch.append(decoded.toUtf8());
+            }
+        }
+        return scratch;
+    }
+    // After a start tag: passes over the element's content and its end tag.
+    void skipElement() {
+        const int d = depth();
+        while (next() && !(m_token == End && depth() == d)) {
+        }
+    }
     // Thousandths of the part inflated so far, by the size the directory gives.
     int permille() const { return m_size > 0 ? int(qMin<qint64>(1000, m_inflated * 1000 / m_size)) : 0; }
-    // Why the part was refused, if it was.
-    const QString &refusal() const { return m_refusal; }
-
-protected:
-    qint64 readData(char *data, qint64 max) override {
-        if (!m_refusal.isEmpty())
-            return -1;
-        if (m_ended)
-            return 0;
-        const int n = unzReadCurrentFile(m_pkg.m_zip, data, unsigned(qMin<qint64>(max, 1 << 20)));
-        if (n <= 0) {
-            // Closing checks the CRC of what was read.
-            m_ended = true;
-            if (unzCloseCurrentFile(m_pkg.m_zip) != UNZ_OK || n < 0)
-                return refuse(QStringLiteral("%1 已损坏").arg(m_name));
-            return 0;
-        }
-        m_inflated += n;
-        const QString why = m_guard.feed(data, n);
-        if (!why.isEmpty())
-            return refuse(why);
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    qint64 refuse(const QString &why) {
-        m_refusal = why;
-        return -1;
+    struct Attribute {
+        QByteArrayView name, value;
+    };
+
+    [[noreturn]] void refuse(const QString &why) const { throw Failure{why}; }
+    // Bad markup: refused with the part's own reason, or the part ends.
+    void bad(const QString &why) const {
+        if (!m_damaged.isEmpty())
+            throw Failure{m_damaged.arg(why)};
+        throw Quiet{};
     }
+    struct Quiet {};
+    // A bad reference in a value a reader asked for: refused, or kept as
+    // far as it was read.
+    void badValue(const QString &why) const {
+        if (!m_damaged.isEmpty())
+            throw Failure{m_damaged.arg(why)};
+    }
+
+    bool fill();
+    void needMore();
+    qsizetype findFrom(qsizetype from, char c);
+    qsizetype findFrom(qsizetype from, const char *seq);
+    bool scan();
+    void startTag();
+
     Package &m_pkg;
-    QString m_name;
-    MarkupGuard m_guard;
-    bool m_ended = false;
+    CellGrid &m_cells;
+    QString m_damaged, m_name;
+    bool m_open = false, m_eof = false, m_ended = false, m_rootSeen = false;
     qint64 m_size = 0, m_inflated = 0;
-    QString m_refusal;
+    std::vector<char> m_buf;
+    qsizetype m_pos = 0, m_len = 0;
+    Token m_token = Text;
+    QByteArrayView m_local, m_qname, m_text;
+    bool m_cdata = false;
+    bool m_pendingEnd = false; // a self-closing tag's end comes next
+    bool m_popPending = false; // an end tag was given out: its element closes
+    std::vector<Attribute> m_attributes;
+    std::vector<std::string> m_names; // the open elements, outermost first
 };
 
-// A part read by the XML reader straight from the package.
-class XmlPart {
-public:
-    XmlPart(Package &pkg, const QString &name) : m_stream(pkg, name), m_xml(&m_stream) {
-        // Names are matched without their prefix; resolving prefixes would
-        // only cost time (it grows with the declarations in scope).
-        m_xml.setNamespaceProcessing(false);
+// Reads on into the buffer, moving what is unread to its front: at least a
+// chunk, and at least as much again as is unread, so a long token is scanned
+// over a few times at most. False at the end of the part.
+bool XmlScan::fill() {
+    if (m_eof)
+        return false;
+    const qsizetype unread = m_len - m_pos;
+    if (m_pos > 0) {
+        std::memmove(m_buf.data(), m_buf.data() + m_pos, size_t(unread));
+        // What the current token points into moved with it.
+        m_len = unread;
+        m_pos = 0;
     }
-    QXmlStreamReader &xml() { return m_xml; }
-    int permille() const { return m_stream.permille(); }
-    // After reading: throws the stream's refusal, else the XML reader's
-    // error put into `xmlError` ("%1"), when one is given.
-    void finish(const QString &xmlError = QString()) const {
-        if (!m_stream.refusal().isEmpty())
-            throw Failure{m_stream.refusal()};
-        if (m_xml.hasError() && !xmlError.isEmpty())
-            throw Failure{xmlError.arg(m_xml.errorString())};
+    const qsizetype want = std::max<qsizetype>(kChunkBytes, unread);
+    if (qsizetype(m_buf.size()) < unread + want)
+        m_buf.resize(size_t(unread + want));
+    qsizetype got = 0;
+    while (got < want) {
+        const int n = unzReadCurrentFile(m_pkg.m_zip, m_buf.data() + m_len, unsigned(want - got));
+        if (n < 0)
+            refuse(QStringLiteral("%1 已损坏").arg(m_name));
+        if (n == 0) {
+            // Closing checks the CRC of what was read.
+            m_eof = true;
+            m_open = false;
+            if (unzCloseCurrentFile(m_pkg.m_zip) != UNZ_OK)
+                refuse(QStringLiteral("%1 已损坏").arg(m_name));
+            break;
+        }
+        if (std::memchr(m_buf.data() + m_len, 0, size_t(n)))
+            refuse(unsupportedText());
+        if (m_inflated == 0 && n >= 2 && ((uchar(m_buf[0]) == 0xFF && uchar(m_buf[1]) == 0xFE)
+                                          || (uchar(m_buf[0]) == 0xFE && uchar(m_buf[1]) == 0xFF)))
+            refuse(unsupportedText());
+        m_inflated += n;
+        m_len += n;
+        got += n;
+        if (!m_cells.spend(n * CellGrid::kByteWork))
+            refuse(m_cells.refusal());
     }
+    return got > 0;
+}
 
-private:
-    PartStream m_stream;
-    QXmlStreamReader m_xml;
-};
+// The current token is not whole in the buffer: reads on, or refuses a
+// token beyond kMaxRunBytes or cut off by the end of the part.
+void XmlScan::needMore() {
+    if (m_len - m_pos > kMaxRunBytes)
+        refuse(overlongText());
+    if (!fill())
+        bad(QStringLiteral("文档意外结束"));
+}
+
+qsizetype XmlScan::findFrom(qsizetype from, char c) {
+    for (;;) {
+        const void *hit = std::memchr(m_buf.data() + from, c, size_t(m_len - from));
+        if (hit)
+            return static_cast<const char *>(hit) - m_buf.data();
+        const qsizetype done = m_len - m_pos;
+        needMore();
+        from = m_pos + done; // the buffer may have moved
+    }
+}
+
+qsizetype XmlScan::findFrom(qsizetype from, const char *seq) {
+    const qsizetype n = qsizetype(std::strlen(seq));
+    for (;;) {
+        const qsizetype at = QByteArrayView(m_buf.data() + from, m_len - from).indexOf(QByteArrayView(seq, n));
+        if (at >= 0)
+            return from + at;
+        const qsizetype done = std::max<qsizetype>(from - m_pos, m_len - m_pos - n + 1);
+        needMore();
+        from = m_pos + done;
+    }
+}
+
+bool XmlScan::next() {
+    if (m_ended)
+        return false;
+    try {
+        if (m_popPending) {
+            m_names.pop_back();
+            m_popPending = false;
+        }
+        if (m_pendingEnd) {
+            m_pendingEnd = false;
+            m_token = End;
+            m_popPending = true;
+            if (!m_cells.spend(CellGrid::kTokenWork))
+                refuse(m_cells.refusal());
+            return true;
+        }
+        if (scan())
+            return true;
+    } catch (const Quiet &) {
+    }
+    m_ended = true;
+    return false;
+}
+
+bool XmlScan::scan() {
+    for (;;) {
+        if (m_pos == m_len && !fill()) {
+            if (!m_names.empty() || !m_rootSeen)
+                bad(QStringLiteral("文档意外结束"));
+            return false;
+        }
+        const char *b = m_buf.data();
+        if (b[m_pos] != '<') {
+            // A text runs to the next tag; the part's last one to its end.
+            const void *hit = std::memchr(b + m_pos, '<', size_t(m_len - m_pos));
+            qsizetype end;
+            if (hit) {
+                end = static_cast<const char *>(hit) - b;
+            } else {
+                if (m_len - m_pos > kMaxRunBytes)
+                    refuse(overlongText());
+                if (fill())
+                    continue; // scanned again from its start: it at least doubled
+                end = m_len;
+            }
+            m_text = QByteArrayView(m_buf.data() + m_pos, end - m_pos);
+            m_cdata = false;
+            m_pos = end;
+            m_token = Text;
+            return true;
+        }
+        while (m_len - m_pos < 2 && fill()) {
+        }
+        b = m_buf.data();
+        const char second = m_pos + 1 < m_len ? b[m_pos + 1] : '\0';
+        if (!m_cells.spend(CellGrid::kTokenWork))
+            refuse(m_cells.refusal());
+        if (second == '?') {
+            m_pos = findFrom(m_pos + 2, "?>") + 2;
+            continue;
+        }
+        if (second == '!') {
+            while (m_len - m_pos < 9 && fill()) {
+            }
+            const QByteArrayView head(m_buf.data() + m_pos, std::min<qsizetype>(9, m_len - m_pos));
+            if (head.startsWith("<!--")) {
+                m_pos = findFrom(m_pos + 4, "-->") + 3;
+                continue;
+            }
+            if (head.startsWith("<![CDATA[")) {
+                const qsizetype end = findFrom(m_pos + 9, "]]>");
+                m_text = QByteArrayView(m_buf.data() + m_pos + 9, end - m_pos - 9);
+                m_cdata = true;
+                m_pos = end + 3;
+                m_token = Text;
+                return true;
+            }
+            refuse(unsupportedText()); // <!DOCTYPE and the like
+        }
+        if (second == '/') {
+            const qsizetype gt = findFrom(m_pos + 2, '>');
+            QByteArrayView name(m_buf.data() + m_pos + 2, gt - m_pos - 2);
+            while (!name.isEmpty() && isSpace(name.back()))
+                name.chop(1);
+            if (m_names.empty() || QByteArrayView(m_names.back()) != name)
+                bad(QStringLiteral("结束标记 %1 不配对").arg(QString::fromUtf8(name)));
+            m_local = localName(name);
+            m_pos = gt + 1;
+            m_token = End;
+            m_popPending = true;
+            return true;
+        }
+        startTag();
+        return true;
+    }
+}
+
+// A start tag at m_pos: its end is the first ">" outside quotes.
+void XmlScan::startTag() {
+    qsizetype at = m_pos + 1;
+    for (;;) {
+        if (at >= m_len) {
+            const qsizetype done = at - m_pos;
+            needMore();
+            at = m_pos + done;
+            continue;
+        }
+        const char c = m_buf[size_t(at)];
+        if (c == '>')
+            break;
+        if (c == '"' || c == '\'') {
+            at = findFrom(at + 1, c);
+        }
+        ++at;
+    }
+    const char *b = m_buf.data();
+    const qsizetype gt = at;
+    qsizetype i = m_pos + 1;
+    while (i < gt && !isSpace(b[i]) && b[i] != '/')
+        ++i;
+    m_qname = QByteArrayView(b + m_pos + 1, i - m_pos - 1);
+    if (m_qname.isEmpty())
+        bad(QStringLiteral("标记没有名称"));
+    m_local = localName(m_qname);
+    m_attributes.clear();
+    bool closed = false;
+    for (;;) {
+        while (i < gt && isSpace(b[i]))
+            ++i;
+        if (i == gt)
+            break;
+        if (b[i] == '/') {
+            if (i + 1 != gt)
+                bad(QStringLiteral("标记 %1 的写法无效").arg(QString::fromUtf8(m_qname)));
+            closed = true;
+            break;
+        }
+        const qsizetype nameStart = i;
+        while (i < gt && b[i] != '=' && !isSpace(b[i]))
+            ++i;
+        const QByteArrayView name(b + nameStart, i - nameStart);
+        while (i < gt && isSpace(b[i]))
+            ++i;
+        if (i == gt || b[i] != '=')
+            bad(QStringLiteral("属性 %1 没有值").arg(QString::fromUtf8(name)));
+        ++i;
+        while (i < gt && isSpace(b[i]))
+            ++i;
+        if (i == gt || (b[i] != '"' && b[i] != '\''))
+            bad(QStringLiteral("属性 %1 的值没有引号").arg(QString::fromUtf8(name)));
+        const char q = b[i];
+        const char *close = static_cast<const char *>(std::memchr(b + i + 1, q, size_t(gt - i - 1)));
+        if (!close)
+            bad(QStringLiteral("属性 %1 的值没有引号").arg(QString::fromUtf8(name)));
+        if (int(m_attributes.size()) >= kMaxAttributes)
+            refuse(unsupportedText());
+        m_attributes.push_back({name, QByteArrayView(b + i + 1, close - b - i - 1)});
+        if (!m_cells.spend(CellGrid::kAttributeWork))
+            refuse(m_cells.refusal());
+        i = close - b + 1;
+    }
+    if (m_names.empty() && m_rootSeen)
+        bad(QStringLiteral("文档结束后还有内容"));
+    if (int(m_names.size()) >= kMaxDepth)
+        refuse(unsupportedText());
+    m_rootSeen = true;
+    m_names.emplace_back(m_qname.data(), m_qname.size());
+    m_pos = gt + 1;
+    m_token = Start;
+    m_pendingEnd = closed;
+}
 
 // "_x000D_" and the like stand for characters XML cannot carry.
-QString unescapeText(const QString &s) {
+QString unescapeText(const QString &s, CellGrid &cells) {
     if (!s.contains(QLatin1String("_x")))
         return s;
+    if (!cells.spend(CellGrid::kReferenceWork * s.count(QLatin1String("_x"))))
+        throw Failure{cells.refusal()};
     QString out;
     out.reserve(s.size());
     for (int i = 0; i < s.size(); ++i) {
         if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') && s[i + 6] == QLatin1Char('_')) {
             bool ok = false;
-            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
+            const ushort code = QStringView(s).mid(i + 2, 4).toUShort(&ok, 16);
             if (ok) {
                 out += QChar(code);
                 i += 6;
@@ -351,26 +633,20 @@ struct Relationship {
     QString type, target;
 };
 
-QHash<QString, Relationship> readRels(Package &pkg, const QString &part) {
+QHash<QString, Relationship> readRels(Package &pkg, const QString &part, CellGrid &cells) {
     QHash<QString, Relationship> out;
     const QString rels = relsOf(part);
     if (!pkg.has(rels))
         return out;
-    XmlPart in(pkg, rels);
-    QXmlStreamReader &x = in.xml();
+    XmlScan x(pkg, rels, cells);
     int count = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+    while (x.next()) {
+        if (x.isStart("Relationship")) {
             if (++count > kMaxRelationships) // counted as read: equal ids would not grow the table
                 throw Failure{bookTooLargeText()};
-            const auto a = x.attributes();
-            out.insert(a.value(QLatin1String("Id")).toString(),
-                       {a.value(QLatin1String("Type")).toString(),
-                        resolve(part, a.value(QLatin1String("Target")).toString())});
+            out.insert(x.attributeText("Id"), {x.attributeText("Type"), resolve(part, x.attributeText("Target"))});
         }
     }
-    in.finish();
     return out;
 }
 
@@ -383,146 +659,216 @@ QString relTarget(const QHash<QString, Relationship> &rels, const QString &typeE
 
 // The text of an <si> or <is> element: its <t>, or the <t> of every rich-text
 // run joined; phonetic runs are not part of the value.
-QString readStringItem(QXmlStreamReader &x) {
+QString readStringItem(XmlScan &x, CellGrid &cells) {
     QString out;
-    int depth = 1;
-    while (depth > 0 && !x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == QLatin1String("t")) {
-                if (out.size() <= kMaxCellText) // the rest is cut anyway
-                    out += x.readElementText();
-                else
-                    x.skipCurrentElement();
-            } else if (x.name() == QLatin1String("rPh") || x.name() == QLatin1String("phoneticPr")) {
-                x.skipCurrentElement();
-            } else {
-                ++depth;
-            }
-        } else if (x.isEndElement()) {
-            --depth;
+    const int d = x.depth();
+    while (x.next() && !(x.token() == XmlScan::End && x.depth() == d)) {
+        if (x.token() != XmlScan::Start)
+            continue;
+        if (x.name() == "t") {
+            const QString t = x.elementText(kMaxCellText - out.size());
+            if (out.size() <= kMaxCellText) // the rest is cut anyway
+                out += t;
+        } else if (x.name() == "rPh" || x.name() == "phoneticPr") {
+            x.skipElement();
         }
     }
-    return cellText(unescapeText(out));
+    return cellText(unescapeText(out, cells));
 }
 
-// The texts are cut here and counted against the sheet's text budget once:
+// The texts are cut here and counted against the workbook's budget once:
 // cells share them.
 QStringList readSharedStrings(Package &pkg, const QString &part, CellGrid &cells) {
     QStringList out;
     if (part.isEmpty() || !pkg.has(part))
         return out;
-    XmlPart in(pkg, part);
-    QXmlStreamReader &x = in.xml();
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("si")) {
-            out << readStringItem(x);
-            if (out.size() > kMaxCells)
-                throw Failure{tooLargeText()};
-            if (!cells.keep(out.constLast().size()))
+    XmlScan x(pkg, part, cells, QStringLiteral("共享字符串已损坏：%1"));
+    while (x.next()) {
+        if (x.isStart("si")) {
+            out << readStringItem(x, cells);
+            if (!cells.keepText(out.constLast().size()))
                 throw Failure{cells.refusal()};
         }
     }
-    in.finish(QStringLiteral("共享字符串已损坏：%1"));
     return out;
 }
 
-void readStyles(Package &pkg, const QString &part, NumberFormats &formats) {
+void readStyles(Package &pkg, const QString &part, NumberFormats &formats, CellGrid &cells) {
     if (part.isEmpty() || !pkg.has(part))
         return;
-    XmlPart in(pkg, part);
-    QXmlStreamReader &x = in.xml();
+    XmlScan x(pkg, part, cells);
     bool inCellXfs = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            const auto a = x.attributes();
+    while (x.next()) {
+        if (x.token() == XmlScan::Start) {
             bool kept = true;
-            if (x.name() == QLatin1String("numFmt"))
-                kept = formats.setCode(a.value(QLatin1String("numFmtId")).toInt(),
-                                       a.value(QLatin1String("formatCode")).toString());
-            else if (x.name() == QLatin1String("cellXfs"))
+            if (x.name() == "numFmt")
+                kept = formats.setCode(x.attributeText("numFmtId").toInt(),
+                                       x.attributeText("formatCode").left(kMaxFormatCode));
+            else if (x.name() == "cellXfs")
                 inCellXfs = true;
-            else if (inCellXfs && x.name() == QLatin1String("xf"))
-                kept = formats.addXf(a.value(QLatin1String("numFmtId")).toInt());
+            else if (inCellXfs && x.name() == "xf")
+                kept = formats.addXf(x.attributeText("numFmtId").toInt());
             if (!kept)
                 throw Failure{bookTooLargeText()};
-        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+        } else if (x.isEnd("cellXfs")) {
             inCellXfs = false;
         }
     }
-    in.finish();
 }
 
 // "B12" → row 11, column 1; false for a reference outside a sheet.
-bool parseRef(QStringView ref, int &row, int &col) {
-    int i = 0, c = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        if (c > 16384)
+bool parseRef(QByteArrayView ref, int &row, int &col) {
+    qsizetype i = 0;
+    int c = 0;
+    while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+        if (c > kMaxColumns)
             return false;
         ++i;
     }
     if (i == 0 || i == ref.size())
         return false;
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || r > 1048576)
+    qint64 r = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        r = r * 10 + (ref[i] - '0');
+        if (r > kMaxRows)
+            return false;
+    }
+    if (r < 1)
         return false;
-    row = r - 1;
+    row = int(r - 1);
     col = c - 1;
     return true;
 }
 
-// An ISO 8601 date or date-time value (cells of type "d").
+// A small non-negative number written in ASCII digits (an index, a style).
+bool smallNumber(QByteArrayView v, int &out) {
+    while (!v.isEmpty() && isSpace(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isSpace(v.back()))
+        v.chop(1);
+    if (v.isEmpty() || v.size() > 9)
+        return false;
+    int n = 0;
+    for (const char c : v) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    out = n;
+    return true;
+}
+
+// A number as a cell's value writes it; std::from_chars reads the usual
+// forms several times faster than QString::toDouble, which takes the rest.
+double parseNumber(const QString &value, bool &ok) {
+    char buf[64];
+    const QString t = value.trimmed();
+    if (t.size() < qsizetype(sizeof buf)) {
+        int n = 0;
+        for (const QChar c : t) {
+            if (c.unicode() >= 128)
+                break;
+            buf[n++] = char(c.unicode());
+        }
+        double v = 0;
+        const auto [end, ec] = std::from_chars(buf, buf + n, v);
+        if (n == t.size() && ec == std::errc() && end == buf + n) {
+            ok = true;
+            return v;
+        }
+    }
+    return t.toDouble(&ok);
+}
+
+// An ISO 8601 date or date-time value (cells of type "d"). The usual forms
+// ("2024-03-01", "2024-03-01T08:30:00" with or without a fraction) are
+// read by hand; anything else goes through QDateTime.
 QString isoDateText(const QString &v, DateKind kind) {
-    QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(v.left(10), Qt::ISODate), QTime(0, 0));
-    if (!dt.isValid())
-        return v;
-    const QString date = dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString time = dt.time().toString(QStringLiteral("hh:mm:ss"));
+    auto digits = [&v](int at, int n, int &out) {
+        if (at + n > v.size())
+            return false;
+        out = 0;
+        for (int i = at; i < at + n; ++i) {
+            const char16_t c = v[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0;
+    bool plain = v.size() >= 10 && digits(0, 4, y) && v[4] == QLatin1Char('-') && digits(5, 2, mo)
+                 && v[7] == QLatin1Char('-') && digits(8, 2, d) && QDate::isValid(y, mo, d);
+    if (plain && v.size() > 10) {
+        plain = v.size() >= 19 && v[10] == QLatin1Char('T') && digits(11, 2, h) && v[13] == QLatin1Char(':')
+                && digits(14, 2, mi) && v[16] == QLatin1Char(':') && digits(17, 2, sec) && h < 24 && mi < 60 && sec < 60;
+        // A fraction of a second is dropped, as the time is shown to the second.
+        for (int i = 19; plain && i < v.size(); ++i)
+            plain = (i == 19 && v[i] == QLatin1Char('.')) || (i > 19 && v[i].isDigit() && i < 23);
+    }
+    if (!plain) {
+        QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(v.left(10), Qt::ISODate), QTime(0, 0));
+        if (!dt.isValid())
+            return v;
+        dt.date().getDate(&y, &mo, &d);
+        h = dt.time().hour(), mi = dt.time().minute(), sec = dt.time().second();
+        if (y < 0 || y > 9999)
+            return v;
+    }
+    // "yyyy-mm-dd hh:mm:ss", written by hand: a column of dates comes here.
+    char all[19];
+    auto put = [&all](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            all[at + i] = char('0' + value % 10);
+    };
+    put(0, y, 4);
+    all[4] = all[7] = '-';
+    put(5, mo, 2);
+    put(8, d, 2);
+    all[10] = ' ';
+    put(11, h, 2);
+    all[13] = all[16] = ':';
+    put(14, mi, 2);
+    put(17, sec, 2);
     if (kind == DateKind::Time)
-        return time;
-    if (kind == DateKind::DateTime || (kind == DateKind::None && dt.time() != QTime(0, 0)))
-        return date + QLatin1Char(' ') + time;
-    return date;
+        return QString::fromLatin1(all + 11, 8);
+    if (kind == DateKind::DateTime || (kind == DateKind::None && (h || mi || sec)))
+        return QString::fromLatin1(all, 19);
+    return QString::fromLatin1(all, 10);
 }
 
 void readSheet(Package &pkg, const QString &part, const QStringList &strings, const NumberFormats &formats,
                CellGrid &cells, const Progress &progress) {
-    XmlPart in(pkg, part);
-    QXmlStreamReader &x = in.xml();
+    XmlScan x(pkg, part, cells, QStringLiteral("工作表已损坏：%1"));
     int row = -1, col = -1;
     int shown = -1;
     unsigned tags = 0;
+    enum CellType { Number, Shared, Str, Inline, Bool, Error, Date };
+    QByteArray scratch;
     auto check = [&cells](bool kept) {
         if (!kept)
             throw Failure{cells.refusal()};
     };
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement)
+    while (x.next()) {
+        if (x.token() != XmlScan::Start)
             continue;
         // Asked every few thousand tags: the part's size says how far we are.
-        if (progress && (++tags & 0xFFF) == 0 && in.permille() != shown)
-            progress(shown = in.permille());
-        const QStringView name = x.name();
-        if (name == QLatin1String("c")) {
-            // Kept until the cell is read: the views below point into it.
-            const QXmlStreamAttributes a = x.attributes();
-            QStringView ref, type;
+        if (progress && (++tags & 0xFFF) == 0 && x.permille() != shown)
+            progress(shown = x.permille());
+        const QByteArrayView name = x.name();
+        if (name == "c") {
+            const QByteArrayView ref = x.attribute("r");
+            // The type: the attribute's bytes go when the scanner reads on.
+            const QByteArrayView t = x.attribute("t");
+            const CellType type = t.isEmpty() || t == "n" ? Number : t == "s" ? Shared : t == "str" ? Str
+                                  : t == "inlineStr" ? Inline : t == "b" ? Bool : t == "e" ? Error : t == "d" ? Date : Number;
             int xf = 0;
-            for (const QXmlStreamAttribute &at : a) {
-                const QStringView n = at.qualifiedName();
-                if (n == QLatin1String("r"))
-                    ref = at.value();
-                else if (n == QLatin1String("t"))
-                    type = at.value();
-                else if (n == QLatin1String("s"))
-                    xf = at.value().toInt();
-            }
+            smallNumber(x.attribute("s"), xf);
             if (ref.isEmpty()) {
                 // Cells without a place follow the one before; they count
                 // against the sheet's columns all the same.
@@ -531,67 +877,70 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
                 if (col >= kMaxColumns)
                     throw Failure{tooWideText()};
             } else if (!parseRef(ref, row, col)) {
-                throw Failure{QStringLiteral("单元格位置 %1 无效").arg(ref.toString())};
+                throw Failure{QStringLiteral("单元格位置 %1 无效").arg(QString::fromUtf8(ref))};
             }
             QString value;
-            bool hasValue = false;
-            while (!x.atEnd()) {
-                const auto token = x.readNext();
-                if (token == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
-                    break;
-                if (token != QXmlStreamReader::StartElement)
+            QByteArrayView bytes;
+            bool hasValue = false, inlineText = false;
+            const int d = x.depth();
+            while (x.next() && !(x.token() == XmlScan::End && x.depth() == d)) {
+                if (x.token() != XmlScan::Start)
                     continue;
-                if (x.name() == QLatin1String("v")) {
-                    value = x.readElementText();
+                if (x.name() == "v") {
+                    bytes = x.elementBytes(scratch);
                     hasValue = true;
-                } else if (x.name() == QLatin1String("is")) {
-                    value = readStringItem(x);
-                    hasValue = true;
+                    inlineText = false;
+                } else if (x.name() == "is") {
+                    value = readStringItem(x, cells);
+                    hasValue = inlineText = true;
                 } else {
-                    x.skipCurrentElement();
+                    x.skipElement();
                 }
             }
             if (!hasValue)
                 continue;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const int i = value.trimmed().toInt(&ok);
-                check(cells.putShared(row, col, ok ? strings.value(i) : QString()));
+            if (type == Shared) {
+                int i = -1;
+                if (!inlineText)
+                    smallNumber(bytes, i);
+                check(cells.putShared(row, col, i >= 0 ? strings.value(i) : QString()));
                 continue;
             }
+            if (!inlineText)
+                value = QString::fromUtf8(bytes);
             QString text;
-            if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
-                text = unescapeText(value);
-            } else if (type == QLatin1String("b")) {
+            if (type == Str || type == Inline) {
+                text = unescapeText(value, cells);
+            } else if (type == Bool) {
                 text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else if (type == QLatin1String("e")) {
+            } else if (type == Error) {
                 text = value;
-            } else if (type == QLatin1String("d")) {
+            } else if (type == Date) {
+                check(cells.spend(CellGrid::kValueWork));
                 text = isoDateText(value.trimmed(), formats.kindOfXf(xf));
             } else if (formats.kindOfXf(xf) == DateKind::None && isPlainNumber(value)) {
                 text = value;
             } else {
+                check(cells.spend(CellGrid::kValueWork));
                 bool ok = false;
-                const double d = value.trimmed().toDouble(&ok);
-                text = ok ? formats.numberText(d, xf) : value;
+                const double v = parseNumber(value, ok);
+                text = ok ? formats.numberText(v, xf) : value;
             }
             check(cells.put(row, col, text));
-        } else if (name == QLatin1String("row")) {
-            const QStringView r = x.attributes().value(QLatin1String("r"));
-            bool ok = false;
-            const int n = r.toInt(&ok);
-            row = ok && n >= 1 && n <= kMaxRows ? n - 1 : row + 1;
+        } else if (name == "row") {
+            int n = 0;
+            row = smallNumber(x.attribute("r"), n) && n >= 1 && n <= kMaxRows ? n - 1 : row + 1;
             col = -1;
             if (row >= kMaxRows)
                 throw Failure{tooWideText()};
-        } else if (name == QLatin1String("mergeCell")) {
-            const QStringList ends = x.attributes().value(QLatin1String("ref")).toString().split(QLatin1Char(':'));
+        } else if (name == "mergeCell") {
+            const QByteArrayView ref = x.attribute("ref");
+            const qsizetype colon = ref.indexOf(':');
             int r0, c0, r1, c1;
-            if (ends.size() == 2 && parseRef(ends[0], r0, c0) && parseRef(ends[1], r1, c1))
+            if (colon > 0 && parseRef(ref.first(colon), r0, c0) && parseRef(ref.sliced(colon + 1), r1, c1))
                 check(cells.merge(std::min(r0, r1), std::max(r0, r1), std::min(c0, c1), std::max(c0, c1)));
         }
     }
-    in.finish(QStringLiteral("工作表已损坏：%1"));
 }
 
 } // namespace
@@ -599,40 +948,29 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
 Result readXlsx(const QString &path, Layout layout, const Progress &progress) {
     try {
         Package pkg(path);
+        CellGrid cells(kMaxColumns, kMaxRows);
         const QString workbook = [&] {
-            const QString t = relTarget(readRels(pkg, QString()), QStringLiteral("/officeDocument"));
+            const QString t = relTarget(readRels(pkg, QString(), cells), QStringLiteral("/officeDocument"));
             return t.isEmpty() ? QStringLiteral("xl/workbook.xml") : t;
         }();
-        const auto rels = readRels(pkg, workbook);
+        const auto rels = readRels(pkg, workbook, cells);
         NumberFormats formats;
         struct SheetEntry {
             QString name, rel;
         };
         std::vector<SheetEntry> sheets;
         {
-            XmlPart in(pkg, workbook);
-            QXmlStreamReader &x = in.xml();
-            while (!x.atEnd()) {
-                x.readNext();
-                if (!x.isStartElement())
-                    continue;
-                if (x.name() == QLatin1String("workbookPr")) {
-                    const QStringView v = x.attributes().value(QLatin1String("date1904"));
-                    formats.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-                } else if (x.name() == QLatin1String("sheet")) {
-                    SheetEntry e;
-                    for (const auto &a : x.attributes()) {
-                        if (a.name() == QLatin1String("name"))
-                            e.name = a.value().toString();
-                        else if (a.name() == QLatin1String("id") && !a.prefix().isEmpty())
-                            e.rel = a.value().toString();
-                    }
+            XmlScan x(pkg, workbook, cells, QStringLiteral("工作簿已损坏：%1"));
+            while (x.next()) {
+                if (x.isStart("workbookPr")) {
+                    const QByteArrayView v = x.attribute("date1904");
+                    formats.date1904 = v == "1" || v == "true";
+                } else if (x.isStart("sheet")) {
                     if (sheets.size() >= size_t(kMaxSheets))
                         throw Failure{bookTooLargeText()};
-                    sheets.push_back(e);
+                    sheets.push_back({x.attributeText("name"), x.attributeText("id", true)});
                 }
             }
-            in.finish(QStringLiteral("工作簿已损坏：%1"));
         }
         const SheetEntry *chosen = nullptr;
         for (const auto &s : sheets) {
@@ -648,14 +986,19 @@ Result readXlsx(const QString &path, Layout layout, const Progress &progress) {
         const QString sheetPart = rels.value(chosen->rel).target;
         if (sheetPart.isEmpty())
             throw Failure{QStringLiteral("找不到工作表 %1 的内容").arg(chosen->name)};
-        CellGrid cells(kMaxColumns, kMaxRows);
-        const QStringList strings = readSharedStrings(pkg, relTarget(rels, QStringLiteral("/sharedStrings")), cells);
-        readStyles(pkg, relTarget(rels, QStringLiteral("/styles")), formats);
+        QStringList strings = readSharedStrings(pkg, relTarget(rels, QStringLiteral("/sharedStrings")), cells);
+        readStyles(pkg, relTarget(rels, QStringLiteral("/styles")), formats, cells);
         readSheet(pkg, sheetPart, strings, formats, cells, progress);
+        // The cells share the texts; the table's rows take the list's room.
+        strings = QStringList();
         return cells.toTable(layout);
     } catch (const Failure &f) {
         Result r;
         r.error = f.reason;
+        return r;
+    } catch (const std::bad_alloc &) {
+        Result r;
+        r.error = bookTooLargeText();
         return r;
     }
 }

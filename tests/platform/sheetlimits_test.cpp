@@ -1,6 +1,7 @@
 // Workbooks made to hang a reader or fill the memory are read or refused at
 // once; the limits behind that cut what Excel itself cuts and leave real
 // workbooks of the largest sizes whole.
+#include "platform/codepage.h"
 #include "platform/sheet/reader.h"
 #include "platform/xlsxexport.h"
 #include "tests/common/biffwrite.h"
@@ -150,13 +151,15 @@ Probe probe(const QString &path) {
 
 // A hostile file (a copy of a reproducer, or one written by `make`) and what
 // reading it must give: refused with a reason containing `refusal`, or read
-// with `cells` non-empty cells showing `texts`.
+// with `cells` non-empty cells showing `texts`, within `seconds` of processor
+// time and 200 MB.
 struct Hostile {
     const char *name;
     std::function<QString(const QString &dir)> make;
     const char *refusal;
     int cells = 0;
     QStringList texts = {};
+    double seconds = 1.0;
 };
 
 std::function<QString(const QString &)> copy(const char *file) {
@@ -265,7 +268,7 @@ TEST_P(HostileWorkbooks, AreReadOrRefusedWithinASecondAnd200MB) {
     const Probe p = probe(h.make(dir.path()));
     ASSERT_TRUE(p.reported) << "the read crashed or did not end within a minute";
     std::printf("%s: %.2f s, %.0f MB, %s\n", h.name, p.seconds, p.peakMB, p.ok ? "read" : qPrintable(p.error));
-    EXPECT_LT(p.seconds, 1.0);
+    EXPECT_LT(p.seconds, h.seconds);
     EXPECT_LT(p.peakMB, 200.0);
     if (h.refusal) {
         EXPECT_FALSE(p.ok);
@@ -292,14 +295,27 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"XlsxFormatCodeOf100kCharacters", copy("xlsx-format-code-100k.xlsx"), nullptr, 1000,
                 {"1900-01-01"}},
         Hostile{"XlsxHundredThousandHugeMerges", copy("xlsx-merge-10k-100k.xlsx"), "合并单元格太多"},
-        // Just under the earlier budget of merge steps: 5,000 merges over
-        // the 10,000 held cells, or over areas next to 130,000 held cells.
+        // 5,000 merges over the 10,000 held cells, or over areas next to
+        // 130,000 held cells: each is charged what it walks, and that fits.
         Hostile{"XlsFiveThousandMergesBesideTheCells",
                 file("merges.xls", [] { return biff::workbook(xlsNumbers(10000, 1) + xlsMerges(4999, 0, 65535, 1, 255)); }),
-                "合并单元格太多"},
+                nullptr, 10000, {"0", "1", "2", "3", "4"}},
         Hostile{"XlsFiveHundredMergesOfLargeEmptyAreas",
                 file("merges.xls", [] { return biff::workbook(xlsNumbers(65536, 2) + xlsMerges(500, 0, 392, 2, 255)); }),
-                "合并单元格太多"},
+                nullptr, 131072, {"0", "1", "2", "3", "4"}},
+        // A merge that empties every held cell, then merges that would each
+        // walk the emptied cells again: they leave the run at once.
+        Hostile{"XlsMergesAfterOneThatEmptiesEveryCell",
+                file("merges.xls",
+                     [] { return biff::workbook(xlsNumbers(65536, 1) + xlsMerges(1, 0, 65535, 0, 0) + xlsMerges(200000, 0, 65535, 1, 255)); }),
+                nullptr, 1, {"0"}},
+        Hostile{"XlsxMergesAfterOneThatEmptiesEveryCell",
+                parts([](std::vector<ZipPart> &p) {
+                    p[2].bytes = "<worksheet><sheetData>" + times("<row><c><v>1</v></c></row>", 300000)
+                                 + "</sheetData><mergeCells><mergeCell ref=\"A1:A1048576\"/>"
+                                 + times("<mergeCell ref=\"B1:XFD1048576\"/>", 300000) + "</mergeCells></worksheet>";
+                }),
+                nullptr, 1, {"1"}},
         Hostile{"XlsxFiveThousandMergesBesideTheCells",
                 parts([](std::vector<ZipPart> &p) {
                     QByteArray rows;
@@ -308,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                     p[2].bytes = "<worksheet><sheetData>" + rows + "</sheetData><mergeCells>"
                                  + times("<mergeCell ref=\"B1:XFD1048576\"/>", 4999) + "</mergeCells></worksheet>";
                 }),
-                "合并单元格太多"},
+                nullptr, 10000, {"1"}},
         // One shared text longer than a cell holds, shown by many cells:
         // they share its cut copy.
         Hostile{"XlsOneLongSharedStringIn100000Cells",
@@ -348,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"CsvOneCellAtColumn999999", file("wide.csv", [] { return times(",", 999999) + "a"; }), "超出"},
         Hostile{"CsvTenMillionLines", file("long.csv", [] { return times("a\r", 10000000); }), "超出"},
         Hostile{"CsvOfMoreCellsThanASheet",
-                file("many.csv", [] { return times(times("a,", 999) + "a\r\n", 600); }), "单元格超过"},
+                file("many.csv", [] { return times(times("a,", 999) + "a\r\n", 1100); }), "单元格超过"},
         Hostile{"CsvLargerThanTheCap",
                 [](const QString &dir) {
                     // Sparse: the size alone refuses it.
@@ -368,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                         e += " a" + QByteArray::number(i) + "=\"\"";
                     return sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + times(e + "/>", 180000))(dir);
                 },
-                "太大"},
+                nullptr, 1, {"1"}},
         Hostile{"Xlsx400000NumberFormats",
                 [](const QString &dir) {
                     QByteArray formats;
@@ -420,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
                     testenv::writeFile(path, biff::workbook(cells + biff::record(0x00E5, merges).repeated(6)));
                     return path;
                 },
-                "合并单元格太多"},
+                nullptr, 10000, {"0", "1", "2", "3", "4"}},
         Hostile{"XlsxSharedStringOf100MB", copy("xlsx-sharedstrings-100mb.xlsx"), "超长"},
         // A few bytes of entities would expand to gigabytes.
         Hostile{"XlsxDocumentTypeWithEntities",
@@ -469,6 +485,168 @@ INSTANTIATE_TEST_SUITE_P(
                       "<c r=\"B1\" t=\"inlineStr\" note='>'><is><t>丙&amp;丁</t></is></c></row>"
                       "</sheetData></worksheet>"),
                 nullptr, 2, {"<甲>乙", "丙&丁"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A sheet of `rows` rows of one cell each, the cell made from the row's number.
+std::function<QString(const QString &)> column(int rows, std::function<QByteArray(int)> cell,
+                                               std::function<QByteArray()> strings = {}) {
+    return [rows, cell, strings](const QString &dir) {
+        QByteArray xml;
+        xml.reserve(qsizetype(rows) * 60);
+        for (int r = 1; r <= rows; ++r)
+            xml += "<row r=\"" + QByteArray::number(r) + "\">" + cell(r) + "</row>";
+        const QString path = QDir(dir).filePath(QStringLiteral("column.xlsx"));
+        writeZip(path, xlsxParts(xml, strings ? strings() : QByteArray(),
+                                 "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+                                 "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>"));
+        return path;
+    };
+}
+
+constexpr int kFullHeight = 1048576;
+// A million cells keep some 150 MB in the table the reader returns (a list
+// per row, a text per cell), and filling that much fresh memory alone takes
+// 0.6 to 0.9 s of system time on the virtual machines the tests run on (200
+// MB touched: 1.0 to 1.3 s there), and those machines are shared. The
+// largest real sheets are held to this.
+constexpr double kLargest = 3.5;
+
+// Recipients as an address-book import has them: eleven fields a row.
+QStringList recipient(int i) {
+    return {QStringLiteral("收件人%1").arg(i), QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')),
+            QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i), QStringLiteral("浙江省"), QStringLiteral("杭州市"),
+            QStringLiteral("西湖区"), QStringLiteral("310012"), QStringLiteral("公司%1").arg(i % 97),
+            QStringLiteral("备注%1").arg(i % 5), QStringLiteral("文具"), QString::number(i % 9 + 1)};
+}
+
+// The first five distinct texts of a row, sorted, as the probe reports them.
+QStringList firstTexts(const QStringList &row) {
+    QStringList out;
+    for (const QString &t : row)
+        if (out.size() < 5 && !out.contains(t))
+            out << t;
+    out.sort();
+    return out;
+}
+
+// Files the first limits let through although their reading took seconds or
+// gigabytes, and real files of the largest sizes: every kind of markup, every
+// record and every kept text is charged to the workbook's one budget.
+INSTANTIATE_TEST_SUITE_P(
+    Budget, HostileWorkbooks,
+    ::testing::Values(
+        // Markup that describes nothing costs its bytes.
+        Hostile{"XlsxEighteenMillionComments", sheet(kCell + "x" + kCellEnd + times("<!---->", 18000000)), nullptr, 1, {"x"}},
+        Hostile{"XlsxTwentyFiveMillionInstructions", sheet(kCell + "x" + kCellEnd + times("<?a?>", 25000000)), nullptr, 1,
+                {"x"}},
+        Hostile{"XlsxWhiteSpaceOf120MB",
+                sheet(kCell + "x" + kCellEnd + times("<x>" + QByteArray(60000, ' ') + "</x>", 2000)), nullptr, 1, {"x"}},
+        Hostile{"XlsxCharacterReferences",
+                column(3800, [](int) { return QByteArray("<c t=\"inlineStr\"><is><t>") + QByteArray("&#20013;").repeated(4000) + "</t></is></c>"; }),
+                "太大"},
+        Hostile{"XlsxEscapes",
+                column(3800, [](int) { return QByteArray("<c t=\"inlineStr\"><is><t>") + QByteArray("_x4E2D_").repeated(4600) + "</t></is></c>"; }),
+                "太大"},
+        // 2.5 million empty elements in each of the six parts read: one
+        // budget for all of them.
+        Hostile{"XlsxEmptyElementsInEveryPart",
+                [](const QString &dir) {
+                    const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
+                    auto p = xlsxParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + times("<x/>", 2500000),
+                                       "<si><t>甲</t></si>" + times("<x/>", 2500000),
+                                       "<cellXfs><xf numFmtId=\"0\"/></cellXfs>" + times("<x/>", 2500000));
+                    p[0].bytes.replace("</workbook>", times("<x/>", 2500000) + "</workbook>");
+                    p[1].bytes.replace("</Relationships>", times("<x/>", 2500000) + "</Relationships>");
+                    p.push_back({QStringLiteral("_rels/.rels"), "<Relationships>" + times("<x/>", 2500000) + "</Relationships>"});
+                    writeZip(path, p);
+                    return path;
+                },
+                nullptr, 1, {"甲"}},
+        // Records and shared strings of the 97-2003 format count too (the
+        // test's writer stops at 7 MB files).
+        Hostile{"XlsTwoMillionEmptySharedStrings",
+                file("strings.xls",
+                     [] {
+                         QByteArray sst;
+                         biff::put32(sst, 2200000);
+                         biff::put32(sst, 2200000);
+                         sst += QByteArray(3 * 2200000, '\0');
+                         return biff::workbook(labelSst(0, 0), longRecord(0x00FC, sst));
+                     }),
+                nullptr, 0},
+        Hostile{"XlsMillionEmptyContinueRecords",
+                file("continues.xls",
+                     [] {
+                         return biff::workbook(labelSst(0, 0), oneSharedString(5) + biff::record(0x003C, {}).repeated(1600000));
+                     }),
+                nullptr, 1, {"sssss"}},
+        Hostile{"XlsHalfAMillionNumbersOnOneCell",
+                file("rk.xls",
+                     [] {
+                         QByteArray d = biff::cellHead(0, 0, 15);
+                         biff::put32(d, (7u << 2) | 2u);
+                         return biff::workbook(biff::record(0x027E, d).repeated(480000));
+                     }),
+                nullptr, 1, {"7"}},
+        // A CSV file costs its bytes: a cell is cut as a sheet's, the file
+        // is never copied whole.
+        Hostile{"CsvOneCellOf60MB", file("long.csv", [] { return QByteArray(60 << 20, 'a'); }), nullptr, 1,
+                {QString(32767, QLatin1Char('a'))}},
+        Hostile{"Csv64MBOfShortCells",
+                file("short.csv", [] { return times("a,b,c,d,e,f,g,h,i\r\n", (64 << 20) / 19 - 1); }), "超出"},
+        Hostile{"Csv64MBOfShortCellsInFewLines",
+                file("short.csv", [] { return times(times("a,", 16000) + "a\r\n", (64 << 20) / 32003 - 1); }), "单元格超过"},
+        // Real files of the largest sizes read whole.
+        Hostile{"Csv46000RecipientsOf11Fields",
+                file("recipients.csv",
+                     [] {
+                         QByteArray text;
+                         for (int i = 0; i < 46000; ++i)
+                             text += platform::gbk::encode(recipient(i).join(QLatin1Char(','))) + "\r\n";
+                         return text;
+                     }),
+                nullptr, 46000 * 11, firstTexts(recipient(0))},
+        Hostile{"Xlsx100000RowImportSheetOf10Columns",
+                [](const QString &dir) {
+                    QByteArray strings, rows;
+                    int next = 0;
+                    for (int r = 1; r <= 100000; ++r) {
+                        const QStringList fields = recipient(r - 1);
+                        rows += "<row r=\"" + QByteArray::number(r) + "\">";
+                        for (int c = 0; c < 10; ++c) {
+                            strings += "<si><t>" + fields[c].toUtf8() + "</t></si>";
+                            rows += "<c t=\"s\"><v>" + QByteArray::number(next++) + "</v></c>";
+                        }
+                        rows += "</row>";
+                    }
+                    const QString path = QDir(dir).filePath(QStringLiteral("import.xlsx"));
+                    writeZip(path, xlsxParts(rows, strings));
+                    return path;
+                },
+                nullptr, 1000000, firstTexts(recipient(0).mid(0, 10)), kLargest},
+        Hostile{"XlsxFullHeightOfNumbers",
+                column(kFullHeight, [](int r) { return "<c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c>"; }),
+                nullptr, kFullHeight, {"1", "2", "3", "4", "5"}, kLargest},
+        Hostile{"XlsxFullHeightOfIsoDates",
+                column(kFullHeight, [](int r) { return "<c t=\"d\"><v>2024-03-" + QByteArray::number(r % 28 + 10) + "</v></c>"; }),
+                nullptr, kFullHeight, {"2024-03-11", "2024-03-12", "2024-03-13", "2024-03-14", "2024-03-15"}, kLargest},
+        Hostile{"XlsxFullHeightOfDateNumbers",
+                column(kFullHeight, [](int r) { return "<c s=\"1\"><v>" + QByteArray::number(45351 + r % 20) + ".5</v></c>"; }),
+                nullptr, kFullHeight, {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05"}, kLargest},
+        Hostile{"XlsxFullHeightOfExponentNumbers",
+                column(kFullHeight, [](int r) { return "<c><v>" + QByteArray::number(r) + "E-3</v></c>"; }),
+                nullptr, kFullHeight, {"0.001", "0.002", "0.003", "0.004", "0.005"}, kLargest},
+        Hostile{"XlsxFullHeightOfSharedStringsOutOfOrder",
+                column(
+                    kFullHeight,
+                    [](int r) { return "<c t=\"s\"><v>" + QByteArray::number(qint64(r) * 7919 % kFullHeight) + "</v></c>"; },
+                    [] {
+                        QByteArray strings;
+                        for (int i = 0; i < kFullHeight; ++i)
+                            strings += "<si><t>" + QByteArray::number(i) + "</t></si>";
+                        return strings;
+                    }),
+                nullptr, kFullHeight, {"15838", "23757", "31676", "39595", "7919"}, kLargest}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ limits
