@@ -1,6 +1,7 @@
 #include "tests/common/childcost.h"
 
 #include <QDeadlineTimer>
+#include <QThreadPool>
 #include <cstring>
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +33,10 @@ ChildCost runInChild(const std::function<QByteArray()> &work, int deadlineMs) {
     int fds[2];
     if (pipe(fds) != 0)
         return cost;
+    // The child has only the forking thread: threads of Qt's pool left idle
+    // here would take work there and never run it (painting and image
+    // conversion hand work to the pool). Waiting for the pool ends them.
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
