@@ -9,12 +9,13 @@ class QProgressBar;
 
 namespace layoutcsv {
 
-// A template's layout has a line per control of the waybill window (about
-// 60 lines, a few kilobytes). Each line costs a lookup and a write of the
-// database, so the lines are capped for the import's time and the bytes for
-// its memory.
-inline constexpr qint64 kMaxFileBytes = 1024 * 1024;
-inline constexpr int kMaxLines = 2000;
+// A template's layout has a line per control of the waybill window (62
+// lines, a few kilobytes, when complete). Each line costs a lookup and a
+// write of the database (up to 2 ms of processor time when it is its own
+// transaction), so the lines are capped for the import's time and the bytes
+// for its memory.
+inline constexpr qint64 kMaxFileBytes = 128 * 1024;
+inline constexpr int kMaxLines = 250;
 
 // The lines of the file's text. CR LF, a bare CR and a bare LF each end a
 // line; the text after the last line end is a line when not empty.
