@@ -17,6 +17,7 @@
 #include <ostream>
 #include <zlib.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -169,6 +170,19 @@ TEST(Picture, TheFourBitmapFormatsAreRead) {
         {"PNG", encode(source, "PNG")},
         {"JPEG", encode(source, "JPEG")},
         {"progressive JPEG", encode(source, "JPEG", true)},
+        // A camera's segments: Exif with a thumbnail (a JPEG of its own, scan
+        // and all), a colour profile in two parts, a comment.
+        {"JPEG with Exif, profile and comment", [&] {
+             const QByteArray jpeg = encode(source, "JPEG");
+             const QByteArray thumbnail = encode(twoColours(30, 20), "JPEG");
+             auto segment = [](char marker, const QByteArray &body) {
+                 return QByteArray(1, '\xff') + marker + be16(int(body.size()) + 2) + body;
+             };
+             return jpeg.left(2) + segment('\xe1', QByteArray("Exif\0\0", 6) + QByteArray(200, '\0') + thumbnail) +
+                    segment('\xe2', QByteArray("ICC_PROFILE\0\1\2", 14) + QByteArray(60000, '\x5a')) +
+                    segment('\xe2', QByteArray("ICC_PROFILE\0\2\2", 14) + QByteArray(30000, '\xff')) +
+                    segment('\xfe', "made by hand") + jpeg.mid(2);
+         }()},
         {"BMP", encode(source, "BMP")},
         {"GIF", gif(300, 200, [](int x, int) { return x >= 150; })},
     };
@@ -275,6 +289,44 @@ TEST(Picture, PngTextAndUnknownChunksAreLeftOutThePixelsKept) {
     }
 }
 
+// A picture costs its file, its image and what the decoder keeps besides:
+// libjpeg keeps every block's coefficients (64 values of two bytes) of a
+// progressive picture. One that needs a byte more than the allowance is
+// refused undecoded; one read is charged its pixels and image.
+TEST(Picture, AnAllowanceIsChargedTheFileTheImageAndTheCoefficients) {
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        qint64 beyondTheFile; // the image, the coefficients, 3 × the kept segments
+        qint64 imageBytes;
+    } cases[] = {
+        {"baseline, 4:2:0", handMadeJpeg(1000, 1000, 3, false, false, QByteArray(63 * 63 * 12 / 8 + 1, '\0')),
+         4'000'000, 4'000'000},
+        {"progressive, 4:4:4", handMadeJpeg(1000, 1000, 3, true, true, {}), 4'000'000 + 3 * 2'000'000, 4'000'000},
+        {"progressive, 4:2:0", handMadeJpeg(1000, 1000, 3, true, false, {}),
+         4'000'000 + 126 * 126 * 128 + 2 * 63 * 63 * 128, 4'000'000},
+        {"progressive grey", handMadeJpeg(1000, 1000, 1, true, true, {}), 1'000'000 + 2'000'000, 1'000'000},
+        {"progressive CMYK", handMadeJpeg(1000, 1000, 4, true, true, {}), 4'000'000 + 4 * 2'000'000 + 3 * 12,
+         4'000'000},
+        {"PNG", png(1000, 1000), 1000 * 128, 1000 * 128},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 need = c.bytes.size() + c.beyondTheFile;
+        platform::picture::Allowance tooLittle{platform::picture::kMaxPixels, need - 1};
+        EXPECT_TRUE(platform::picture::fromBytes(c.bytes, &tooLittle).isNull());
+        EXPECT_EQ(tooLittle.bytes, need - 1);
+        platform::picture::Allowance enough{1'000'000, need};
+        const QImage img = platform::picture::fromBytes(c.bytes, &enough);
+        ASSERT_EQ(img.size(), QSize(1000, 1000));
+        EXPECT_EQ(img.sizeInBytes(), c.imageBytes);
+        EXPECT_EQ(enough.bytes, need - c.imageBytes);
+        EXPECT_EQ(enough.pixels, 0);
+        // The pixels are charged too: nothing is left for another picture.
+        EXPECT_TRUE(platform::picture::fromBytes(png(1, 1), &enough).isNull());
+    }
+}
+
 // A PNG libpng would stop on, or would first allocate for, is refused before it gets it.
 TEST(Picture, PngChunksThatDoNotFitTheFileAreRefused) {
     const QByteArray good = png(8, 8);
@@ -306,7 +358,9 @@ TEST(Picture, AnAllocationThatFailsIsARefusal) {
     platform::picture::fromBytes(png(8, 8));
     for (const QByteArray *bytes : {&photo, &copied}) {
         const testenv::ChildCost cost = testenv::runInChild([&] {
-            // Room for 20 MB more than the process takes now.
+            // Room for 20 MB more than the process takes now, and large
+            // blocks from new mappings (not from room the parent freed).
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
             QFile statm(QStringLiteral("/proc/self/statm"));
             statm.open(QIODevice::ReadOnly);
             const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();

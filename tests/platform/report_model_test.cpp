@@ -427,16 +427,19 @@ INSTANTIATE_TEST_SUITE_P(
                           });
                       },
                       "面积合计太大"},
-        // The worst layout admitted: its largest picture in 25 boxes and the
-        // rest of the controls texts set smaller until they fit.
-        HostileLayout{"most_controls_texts_and_pictures",
+        // The worst layout admitted: every cap reached at once. Its largest
+        // picture over the whole page, as many pages as the drawn area
+        // leaves, and the rest of the controls texts set smaller until they
+        // fit, sharing the most text.
+        HostileLayout{"every_cap_at_once",
                       [] {
                           const QByteArray jpeg = testenv::handMadeJpeg(4000, 4000, 3, false, true, {});
+                          const int pictures = int(kMaxLayoutPaperAreas) - 1;
                           const int each = int(kMaxLayoutTextChars / kMaxLayoutControls) - 2; // and 宋体
                           return layoutOf(kMaxLayoutControls, [&](int i) {
-                              if (i < 25)
-                                  return QJsonObject{{"type", "picture"}, {"x", i % 5 * 4.0}, {"y", i / 5 * 3.0},
-                                                     {"width", 4}, {"height", 3},
+                              if (i < pictures)
+                                  return QJsonObject{{"type", "picture"}, {"width", 21}, {"height", 29.7},
+                                                     {"pictureMode", "stretch"},
                                                      {"pictureData", QString::fromLatin1(jpeg.toBase64())}};
                               return QJsonObject{{"type", "text"},
                                                  {"text", QString(each, QChar(0x4e00 + i % 1000))},
@@ -449,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                  {"font", QJsonObject{{"size", 1000}}}};
                           });
                       },
-                      "drawn 25"},
+                      "drawn 24"},
         HostileLayout{"100000_controls",
                       [] {
                           return layoutOf(100'000, [](int i) {
