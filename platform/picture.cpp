@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <sys/mman.h>
 #include <new>
 #include <optional>
 #include <utility>
@@ -211,6 +212,34 @@ qint64 jpegCoefficientBytes(const JpegWalk &w) {
     return bytes;
 }
 
+// A picture of many megabytes gets memory mapped in huge pages where the
+// system allows them: the decoder's first touch of each page is most of its
+// time otherwise. Qt's readers decode into an image of the size and format
+// they need when they are given one; any other is replaced.
+QImage largeImage(QSize size, QImage::Format format, qint64 bytes) {
+    constexpr qint64 kLarge = 16 * 1024 * 1024;
+    if (bytes < kLarge || format == QImage::Format_Invalid)
+        return {};
+    const qsizetype bytesPerLine = qsizetype(bytes / size.height());
+    void *memory = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return {};
+    madvise(memory, size_t(bytes), MADV_HUGEPAGE);
+    struct Mapping {
+        void *memory;
+        size_t bytes;
+    };
+    auto *mapping = new Mapping{memory, size_t(bytes)};
+    return QImage(
+        static_cast<uchar *>(memory), size.width(), size.height(), bytesPerLine, format,
+        [](void *info) {
+            auto *m = static_cast<Mapping *>(info);
+            munmap(m->memory, m->bytes);
+            delete m;
+        },
+        mapping);
+}
+
 QImage decode(const QByteArray &file, Allowance *left) {
     const QByteArray format = bitmapFormat(file.left(8));
     if (format.isEmpty())
@@ -238,8 +267,6 @@ QImage decode(const QByteArray &file, Allowance *left) {
             return {};
         // Kept by libjpeg and copied by Qt (as text, Exif, colour profile).
         held += 3 * walk->metadata + jpegCoefficientBytes(*walk);
-    } else if (format == "gif") {
-        held += file.size(); // Qt's GIF reader keeps a copy of the frames' area besides the image
     }
 
     QBuffer buffer;
@@ -258,15 +285,17 @@ QImage decode(const QByteArray &file, Allowance *left) {
     const qint64 pixels = qint64(size.width()) * size.height();
     const QImage::Format imageFormat = reader.imageFormat();
     const int depth = imageFormat == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(imageFormat).bitsPerPixel();
-    qint64 imageBytes = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
-    if (reader.autoTransform())
-        imageBytes *= 2; // the turned copy of a photo taken on its side
+    const qint64 imageBytes = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
+    // Qt's GIF reader may keep a second picture for the frames that follow;
+    // a photo taken on its side is turned into a copy.
+    if (format == "gif" || reader.autoTransform())
+        held += imageBytes;
     const qint64 maxPixels = left ? qMin(kMaxPixels, left->pixels) : kMaxPixels;
     const qint64 maxBytes = left ? qMin(kMaxBytes, left->bytes) : kMaxBytes;
     if (pixels > maxPixels || pixels * scans > kMaxJpegScanPixels || held + imageBytes > maxBytes)
         return {};
-    QImage img = reader.read();
-    if (img.isNull())
+    QImage img = largeImage(size, imageFormat, imageBytes);
+    if (!reader.read(&img) || img.isNull())
         return {};
     if (left) {
         left->pixels -= pixels;

@@ -37,9 +37,9 @@ inline constexpr qint64 kMaxLayoutTextChars = 16 * 1024;
 inline constexpr double kMaxLayoutPaperCm = 100;
 inline constexpr double kMaxLayoutPaperAreas = 25;
 // The layout's own pictures (logos, stamps) together, each content decoded
-// once: a third of one picture's allowance, a 16-megapixel photo at most.
-inline constexpr qint64 kMaxLayoutPicturePixels = 16'000'000;
-inline constexpr qint64 kMaxLayoutPictureBytes = 80'000'000;
+// once: an 8-megapixel photo at most, a third of a second to decode.
+inline constexpr qint64 kMaxLayoutPicturePixels = 8'000'000;
+inline constexpr qint64 kMaxLayoutPictureBytes = 40'000'000;
 
 // Throw LayoutError; nothing is half-read.
 Layout readLayout(const QByteArray &json);

@@ -315,6 +315,17 @@ QByteArray pngPicture(int width, int height) {
     return bytes;
 }
 
+// The i-th of the most controls sharing the most text, in a box of 1 cm
+// wrapped and set smaller until it fits, from 1000 points down to 500.
+QJsonObject shrinkingText(int i) {
+    const int each = int(kMaxLayoutTextChars / kMaxLayoutControls) - 2; // and the font's name 宋体
+    return QJsonObject{{"type", "text"},      {"text", QString(each, QChar(0x4e00 + i % 1000))},
+                       {"x", (i % 20) * 1.0}, {"y", (i / 20 % 28) * 1.0},
+                       {"width", 1},          {"height", 1},
+                       {"wordWrap", true},    {"shrinkToFit", true},
+                       {"font", QJsonObject{{"size", 1000}}}};
+}
+
 struct HostileLayout {
     const char *name;
     std::function<QByteArray()> make;
@@ -375,22 +386,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "drawn 0"},
         // The largest picture a layout may have in 25 boxes, and a PNG in 40:
         // each decoded once and shared.
-        HostileLayout{"jpeg_16MP_in_25_controls",
+        HostileLayout{"jpeg_8MP_in_25_controls",
                       [] {
-                          const QByteArray jpeg = testenv::handMadeJpeg(4000, 4000, 3, false, true, {});
+                          const QByteArray jpeg = testenv::handMadeJpeg(2828, 2828, 3, false, true, {});
                           return picturesLayout(25, [&](int) { return jpeg; });
                       },
                       "drawn 25"},
-        HostileLayout{"png_8MP_in_40_controls",
+        HostileLayout{"png_7_8MP_in_40_controls",
                       [] {
-                          const QByteArray png = pngPicture(2900, 2900);
+                          const QByteArray png = pngPicture(2800, 2800);
                           return picturesLayout(40, [&](int) { return png; });
                       },
                       "drawn 40"},
         // 40 different pictures: those past the layout's allowance draw nothing.
-        HostileLayout{"jpeg_16MP_40_different",
+        HostileLayout{"jpeg_8MP_40_different",
                       [] {
-                          const QByteArray jpeg = testenv::handMadeJpeg(4000, 4000, 3, false, true, {});
+                          const QByteArray jpeg = testenv::handMadeJpeg(2828, 2828, 3, false, true, {});
                           // Bytes after the end of the picture make each file another.
                           return picturesLayout(40, [&](int i) { return jpeg + QByteArray::number(i); });
                       },
@@ -433,23 +444,14 @@ INSTANTIATE_TEST_SUITE_P(
         // fit, sharing the most text.
         HostileLayout{"every_cap_at_once",
                       [] {
-                          const QByteArray jpeg = testenv::handMadeJpeg(4000, 4000, 3, false, true, {});
+                          const QByteArray png = pngPicture(2800, 2800); // PNG decodes slowest
                           const int pictures = int(kMaxLayoutPaperAreas) - 1;
-                          const int each = int(kMaxLayoutTextChars / kMaxLayoutControls) - 2; // and 宋体
                           return layoutOf(kMaxLayoutControls, [&](int i) {
                               if (i < pictures)
                                   return QJsonObject{{"type", "picture"}, {"width", 21}, {"height", 29.7},
                                                      {"pictureMode", "stretch"},
-                                                     {"pictureData", QString::fromLatin1(jpeg.toBase64())}};
-                              return QJsonObject{{"type", "text"},
-                                                 {"text", QString(each, QChar(0x4e00 + i % 1000))},
-                                                 {"x", (i % 20) * 1.0},
-                                                 {"y", (i / 20 % 28) * 1.0},
-                                                 {"width", 1},
-                                                 {"height", 1},
-                                                 {"wordWrap", true},
-                                                 {"shrinkToFit", true},
-                                                 {"font", QJsonObject{{"size", 1000}}}};
+                                                     {"pictureData", QString::fromLatin1(png.toBase64())}};
+                              return shrinkingText(i);
                           });
                       },
                       "drawn 24"},
@@ -464,21 +466,11 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { return layoutOf(kMaxLayoutControls + 1, [](int) { return QJsonObject{{"type", "line"}}; }); },
                       "控件太多"},
         // The most controls a layout may have, sharing the most text it may
-        // have, each set smaller until it fits its box: from 1000 points
-        // down to 500, every control wrapping.
+        // have, each set smaller until it fits its box.
         HostileLayout{"most_controls_shrinking_texts",
                       [] {
-                          const int each = int(kMaxLayoutTextChars / kMaxLayoutControls) - 2; // and 宋体
                           return layoutOf(kMaxLayoutControls, [&](int i) {
-                              return QJsonObject{{"type", "text"},
-                                                 {"text", QString(each, QChar(0x4e00 + i % 1000))},
-                                                 {"x", (i % 20) * 1.0},
-                                                 {"y", (i / 20 % 28) * 1.0},
-                                                 {"width", 1},
-                                                 {"height", 1},
-                                                 {"wordWrap", true},
-                                                 {"shrinkToFit", true},
-                                                 {"font", QJsonObject{{"size", 1000}}}};
+                              return shrinkingText(i);
                           });
                       },
                       "drawn 0"},
