@@ -434,7 +434,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"jpeg_progressive_5790px_236_bytes",
                               [] { return handMadeJpeg(5790, 5790, 3, true, true, {}); }},
                       Hostile{"jpeg_progressive_cmyk_5790px", [] { return handMadeJpeg(5790, 5790, 4, true, true, {}); }},
-                      Hostile{"jpeg_photo_36MP", [] { return photo36MP(); }, "7360x4912"}),
+                      Hostile{"jpeg_photo_36MP", [] { return photo36MP(); }, "7360x4912"},
+                      // The largest pictures admitted: colour as its memory
+                      // allows (179 MB), grey as its pixels do (50 megapixels).
+                      Hostile{"jpeg_largest_colour", [] { return handMadeJpeg(8000, 5600, 3, false, false, {}); },
+                              "8000x5600"},
+                      Hostile{"jpeg_largest_grey", [] { return handMadeJpeg(7071, 7071, 1, false, true, {}); },
+                              "7071x7071"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
