@@ -8,9 +8,9 @@
 // decoding will read and keep is charged to one allowance: the file's bytes,
 // the picture's pixels and the memory of the decoded image together with
 // what the decoder holds beside it (a progressive JPEG's coefficients). A
-// PNG's chunks are walked (a length past the file's end is refused; text,
-// colour profiles beyond a small size and unknown ancillary chunks are left
-// out, since libpng would inflate and Qt copy them before any pixel); a
+// PNG's chunks are walked (a length past the file's end is refused; texts,
+// colour profiles and unknown ancillary chunks are left out, since libpng
+// would inflate and Qt copy them before any pixel); a
 // JPEG's segments are walked and counted (libjpeg keeps comment and
 // application segments in a list it walks for each new one), and its scans
 // too, since each scan is a pass over the whole picture however few bytes it
@@ -38,9 +38,6 @@ inline constexpr qint64 kMaxJpegScanPixels = 500'000'000;
 // profile of a photo: well under a megabyte).
 inline constexpr int kMaxJpegMarkers = 1000;
 inline constexpr qint64 kMaxJpegMetadataBytes = 4'000'000;
-// A PNG's colour profile is kept up to this size (compressed); larger ones,
-// text and unknown ancillary chunks are left out.
-inline constexpr qint64 kMaxPngProfileBytes = 64 * 1024;
 
 // What the pictures of one reading may still cost; each picture read with
 // it is charged its pixels and the bytes of its image, and one that needs
