@@ -41,12 +41,22 @@ bool readFile(const QString &path, QStringList &lines, QString &error) {
         error = f.errorString();
         return false;
     }
-    const QByteArray bytes = f.readAll();
+    // Read no further than the cap, whatever size the file claims.
+    const QByteArray bytes = f.read(kMaxFileBytes + 1);
     if (f.error() != QFileDevice::NoError) {
         error = f.errorString();
         return false;
     }
+    if (bytes.size() > kMaxFileBytes) {
+        error = QStringLiteral("布局数据文件太大（超过 %1 KB），无法读取").arg(kMaxFileBytes / 1024);
+        return false;
+    }
     lines = splitLines(platform::gbk::decode(bytes));
+    if (lines.size() > kMaxLines) {
+        lines.clear();
+        error = QStringLiteral("布局数据文件的行数太多（超过 %1 行），无法读取").arg(kMaxLines);
+        return false;
+    }
     return true;
 }
 

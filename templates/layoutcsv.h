@@ -9,11 +9,20 @@ class QProgressBar;
 
 namespace layoutcsv {
 
+// A template's layout has a line per control of the waybill window (62
+// lines, a few kilobytes, when complete). Each line costs a lookup and a
+// write of the database (up to 2 ms of processor time when it is its own
+// transaction), so the lines are capped for the import's time and the bytes
+// for its memory.
+inline constexpr qint64 kMaxFileBytes = 128 * 1024;
+inline constexpr int kMaxLines = 250;
+
 // The lines of the file's text. CR LF, a bare CR and a bare LF each end a
 // line; the text after the last line end is a line when not empty.
 QStringList splitLines(const QString &text);
 
-// Reads the file (GBK) into lines; false with the reason when it cannot.
+// Reads the file (GBK) into lines; false with the reason when it cannot,
+// also when it has more bytes or lines than the caps above.
 bool readFile(const QString &path, QStringList &lines, QString &error);
 
 // Writes the template's layout rows to path (GBK): the columns in table

@@ -1,6 +1,7 @@
 #include "platform/report/document.h"
 
 #include "platform/report/format.h"
+#include "platform/report/layoutio.h"
 #include "platform/picture.h"
 #include "platform/safepath.h"
 
@@ -246,23 +247,30 @@ private:
         return formatValue(value, c.format);
     }
 
+    // The layout's own pictures: each content decoded once and shared by
+    // every control and page that shows it, all of them together within the
+    // layout's allowance of pixels and memory.
     QImage picture(const Control &c) {
         if (!c.name.isEmpty()) {
             auto it = m_in.pictures.find(c.name.toLower());
             if (it != m_in.pictures.end())
                 return it->second;
         }
-        auto cached = m_pictureCache.find(&c);
-        if (cached != m_pictureCache.end())
-            return cached->second;
-        QImage &img = m_pictureCache[&c];
-        if (!c.pictureData.isEmpty())
-            img = platform::picture::fromBytes(c.pictureData);
-        else if (!c.pictureFile.isEmpty())
-            // Only a file of the layout's own folder: a layout from elsewhere
-            // (a downloaded template) names no other file of the machine.
-            img = platform::picture::fromFile(platform::pathInside(m_l.baseFolder, c.pictureFile));
-        return img;
+        if (!c.pictureData.isEmpty()) {
+            auto [it, fresh] = m_picturesByData.try_emplace(c.pictureData);
+            if (fresh)
+                it->second = platform::picture::fromBytes(c.pictureData, &m_pictureAllowance);
+            return it->second;
+        }
+        if (c.pictureFile.isEmpty())
+            return {};
+        // Only a file of the layout's own folder: a layout from elsewhere
+        // (a downloaded template) names no other file of the machine.
+        const QString path = platform::pathInside(m_l.baseFolder, c.pictureFile);
+        auto [it, fresh] = m_picturesByFile.try_emplace(path);
+        if (fresh)
+            it->second = platform::picture::fromFile(path, &m_pictureAllowance);
+        return it->second;
     }
 
     void resolvePageNumbers() {
@@ -286,7 +294,9 @@ private:
     Range m_pageRows;
     std::vector<std::vector<int>> m_groupStart, m_groupEnd;
     std::vector<std::vector<char>> m_newGroup;
-    std::map<const Control *, QImage> m_pictureCache;
+    std::map<QByteArray, QImage> m_picturesByData;
+    std::map<QString, QImage> m_picturesByFile;
+    platform::picture::Allowance m_pictureAllowance{kMaxLayoutPicturePixels, kMaxLayoutPictureBytes};
 };
 
 } // namespace

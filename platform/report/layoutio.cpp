@@ -1,5 +1,7 @@
 #include "platform/report/layoutio.h"
 
+#include "platform/report/document.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -40,6 +42,17 @@ template <typename E, size_t N> QString nameOf(const Names<E> (&table)[N], E v) 
             return QString::fromLatin1(n.name);
     return {};
 }
+
+// What a layout read so far holds, against its caps.
+struct Counts {
+    int controls = 0;
+    qint64 chars = 0;
+    void addText(const QString &t) {
+        chars += t.size();
+        if (chars > kMaxLayoutTextChars)
+            throw LayoutError(QStringLiteral("报表格式文件中的文字太多（超过 %1 个字符），无法读取").arg(kMaxLayoutTextChars));
+    }
+};
 
 // ---- reading: every accessor knows the JSON path for its message ----
 class Reader {
@@ -141,7 +154,7 @@ public:
         return f;
     }
 
-    static Control control(const QJsonValue &v, const QString &path) {
+    static Control control(const QJsonValue &v, const QString &path, Counts &counts) {
         const QJsonObject o = object(v, path);
         Control c;
         const QString type = text(o, "type", path);
@@ -186,10 +199,14 @@ public:
             c.pictureData = *r;
         }
         c.pictureMode = choice(o, "pictureMode", path, kModes, PictureMode::Fit);
+        // Every text is looked up, formatted or laid out each time the
+        // control is drawn; the picture's bytes are charged when decoded.
+        for (const QString *t : {&c.name, &c.text, &c.field, &c.parameter, &c.format, &c.font.family, &c.pictureFile})
+            counts.addText(*t);
         return c;
     }
 
-    static Band band(const QJsonObject &parent, const char *key, const QString &parentPath) {
+    static Band band(const QJsonObject &parent, const char *key, const QString &parentPath, Counts &counts) {
         Band b;
         const QJsonValue v = parent.value(QLatin1String(key));
         if (v.isUndefined() || v.isNull())
@@ -206,8 +223,11 @@ public:
         if (!cv.isUndefined() && !cv.isArray())
             fail(path + QStringLiteral(".controls"), QStringLiteral("应为数组"));
         const QJsonArray arr = cv.toArray();
+        counts.controls += int(qMin<qsizetype>(arr.size(), kMaxLayoutControls + 1));
+        if (counts.controls > kMaxLayoutControls)
+            throw LayoutError(QStringLiteral("报表格式文件的控件太多（超过 %1 个），无法读取").arg(kMaxLayoutControls));
         for (int i = 0; i < arr.size(); ++i)
-            b.controls.push_back(control(arr.at(i), QStringLiteral("%1.controls[%2]").arg(path).arg(i)));
+            b.controls.push_back(control(arr.at(i), QStringLiteral("%1.controls[%2]").arg(path).arg(i), counts));
         return b;
     }
 };
@@ -229,7 +249,9 @@ QJsonObject writeControl(const Control &c) {
     if (!c.text.isEmpty()) o[QStringLiteral("text")] = c.text;
     if (!c.field.isEmpty()) o[QStringLiteral("field")] = c.field;
     if (!c.parameter.isEmpty()) o[QStringLiteral("parameter")] = c.parameter;
-    if (c.type == ControlType::Summary) o[QStringLiteral("function")] = nameOf(kFunctions, c.function);
+    // Read from every control, so written from every control that has one.
+    if (c.function != d.function || c.type == ControlType::Summary)
+        o[QStringLiteral("function")] = nameOf(kFunctions, c.function);
     if (c.capitals) o[QStringLiteral("capitals")] = true;
     if (!c.format.isEmpty()) o[QStringLiteral("format")] = c.format;
     if (!(c.font == d.font)) {
@@ -276,9 +298,64 @@ void putBand(QJsonObject &o, const char *key, const Band &b) {
         o[QLatin1String(key)] = writeBand(b);
 }
 
+// An upper bound of the keys and values in a JSON text, found without
+// parsing it: every one but the first follows a "{", "[", "," or ":" outside
+// a string. Counts up to limit + 1.
+qint64 jsonItemBound(const QByteArray &json, qint64 limit) {
+    qint64 items = 1;
+    bool inString = false;
+    const char *p = json.constData();
+    const char *end = p + json.size();
+    for (; p < end && items <= limit; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[' || c == ',' || c == ':') {
+            ++items;
+        }
+    }
+    return items;
+}
+
+// Drawing costs about as much as the area drawn: the controls' boxes (with
+// their pens), each as far as it can lie on the page, together cover at most
+// kMaxLayoutPaperAreas pages.
+void checkDrawnArea(const Layout &l) {
+    const QSizeF page = orientedPageSize(l.page.width, l.page.height, l.page.orientation);
+    double area = 0;
+    l.forEachBand([&](const Band &b) {
+        for (const Control &c : b.controls) {
+            const double pen = c.type == ControlType::Line || c.type == ControlType::Rect ? c.lineWidth.toCm()
+                               : c.type == ControlType::Picture                          ? 0
+                                                                                         : c.borderWidth.toCm();
+            const double w = std::abs(c.width.toCm()) + 2 * std::abs(pen);
+            const double h = std::abs(c.height.toCm()) + 2 * std::abs(pen);
+            area += std::min(w, page.width()) * std::min(h, page.height());
+        }
+    });
+    if (area > kMaxLayoutPaperAreas * page.width() * page.height() * (1 + 1e-9))
+        throw LayoutError(QStringLiteral("报表格式文件中控件的面积合计太大（超过纸张的 %1 倍），无法读取")
+                              .arg(kMaxLayoutPaperAreas));
+}
+
+QString tooLargeText() {
+    return QStringLiteral("报表格式文件太大（超过 %1 MB），无法读取").arg(kMaxLayoutBytes / (1024 * 1024));
+}
+
 } // namespace
 
 Layout readLayout(const QByteArray &json) {
+    if (json.size() > kMaxLayoutBytes)
+        throw LayoutError(tooLargeText());
+    // Qt's parser costs about a microsecond a key or value: their number is
+    // bounded before it runs.
+    if (jsonItemBound(json, kMaxLayoutItems) > kMaxLayoutItems)
+        throw LayoutError(QStringLiteral("报表格式文件中的项目太多，无法读取"));
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (err.error != QJsonParseError::NoError)
@@ -302,7 +379,9 @@ Layout readLayout(const QByteArray &json) {
                               .arg(Layout::kVersion));
 
     Layout l;
+    Counts counts;
     l.title = Reader::text(root, "title", path);
+    counts.addText(l.title);
     if (root.contains(QLatin1String("page"))) {
         const QString p = QStringLiteral("$.page");
         const QJsonObject po = Reader::object(root.value(QLatin1String("page")), p);
@@ -313,6 +392,11 @@ Layout readLayout(const QByteArray &json) {
         l.page.marginTop = Reader::length(po, "marginTop", p, {});
         l.page.marginRight = Reader::length(po, "marginRight", p, {});
         l.page.marginBottom = Reader::length(po, "marginBottom", p, {});
+        // A page is drawn whole for the preview.
+        for (const auto &[side, key] : {std::pair{l.page.width, "width"}, std::pair{l.page.height, "height"}})
+            if (side.toCm() > kMaxLayoutPaperCm)
+                Reader::fail(p + QLatin1Char('.') + QLatin1String(key),
+                             QStringLiteral("纸张不能大于 %1 厘米").arg(kMaxLayoutPaperCm));
     }
     const QJsonValue pv = root.value(QLatin1String("parameters"));
     if (!pv.isUndefined() && !pv.isArray())
@@ -322,19 +406,24 @@ Layout readLayout(const QByteArray &json) {
         const QString p = QStringLiteral("$.parameters[%1]").arg(i);
         const QJsonObject o = Reader::object(params.at(i), p);
         Parameter par{Reader::text(o, "name", p), Reader::text(o, "value", p)};
+        counts.addText(par.name);
+        counts.addText(par.value);
         if (par.name.isEmpty())
             Reader::fail(p + QStringLiteral(".name"), QStringLiteral("缺少参数名"));
         l.parameters.push_back(par);
     }
-    l.reportHeader = Reader::band(root, "reportHeader", path);
-    l.pageHeader = Reader::band(root, "pageHeader", path);
-    l.detail = Reader::band(root, "detail", path);
-    l.pageFooter = Reader::band(root, "pageFooter", path);
-    l.reportFooter = Reader::band(root, "reportFooter", path);
+    l.reportHeader = Reader::band(root, "reportHeader", path, counts);
+    l.pageHeader = Reader::band(root, "pageHeader", path, counts);
+    l.detail = Reader::band(root, "detail", path, counts);
+    l.pageFooter = Reader::band(root, "pageFooter", path, counts);
+    l.reportFooter = Reader::band(root, "reportFooter", path, counts);
     const QJsonValue gv = root.value(QLatin1String("groups"));
     if (!gv.isUndefined() && !gv.isArray())
         Reader::fail(QStringLiteral("$.groups"), QStringLiteral("应为数组"));
     const QJsonArray groups = gv.toArray();
+    // Each level keeps a few numbers a row when the report is built.
+    if (groups.size() > kMaxLayoutGroups)
+        throw LayoutError(QStringLiteral("报表格式文件的分组太多（超过 %1 层），无法读取").arg(kMaxLayoutGroups));
     for (int i = 0; i < groups.size(); ++i) {
         const QString p = QStringLiteral("$.groups[%1]").arg(i);
         const QJsonObject o = Reader::object(groups.at(i), p);
@@ -343,10 +432,13 @@ Layout readLayout(const QByteArray &json) {
         g.field = Reader::text(o, "field", p);
         if (g.field.isEmpty())
             Reader::fail(p + QStringLiteral(".field"), QStringLiteral("缺少分组字段"));
-        g.header = Reader::band(o, "header", p);
-        g.footer = Reader::band(o, "footer", p);
+        counts.addText(g.name);
+        counts.addText(g.field);
+        g.header = Reader::band(o, "header", p, counts);
+        g.footer = Reader::band(o, "footer", p, counts);
         l.groups.push_back(g);
     }
+    checkDrawnArea(l);
     return l;
 }
 
@@ -354,6 +446,8 @@ Layout readLayoutFile(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw LayoutError(QStringLiteral("无法打开报表格式文件 %1：%2").arg(path, f.errorString()));
+    if (f.size() > kMaxLayoutBytes)
+        throw LayoutError(tooLargeText());
     Layout l = readLayout(f.readAll());
     l.baseFolder = QFileInfo(path).absolutePath();
     return l;

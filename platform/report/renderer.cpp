@@ -7,6 +7,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform::report {
@@ -142,10 +143,32 @@ void drawText(QPainter &p, const Scale &s, const Item &it) {
     QFont font = PageRenderer::font(c.font);
     TextBlock block = layText(text, font, p.device(), inner.size(), c.wordWrap);
     if (block.cut && c.shrinkToFit) {
+        // The largest size in half points down to the smallest that fits,
+        // found by halving (a smaller size never fits less): a large font
+        // costs a few layouts of the text, not one per half point.
         const double smallest = std::max(4.0, c.font.size / 2);
-        for (double size = c.font.size - 0.5; block.cut && size >= smallest - 1e-9; size -= 0.5) {
-            font.setPointSizeF(size);
-            block = layText(text, font, p.device(), inner.size(), c.wordWrap);
+        const int steps = int(std::floor((c.font.size - smallest) / 0.5 + 1e-9));
+        auto at = [&](int step) {
+            font.setPointSizeF(c.font.size - 0.5 * step);
+            return layText(text, font, p.device(), inner.size(), c.wordWrap);
+        };
+        if (steps > 0) {
+            TextBlock last = at(steps);
+            if (!last.cut) {
+                int over = 0, fits = steps; // step `over` is cut, step `fits` fits
+                while (fits - over > 1) {
+                    const int mid = (over + fits) / 2;
+                    TextBlock b = at(mid);
+                    if (b.cut) {
+                        over = mid;
+                    } else {
+                        fits = mid;
+                        last = std::move(b);
+                    }
+                }
+                font.setPointSizeF(c.font.size - 0.5 * fits);
+            }
+            block = std::move(last);
         }
     }
     p.setFont(font);

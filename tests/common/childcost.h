@@ -11,7 +11,7 @@ struct ChildCost {
     bool finished = false; // false: the child crashed or ran past the deadline
     QByteArray output;     // what the work returned
     double cpuSeconds = 0; // user and system time of the work
-    double peakMB = 0;     // growth of the child's peak resident set
+    double peakMB = 0;     // the peak resident set of the work above what the child kept at its start
 };
 
 ChildCost runInChild(const std::function<QByteArray()> &work, int deadlineMs = 120000);

@@ -3,6 +3,7 @@
 // gigabytes (a drawing, a JPEG of thousands of scans) is refused at once.
 #include "platform/picture.h"
 #include "tests/common/childcost.h"
+#include "tests/common/jpegwrite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <ostream>
 #include <zlib.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -117,6 +120,32 @@ QByteArray jpegOfScans(int side, int scans) {
     return jpeg.left(eoi) + jpeg.mid(last, eoi - last).repeated(qMax(0, scans - written)) + jpeg.mid(eoi);
 }
 
+using testenv::be16;
+using testenv::handMadeJpeg;
+using testenv::photo36MP;
+QByteArray be32(quint32 v) { return be16(int(v >> 16)) + be16(int(v & 0xffff)); }
+
+QByteArray pngChunk(const char *type, const QByteArray &data) {
+    const QByteArray typed = QByteArray(type) + data;
+    return be32(quint32(data.size())) + typed +
+           be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
+}
+
+// A PNG with the chunks inserted after IHDR.
+QByteArray pngWith(const QByteArray &png, const QByteArray &chunks) {
+    const qsizetype afterHeader = 8 + 12 + 13;
+    return png.left(afterHeader) + chunks + png.mid(afterHeader);
+}
+
+QByteArray zlibOf(const QByteArray &data) {
+    QByteArray out(qsizetype(compressBound(uLong(data.size()))), '\0');
+    uLongf size = uLongf(out.size());
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
+              uLong(data.size()), Z_BEST_COMPRESSION);
+    out.resize(qsizetype(size));
+    return out;
+}
+
 TEST(Picture, AHugePictureIsRefusedBeforeItIsDecoded) {
     const QByteArray huge = png(8000, 8000);
     ASSERT_LT(huge.size(), 200 * 1024); // a small file claiming 64 megapixels
@@ -141,6 +170,19 @@ TEST(Picture, TheFourBitmapFormatsAreRead) {
         {"PNG", encode(source, "PNG")},
         {"JPEG", encode(source, "JPEG")},
         {"progressive JPEG", encode(source, "JPEG", true)},
+        // A camera's segments: Exif with a thumbnail (a JPEG of its own, scan
+        // and all), a colour profile in two parts, a comment.
+        {"JPEG with Exif, profile and comment", [&] {
+             const QByteArray jpeg = encode(source, "JPEG");
+             const QByteArray thumbnail = encode(twoColours(30, 20), "JPEG");
+             auto segment = [](char marker, const QByteArray &body) {
+                 return QByteArray(1, '\xff') + marker + be16(int(body.size()) + 2) + body;
+             };
+             return jpeg.left(2) + segment('\xe1', QByteArray("Exif\0\0", 6) + QByteArray(200, '\0') + thumbnail) +
+                    segment('\xe2', QByteArray("ICC_PROFILE\0\1\2", 14) + QByteArray(60000, '\x5a')) +
+                    segment('\xe2', QByteArray("ICC_PROFILE\0\2\2", 14) + QByteArray(30000, '\xff')) +
+                    segment('\xfe', "made by hand") + jpeg.mid(2);
+         }()},
         {"BMP", encode(source, "BMP")},
         {"GIF", gif(300, 200, [](int x, int) { return x >= 150; })},
     };
@@ -220,18 +262,133 @@ TEST(Picture, JpegScansAreCountedAcrossReads) {
     }
 }
 
+// libpng inflates text chunks and Qt copies them before any pixel is read:
+// text, colour profiles and unknown chunks are left out, what changes the
+// pixels or their size on paper is kept.
+TEST(Picture, PngTextAndUnknownChunksAreLeftOutThePixelsKept) {
+    QImage source(32, 32, QImage::Format_Indexed8);
+    source.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 0)});
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            source.setPixel(x, y, x < 16 ? 0 : 1);
+    source.setDotsPerMeterX(5000);
+    source.setDotsPerMeterY(4000);
+    source.setText(QStringLiteral("Comment"), QString(100000, QLatin1Char('x')));
+    const QByteArray written = encode(source, "PNG");
+    ASSERT_TRUE(written.contains("tRNS"));
+    const QByteArray withMore =
+        pngWith(written, pngChunk("prVt", QByteArray(1000, 'p')) + pngChunk("iCCP", QByteArray("p\0\0", 3) + zlibOf("x")));
+    for (const QByteArray &bytes : {written, withMore}) {
+        const QImage img = platform::picture::fromBytes(bytes);
+        ASSERT_EQ(img.size(), QSize(32, 32));
+        EXPECT_EQ(img.pixel(4, 4), qRgba(255, 0, 0, 255));
+        EXPECT_EQ(qAlpha(img.pixel(28, 4)), 0);
+        EXPECT_EQ(img.dotsPerMeterX(), 5000);
+        EXPECT_EQ(img.dotsPerMeterY(), 4000);
+        EXPECT_TRUE(img.textKeys().isEmpty());
+    }
+}
+
+// A picture costs its file, its image and what the decoder keeps besides:
+// libjpeg keeps every block's coefficients (64 values of two bytes) of a
+// progressive picture. One that needs a byte more than the allowance is
+// refused undecoded; one read is charged its pixels and image.
+TEST(Picture, AnAllowanceIsChargedTheFileTheImageAndTheCoefficients) {
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        qint64 beyondTheFile; // the image, the coefficients, 3 × the kept segments
+        qint64 imageBytes;
+    } cases[] = {
+        {"baseline, 4:2:0", handMadeJpeg(1000, 1000, 3, false, false, QByteArray(63 * 63 * 12 / 8 + 1, '\0')),
+         4'000'000, 4'000'000},
+        {"progressive, 4:4:4", handMadeJpeg(1000, 1000, 3, true, true, {}), 4'000'000 + 3 * 2'000'000, 4'000'000},
+        {"progressive, 4:2:0", handMadeJpeg(1000, 1000, 3, true, false, {}),
+         4'000'000 + 126 * 126 * 128 + 2 * 63 * 63 * 128, 4'000'000},
+        {"progressive grey", handMadeJpeg(1000, 1000, 1, true, true, {}), 1'000'000 + 2'000'000, 1'000'000},
+        {"progressive CMYK", handMadeJpeg(1000, 1000, 4, true, true, {}), 4'000'000 + 4 * 2'000'000 + 3 * 12,
+         4'000'000},
+        {"PNG", png(1000, 1000), 1000 * 128, 1000 * 128},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 need = c.bytes.size() + c.beyondTheFile;
+        platform::picture::Allowance tooLittle{platform::picture::kMaxPixels, need - 1};
+        EXPECT_TRUE(platform::picture::fromBytes(c.bytes, &tooLittle).isNull());
+        EXPECT_EQ(tooLittle.bytes, need - 1);
+        platform::picture::Allowance enough{1'000'000, need};
+        const QImage img = platform::picture::fromBytes(c.bytes, &enough);
+        ASSERT_EQ(img.size(), QSize(1000, 1000));
+        EXPECT_EQ(img.sizeInBytes(), c.imageBytes);
+        EXPECT_EQ(enough.bytes, need - c.imageBytes);
+        EXPECT_EQ(enough.pixels, 0);
+        // The pixels are charged too: nothing is left for another picture.
+        EXPECT_TRUE(platform::picture::fromBytes(png(1, 1), &enough).isNull());
+    }
+}
+
+// A PNG libpng would stop on, or would first allocate for, is refused before it gets it.
+TEST(Picture, PngChunksThatDoNotFitTheFileAreRefused) {
+    const QByteArray good = png(8, 8);
+    ASSERT_EQ(platform::picture::fromBytes(good).size(), QSize(8, 8));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"length past the end", pngWith(good, be32(100) + "tEXt" + QByteArray(10, 'x'))},
+        {"length past the end by one",
+         good.left(8 + 25) + be32(quint32(good.size() - 8 - 25 - 12 + 1)) + "tEXt" + good.mid(8 + 25 + 8)},
+        {"no header first", good.left(8) + pngChunk("tEXt", "a\0b") + good.mid(8)},
+        {"unknown critical chunk", pngWith(good, pngChunk("ABCD", "x"))},
+        {"not a chunk name", pngWith(good, pngChunk("t3XT", "x"))},
+        {"cut inside a chunk header", good.left(8 + 25 + 6)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(platform::picture::fromBytes(c.bytes).isNull());
+    }
+}
+
+// Memory that runs out while a picture is read is a refusal, and the
+// program reads the next picture.
+TEST(Picture, AnAllocationThatFailsIsARefusal) {
+    const QByteArray photo = photo36MP();
+    // A PNG whose left-out chunk makes the reader copy 30 MB of data.
+    const QByteArray copied = pngWith(png(8, 8), pngChunk("prVt", "x") + pngChunk("IDAT", QByteArray(30'000'000, 'd')));
+    platform::picture::fromBytes(png(8, 8));
+    for (const QByteArray *bytes : {&photo, &copied}) {
+        const testenv::ChildCost cost = testenv::runInChild([&] {
+            // Room for 20 MB more than the process takes now, and large
+            // blocks from new mappings (not from room the parent freed).
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            statm.open(QIODevice::ReadOnly);
+            const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
+            const rlim_t room = rlim_t(pages * sysconf(_SC_PAGESIZE) + 20'000'000);
+            const rlimit limit{room, room};
+            setrlimit(RLIMIT_AS, &limit);
+            const QImage refused = platform::picture::fromBytes(*bytes);
+            const QImage next = platform::picture::fromBytes(png(8, 8));
+            return QByteArray::number(refused.width()) + ' ' + QByteArray::number(next.width());
+        });
+        ASSERT_TRUE(cost.finished);
+        EXPECT_EQ(cost.output, "0 8");
+    }
+}
+
 // Small files made to cost seconds or gigabytes, each read in a child
 // process: refused, or read, within a second of processor time and 200 MB.
 struct Hostile {
     const char *name;
     std::function<QByteArray()> make;
+    const char *read = "0x0"; // the size read; "0x0": refused
 };
 
 void PrintTo(const Hostile &h, std::ostream *os) { *os << h.name; }
 
 class HostilePictures : public ::testing::TestWithParam<Hostile> {};
 
-TEST_P(HostilePictures, AreRefusedWithinASecondAnd200MB) {
+TEST_P(HostilePictures, AreReadOrRefusedWithinASecondAnd200MB) {
     const QByteArray bytes = GetParam().make();
     ASSERT_FALSE(bytes.isEmpty());
     platform::picture::fromBytes(png(8, 8)); // the image plugins are loaded before the clock starts
@@ -242,7 +399,7 @@ TEST_P(HostilePictures, AreRefusedWithinASecondAnd200MB) {
     std::printf("[ cost     ] %s, %lld bytes: %.2f s, %.1f MB\n", GetParam().name, qlonglong(bytes.size()),
                 cost.cpuSeconds, cost.peakMB);
     ASSERT_TRUE(cost.finished);
-    EXPECT_EQ(cost.output, "0x0");
+    EXPECT_EQ(cost.output, GetParam().read);
     EXPECT_LT(cost.cpuSeconds, 1.0);
     EXPECT_LT(cost.peakMB, 200);
 }
@@ -253,7 +410,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"svg_2000_rectangles_3000px", [] { return svg(2000, 3000); }},
                       Hostile{"jpeg_2000_scans_3000px", [] { return jpegOfScans(3000, 2000); }},
                       // Few scans, but each over a picture near the pixel cap.
-                      Hostile{"jpeg_60_scans_5700px", [] { return jpegOfScans(5700, 60); }}),
+                      Hostile{"jpeg_60_scans_5700px", [] { return jpegOfScans(5700, 60); }},
+                      // 990 compressed texts of 8 MB each in a picture of one pixel.
+                      Hostile{"png_990_text_chunks_of_8MB",
+                              [] {
+                                  const QByteArray text = pngChunk(
+                                      "zTXt", QByteArray("Comment\0\0", 9) + zlibOf(QByteArray(8'000'000, 'a')));
+                                  const QByteArray itext = pngChunk(
+                                      "iTXt", QByteArray("XML\0\1\0\0\0", 8) + zlibOf(QByteArray(8'000'000, 'b')));
+                                  return pngWith(png(1, 1), text.repeated(600) + itext.repeated(390) +
+                                                                pngChunk("tEXt", QByteArray("Title\0x", 7)));
+                              },
+                              "1x1"},
+                      Hostile{"png_chunk_claiming_2GB",
+                              [] { return pngWith(png(1, 1), be32(0x7fffffff) + "tEXt" + QByteArray(4, 'x')); }},
+                      Hostile{"jpeg_100000_empty_comments",
+                              [] {
+                                  const QByteArray small = encode(twoColours(16, 16), "JPEG");
+                                  return small.left(2) + QByteArray("\xff\xfe\0\x02", 4).repeated(100'000) + small.mid(2);
+                              }},
+                      // A few hundred bytes of headers: libjpeg keeps every
+                      // block's coefficients beside the picture.
+                      Hostile{"jpeg_progressive_5790px_236_bytes",
+                              [] { return handMadeJpeg(5790, 5790, 3, true, true, {}); }},
+                      Hostile{"jpeg_progressive_cmyk_5790px", [] { return handMadeJpeg(5790, 5790, 4, true, true, {}); }},
+                      Hostile{"jpeg_photo_36MP", [] { return photo36MP(); }, "7360x4912"},
+                      // The largest pictures admitted: colour as its memory
+                      // allows (179 MB), grey as its pixels do (50 megapixels).
+                      Hostile{"jpeg_largest_colour", [] { return handMadeJpeg(8000, 5600, 3, false, false, {}); },
+                              "8000x5600"},
+                      Hostile{"jpeg_largest_grey", [] { return handMadeJpeg(7071, 7071, 1, false, true, {}); },
+                              "7071x7071"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

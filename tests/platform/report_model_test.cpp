@@ -1,11 +1,22 @@
+#include "platform/report/document.h"
 #include "platform/report/format.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/length.h"
+#include "platform/report/renderer.h"
 #include "tests/common/childcost.h"
+#include "tests/common/jpegwrite.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform::report;
@@ -98,6 +109,7 @@ Layout everyFeature() {
     f.type = ControlType::Field;
     f.field = QStringLiteral("金额");
     f.format = QStringLiteral("#0.00");
+    f.function = SummaryFunction::Max; // read from any control, so written from any
     f.width = Length::cm(2);
     f.height = Length::cm(0.6);
     f.visible = false;
@@ -272,6 +284,234 @@ TEST(ReportLayoutIO, HandMadeFilesAreRefusedCheaply) {
         EXPECT_LT(cost.peakMB, 200);
     }
 }
+
+// A layout of `count` controls made by `control(i)`, all in the report
+// header (drawn once, with or without rows).
+QByteArray layoutOf(int count, const std::function<QJsonObject(int)> &control) {
+    QJsonArray controls;
+    for (int i = 0; i < count; ++i)
+        controls.append(control(i));
+    return QJsonDocument(QJsonObject{{"format", "molu-report"},
+                                     {"version", 1},
+                                     {"reportHeader", QJsonObject{{"height", 29}, {"controls", controls}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// Picture controls in a grid of 4 × 3 cm boxes.
+QByteArray picturesLayout(int count, const std::function<QByteArray(int)> &picture) {
+    return layoutOf(count, [&](int i) {
+        return QJsonObject{{"type", "picture"}, {"x", 4.0 * (i % 5)}, {"y", 3.0 * (i / 5 % 9)}, {"width", 4},
+                           {"height", 3}, {"pictureData", QString::fromLatin1(picture(i).toBase64())}};
+    });
+}
+
+QByteArray pngPicture(int width, int height) {
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(qRgba(20, 120, 200, 180));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter(&buf, "PNG").write(img);
+    return bytes;
+}
+
+// The i-th of the most controls sharing the most text, in a box of 1 cm
+// wrapped and set smaller until it fits, from 1000 points down to 500.
+QJsonObject shrinkingText(int i) {
+    const int each = int(kMaxLayoutTextChars / kMaxLayoutControls) - 2; // and the font's name 宋体
+    return QJsonObject{{"type", "text"},      {"text", QString(each, QChar(0x4e00 + i % 1000))},
+                       {"x", (i % 20) * 1.0}, {"y", (i / 20 % 28) * 1.0},
+                       {"width", 1},          {"height", 1},
+                       {"wordWrap", true},    {"shrinkToFit", true},
+                       {"font", QJsonObject{{"size", 1000}}}};
+}
+
+struct HostileLayout {
+    const char *name;
+    std::function<QByteArray()> make;
+    const char *outcome; // "drawn N": the pictures drawn; else part of the refusal
+};
+void PrintTo(const HostileLayout &h, std::ostream *os) { *os << h.name; }
+
+class HostileLayouts : public ::testing::TestWithParam<HostileLayout> {};
+
+// Each read, built and drawn as a page preview in a child process: drawn or
+// refused within a second of processor time and 200 MB.
+TEST_P(HostileLayouts, AreDrawnOrRefusedWithinASecondAnd200MB) {
+    const QByteArray json = GetParam().make();
+    {
+        // Fonts and the picture plugins are loaded before the clock starts.
+        QImage warm(10, 10, QImage::Format_RGB32);
+        QPainter p(&warm);
+        p.drawText(0, 5, QStringLiteral("送货单"));
+    }
+    const testenv::ChildCost cost = testenv::runInChild([&]() -> QByteArray {
+        try {
+            const Layout l = readLayout(json);
+            BuildInput in;
+            in.layout = &l;
+            const Document d = buildDocument(in);
+            QImage page(794, 1123, QImage::Format_RGB32); // A4 at 96 dpi, as the preview draws it
+            page.fill(Qt::white);
+            QPainter p(&page);
+            int drawn = 0;
+            for (const Page &pg : d.pages) {
+                PageRenderer::render(p, pg);
+                for (const Item &it : pg.items)
+                    drawn += it.image.isNull() ? 0 : 1;
+            }
+            return "drawn " + QByteArray::number(drawn);
+        } catch (const LayoutError &e) {
+            return "refused: " + e.message().toUtf8();
+        }
+    });
+    std::printf("[ cost     ] %s, %lld bytes: %.2f s, %.1f MB\n", GetParam().name, qlonglong(json.size()),
+                cost.cpuSeconds, cost.peakMB);
+    ASSERT_TRUE(cost.finished);
+    EXPECT_TRUE(cost.output.contains(GetParam().outcome)) << cost.output.constData();
+    EXPECT_LT(cost.cpuSeconds, 1.0);
+    EXPECT_LT(cost.peakMB, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReportLayoutIO, HostileLayouts,
+    ::testing::Values(
+        // One picture of 33.5 megapixels (a few hundred bytes of JPEG) in 25
+        // boxes: more than a layout's pictures may have, decoded never.
+        HostileLayout{"jpeg_5790px_in_25_controls",
+                      [] {
+                          const QByteArray jpeg = testenv::handMadeJpeg(5790, 5790, 3, false, true, {});
+                          return picturesLayout(25, [&](int) { return jpeg; });
+                      },
+                      "drawn 0"},
+        // The largest picture a layout may have in 25 boxes, and a PNG in 40:
+        // each decoded once and shared.
+        HostileLayout{"jpeg_8MP_in_25_controls",
+                      [] {
+                          const QByteArray jpeg = testenv::handMadeJpeg(2828, 2828, 3, false, true, {});
+                          return picturesLayout(25, [&](int) { return jpeg; });
+                      },
+                      "drawn 25"},
+        HostileLayout{"png_7_8MP_in_40_controls",
+                      [] {
+                          const QByteArray png = pngPicture(2800, 2800);
+                          return picturesLayout(40, [&](int) { return png; });
+                      },
+                      "drawn 40"},
+        // 40 different pictures: those past the layout's allowance draw nothing.
+        HostileLayout{"jpeg_8MP_40_different",
+                      [] {
+                          const QByteArray jpeg = testenv::handMadeJpeg(2828, 2828, 3, false, true, {});
+                          // Bytes after the end of the picture make each file another.
+                          return picturesLayout(40, [&](int i) { return jpeg + QByteArray::number(i); });
+                      },
+                      "drawn 1"},
+        HostileLayout{"most_controls_each_its_own_picture",
+                      [] {
+                          const QByteArray png = pngPicture(64, 64);
+                          return picturesLayout(kMaxLayoutControls, [&](int i) { return png + QByteArray::number(i); });
+                      },
+                      "drawn 500"},
+        // Pictures and filled boxes over the whole page, as many pages of
+        // them as a layout may have, and one more.
+        HostileLayout{"pictures_over_the_most_pages",
+                      [] {
+                          const QByteArray png = pngPicture(64, 64);
+                          return layoutOf(int(kMaxLayoutPaperAreas), [&](int) {
+                              return QJsonObject{{"type", "picture"}, {"width", 21}, {"height", 29.7}, {"pictureMode", "stretch"},
+                                                 {"pictureData", QString::fromLatin1(png.toBase64())}};
+                          });
+                      },
+                      "drawn 25"},
+        HostileLayout{"filled_boxes_over_the_most_pages",
+                      [] {
+                          return layoutOf(int(kMaxLayoutPaperAreas), [&](int i) {
+                              return QJsonObject{{"type", i % 2 ? "rect" : "text"}, {"width", 20.9}, {"height", 29.6},
+                                                 {"background", "#80ff0000"}, {"borderWidth", 0.05}, {"lineWidth", 0.05}};
+                          });
+                      },
+                      "drawn 0"},
+        HostileLayout{"boxes_over_one_page_more",
+                      [] {
+                          return layoutOf(int(kMaxLayoutPaperAreas) + 1, [&](int) {
+                              return QJsonObject{{"type", "rect"}, {"width", 1e6}, {"height", 1e6}};
+                          });
+                      },
+                      "面积合计太大"},
+        // The worst layout admitted: every cap reached at once. Its largest
+        // picture over the whole page, as many pages as the drawn area
+        // leaves, and the rest of the controls texts set smaller until they
+        // fit, sharing the most text.
+        HostileLayout{"every_cap_at_once",
+                      [] {
+                          const QByteArray png = pngPicture(2800, 2800); // PNG decodes slowest
+                          const int pictures = int(kMaxLayoutPaperAreas) - 1;
+                          return layoutOf(kMaxLayoutControls, [&](int i) {
+                              if (i < pictures)
+                                  return QJsonObject{{"type", "picture"}, {"width", 21}, {"height", 29.7},
+                                                     {"pictureMode", "stretch"},
+                                                     {"pictureData", QString::fromLatin1(png.toBase64())}};
+                              return shrinkingText(i);
+                          });
+                      },
+                      "drawn 24"},
+        HostileLayout{"100000_controls",
+                      [] {
+                          return layoutOf(100'000, [](int i) {
+                              return QJsonObject{{"type", "text"}, {"text", QString::number(i)}, {"width", 2}, {"height", 1}};
+                          });
+                      },
+                      "太多"},
+        HostileLayout{"one_control_over_the_cap",
+                      [] { return layoutOf(kMaxLayoutControls + 1, [](int) { return QJsonObject{{"type", "line"}}; }); },
+                      "控件太多"},
+        // The most controls a layout may have, sharing the most text it may
+        // have, each set smaller until it fits its box.
+        HostileLayout{"most_controls_shrinking_texts",
+                      [] {
+                          return layoutOf(kMaxLayoutControls, [&](int i) {
+                              return shrinkingText(i);
+                          });
+                      },
+                      "drawn 0"},
+        HostileLayout{"one_control_of_the_most_text",
+                      [] {
+                          return layoutOf(1, [](int) {
+                              return QJsonObject{{"type", "text"},
+                                                 {"text", QString(kMaxLayoutTextChars - 10, QChar(0x4e2d))},
+                                                 {"width", 18},
+                                                 {"height", 25},
+                                                 {"wordWrap", true},
+                                                 {"shrinkToFit", true},
+                                                 {"font", QJsonObject{{"size", 1000}}}};
+                          });
+                      },
+                      "drawn 0"},
+        HostileLayout{"text_over_the_cap",
+                      [] {
+                          return layoutOf(2, [](int) {
+                              return QJsonObject{{"type", "text"}, {"text", QString(kMaxLayoutTextChars / 2 + 1, QLatin1Char('x'))}};
+                          });
+                      },
+                      "文字太多"},
+        // The most keys and values the reader lets Qt's parser meet.
+        HostileLayout{"most_json_items",
+                      [] {
+                          return "{\"format\":\"molu-report\",\"version\":1,\"x\":[" +
+                                 QByteArray("0,").repeated(kMaxLayoutItems - 10) + "0]}";
+                      },
+                      "drawn 0"},
+        HostileLayout{"json_items_over_the_cap",
+                      [] { return "[" + QByteArray("{},").repeated(kMaxLayoutItems) + "0]"; },
+                      "项目太多"},
+        HostileLayout{"file_over_the_size_limit",
+                      [] {
+                          return layoutOf(1, [](int) {
+                              return QJsonObject{{"type", "text"}, {"text", QString(kMaxLayoutBytes, QLatin1Char('x'))}};
+                          });
+                      },
+                      "太大"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReportLayoutIO, MissingFileNamesThePath) {
     try {

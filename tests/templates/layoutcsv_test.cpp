@@ -1,6 +1,7 @@
 #include "core/mainmodule.h"
 #include "templates/kuaididandaoru.h"
 #include "templates/layoutcsv.h"
+#include "tests/common/childcost.h"
 #include "tests/templates/fixtures.h"
 
 #include <QDate>
@@ -159,7 +160,7 @@ TEST_F(LayoutCsv, ImportTwiceKeepsOneRowPerControlAndNeverDeletes) {
 TEST_F(LayoutCsv, ANonLayoutFileShowsTenBoxesAndOneCount) {
     // Lines of a picture: some too short, some with ten fields of nonsense.
     QByteArray file;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < layoutcsv::kMaxLines; ++i)
         file += (i % 2 ? QByteArray("IHDR\x01\x02,\x7f") : QByteArray("x,y,KuaiDiDan,z,w,nan,1e99,q,r,1")) + "\r\n";
     const QString path = home->path(QStringLiteral("picture.png"));
     testenv::writeFile(path, file);
@@ -169,9 +170,49 @@ TEST_F(LayoutCsv, ANonLayoutFileShowsTenBoxesAndOneCount) {
     ASSERT_EQ(texts.size(), 12); // ten line boxes, one count, the closing message
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(texts[i].startsWith(QStringLiteral("出错:KuaiDiDanDaoRu，过程：input_DB_set,"))) << i;
-    EXPECT_EQ(texts[10], layoutcsv::skippedLinesText(20000 - 10));
+    EXPECT_EQ(texts[10], layoutcsv::skippedLinesText(layoutcsv::kMaxLines - 10));
     EXPECT_EQ(texts[11], kOk);
     EXPECT_TRUE(storedRows().isEmpty());
+}
+
+// A file past the caps is refused before its lines are split, and the
+// largest file admitted (every line a row to store) is stored; each in a
+// child process within a second of processor time and 200 MB.
+TEST_F(LayoutCsv, TheWorstFileIsRefusedOrStoredWithinASecondAnd200MB) {
+    // One control, updated on every line after the first.
+    const QByteArray row = gbk(QStringLiteral("1,x,KuaiDiDan,Text1(0),收件人地址,1500,300,120,240,1\r\n"));
+    QByteArray distinct;
+    for (int i = 0; i < layoutcsv::kMaxLines; ++i)
+        distinct += gbk(QStringLiteral("1,x,KuaiDiDan,Text1(%1),收件人地址,1500,300,120,240,1\r\n").arg(i));
+    const struct {
+        const char *name;
+        QByteArray file;
+        QByteArray outcome; // "stored N", else part of the refusal
+    } cases[] = {
+        {"27 MB", row.repeated(27 * 1024 * 1024 / row.size()), "太大"},
+        {"one line more than the cap", QByteArray("a\r\n").repeated(layoutcsv::kMaxLines + 1), "行数太多"},
+        {"most lines, one control", row.repeated(layoutcsv::kMaxLines), "stored 1"},
+        {"most lines, each failing and logged", QByteArray("x,y\r\n").repeated(layoutcsv::kMaxLines), "stored 0"},
+        {"most lines, each its own control", distinct, "stored " + QByteArray::number(layoutcsv::kMaxLines)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainModule::db().exec(QStringLiteral("delete from KD_界面设置"));
+        const QString path = home->path(QStringLiteral("layout.csv"));
+        testenv::writeFile(path, c.file);
+        KuaiDiDanDaoRu w; // the window is built before the clock starts
+        const testenv::ChildCost cost = testenv::runInChild([&] {
+            if (!w.JieXiBuJuCsv(path, kName))
+                return boxes->texts().join(QLatin1Char('\n')).toUtf8();
+            return "stored " + QByteArray::number(storedRows().size());
+        });
+        std::printf("[ cost     ] %s, %lld bytes: %.2f s, %.1f MB\n", c.name, qlonglong(c.file.size()), cost.cpuSeconds,
+                    cost.peakMB);
+        ASSERT_TRUE(cost.finished);
+        EXPECT_TRUE(cost.output.contains(c.outcome)) << cost.output.constData();
+        EXPECT_LT(cost.cpuSeconds, 1.0);
+        EXPECT_LT(cost.peakMB, 200);
+    }
 }
 
 TEST_F(LayoutCsv, AFailingLineIsLoggedAndAMissingFileFailsTheImport) {
