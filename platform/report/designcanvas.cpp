@@ -1,6 +1,8 @@
 #include "platform/report/designcanvas.h"
 
+#include "platform/report/layoutio.h"
 #include "platform/report/renderer.h"
+#include "platform/seams.h"
 
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -297,6 +299,15 @@ void DesignCanvas::resizeSelected(double dwCm, double dhCm) {
 }
 
 DesignCanvas::Ref DesignCanvas::addControl(Control control, QPointF atCm) {
+    // A layout with more controls than the reader takes could be saved but
+    // never opened again: stop at the limit instead.
+    int controls = 0;
+    std::as_const(m_layout).forEachBand([&](const Band &b) { controls += int(b.controls.size()); });
+    if (controls >= kMaxLayoutControls) {
+        msgbox(QStringLiteral("一个报表格式最多只能有 %1 个控件，不能再添加。").arg(kMaxLayoutControls),
+               MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
+        return {};
+    }
     // The band under the point, else the detail band (made when missing).
     int target = -1;
     for (const DesignPage::BandArea &a : m_design.bands)

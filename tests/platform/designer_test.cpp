@@ -3,6 +3,8 @@
 #include "platform/report/designcanvas.h"
 #include "platform/report/designer.h"
 #include "platform/report/document.h"
+#include "platform/report/layoutio.h"
+#include "platform/seams.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -346,3 +348,18 @@ TEST(Designer, FieldsAddedFromTheListGoOneBelowTheOther) {
 }
 
 } // namespace
+
+// A layout the designer lets grow past what the reader takes could be saved
+// but never opened again: the designer stops at the reader's limit.
+TEST_F(Canvas, TheDesignerStopsAtTheControlsALayoutMayHoldAndWhatItMakesReadsBack) {
+    platform::MsgBoxRecorder boxes;
+    while (canvas.layout().detail.controls.size() < size_t(kMaxLayoutControls))
+        ASSERT_TRUE(canvas.addControl(DesignCanvas::line(), {5, 5}).valid());
+    EXPECT_TRUE(boxes.calls.empty());
+    const Layout full = canvas.layout();
+    EXPECT_EQ(readLayout(writeLayout(full)), full);
+
+    EXPECT_FALSE(canvas.addControl(DesignCanvas::textBox(QStringLiteral("文字")), {5, 5}).valid());
+    EXPECT_EQ(canvas.layout(), full);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("一个报表格式最多只能有 500 个控件，不能再添加。")});
+}
