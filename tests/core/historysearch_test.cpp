@@ -266,27 +266,36 @@ const QStringList kLongHistoryKeywords = {QStringLiteral("0571-12"), QStringLite
 constexpr int kLongHistory = 20000;
 
 // Starts the program on the folder and runs its start-up window to the main
-// window, with index steps of 8192 rows; the texts the window showed.
+// window, with index steps of 8192 rows; the texts the window painted (it
+// paints each at once, before the work it announces).
 QStringList startUp() {
-    const int stepRows = std::exchange(JinDuTiao::indexStepRows, 8192);
-    QStringList shown;
-    if (MainModule::Main()) {
-        JinDuTiao *progress = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<JinDuTiao *>(w))
-                progress = p;
-        QPointer<JinDuTiao> guard(progress);
-        QDeadlineTimer deadline(30000);
-        while (!(JinDuTiao::mainWindow() && JinDuTiao::mainWindow()->isVisible()) && !deadline.hasExpired()) {
-            if (guard && (shown.isEmpty() || shown.last() != guard->Label->text()))
-                shown << guard->Label->text();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    struct Painted : QObject {
+        QLabel *label = nullptr;
+        QStringList texts;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != label->text()))
+                texts << label->text();
+            return false;
         }
+    } painted;
+    const int stepRows = std::exchange(JinDuTiao::indexStepRows, 8192);
+    if (MainModule::Main()) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<JinDuTiao *>(w); p && p->isVisible()) // not an earlier start's, closed
+                painted.label = p->Label;
+        if (painted.label)
+            painted.label->installEventFilter(&painted);
+        QPointer<QLabel> guard(painted.label);
+        QDeadlineTimer deadline(30000);
+        while (!(JinDuTiao::mainWindow() && JinDuTiao::mainWindow()->isVisible()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (guard)
+            guard->removeEventFilter(&painted);
     }
     JinDuTiao::indexStepRows = stepRows;
-    EXPECT_TRUE(JinDuTiao::mainWindow()) << "the start-up never ended: " << shown.join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(JinDuTiao::mainWindow()) << "the start-up never ended: " << painted.texts.join(QLatin1Char('/')).toStdString();
     delete JinDuTiao::mainWindow();
-    return shown;
+    return painted.texts;
 }
 
 // A long history whose index the start-up window builds, a step per tick,
