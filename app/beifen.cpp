@@ -248,9 +248,14 @@ void HuiFuDB::PushButton_0_Click() {
     if (copy_db())
         platform::msgbox(QStringLiteral("恢复数据成功！"), platform::MsgIcon::Information, platform::MsgButtons::Ok,
                          QStringLiteral("操作成功"));
-    if (!MainModule::conn_access())
+    if (!MainModule::conn_access()) {
         platform::msgbox(QStringLiteral("数据库连接失败"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
                          QStringLiteral("错误提示"));
+        return;
+    }
+    // A backup from before an upgrade lacks what this build added to the
+    // database; brought in while the folder is still held alone.
+    MainModule::bringUpToSchema();
 }
 
 TuiChu::TuiChu(QWidget *parent) : QDialog(parent) {

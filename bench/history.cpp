@@ -37,10 +37,12 @@ void insertRow(platform::Database &db, int i, const QDate &today) {
     const QString d = today.addDays(-qint64(qMax(0, kRows - i)) * kDays / kRows).toString(QStringLiteral("yyyy-MM-dd"));
     const QString tm = QStringLiteral("%1:%2:%3").arg(8 + i % 10, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')).arg(i * 7 % 60, 2, 10, QChar('0'));
     const QString name = sur[i % 10] + giv[(i / 10) % 14] + giv[(i / 140) % 14];
-    db.exec(QStringLiteral("insert into KD_业务_快递_开单_OK(序号,模板名称,开单日期,开单时间,最后修改日期,最后修改时间,"
-                           "寄件人姓名,寄件人手机,寄件人地址,收件人公司名称,收件人姓名,收件人手机,收件人电话,收件人邮编,"
-                           "收件人地址,收件人省份,收件人城市,收件人区县,收件人备注,内容,数量,代收金额,快递单号,大头笔,单据状态)"
-                           " values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+    // Written as a print end writes a history row.
+    static const QString insert = core::historysearch::insertStatement(QString::fromUtf8(
+        "序号,模板名称,开单日期,开单时间,最后修改日期,最后修改时间,寄件人姓名,寄件人手机,寄件人地址,收件人公司名称,"
+        "收件人姓名,收件人手机,收件人电话,收件人邮编,收件人地址,收件人省份,收件人城市,收件人区县,收件人备注,内容,"
+        "数量,代收金额,快递单号,大头笔,单据状态").split(QLatin1Char(',')));
+    db.exec(insert,
             {i, muBan[i % 6], d, tm, d, tm, QStringLiteral("王小明"), QStringLiteral("13800000000"),
              QStringLiteral("上海市浦东新区世纪大道100号"), QStringLiteral("公司%1贸易有限公司").arg(i % 977), name,
              QStringLiteral("139%1").arg(qint64(i) * 7919 % 100000000, 8, 10, QChar('0')),

@@ -29,6 +29,8 @@ QString dataDir() {
 #endif
 }
 
+QString builtInDataDir() { return QStringLiteral(":/molu/data"); }
+
 namespace {
 
 QString readText(const QString &path) {

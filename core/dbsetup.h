@@ -20,6 +20,11 @@ namespace core::dbsetup {
 
 // Directory with schema/ and rows/ (the source tree's data folder).
 QString dataDir();
+// The same files built into the program: at every start and after a restore
+// the program brings its database up to its own schema with them, so a
+// backup from before an upgrade gets the tables, triggers and shipped rows
+// of this build.
+QString builtInDataDir();
 // Applies the schema and the shipped rows to an open database. Throws DbError.
 void apply(platform::Database &db, const QString &dataDirectory = dataDir());
 // Creates the file when missing (keyed with the database password), then apply().

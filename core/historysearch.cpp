@@ -341,6 +341,12 @@ const QStringList &columns() {
     return c;
 }
 
+QString insertStatement(const QStringList &quotedColumns) {
+    return QStringLiteral("insert or fail into %1 (%2) values (%3)")
+        .arg(kHistory, quotedColumns.join(QLatin1Char(',')),
+             QStringList(quotedColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
 std::vector<QByteArray> pieces(const QByteArray &utf8) {
     std::set<QByteArray> out;
     PieceMaker().each(utf8.constData(), utf8.size(), size_t(kMaxIndexedLength),
@@ -379,6 +385,24 @@ void ensure(platform::Database &db) {
 }
 
 qint64 behind(platform::Database &db) { return waiting(db, boundOf(db)); }
+
+qint64 stepsToCatchUp(platform::Database &db, int rows) {
+    const qint64 entries = db.scalar(QStringLiteral("select (select count(*) from %1) + "
+                                                    "(select count(*) from %2 where 序号 >= ?)")
+                                         .arg(kQueue, kHistory),
+                                     {boundOf(db)})
+                               .toLongLong();
+    const qint64 step = qMax(1, rows);
+    return (entries + step - 1) / step;
+}
+
+Progress progress(platform::Database &db) {
+    const qint64 left = behind(db);
+    const qint64 all = db.scalar(QStringLiteral("select count(*) from %1").arg(kHistory)).toLongLong();
+    // Queued changes of deleted rows wait too: they count among all.
+    const qint64 total = qMax(left, all);
+    return {total - left, total};
+}
 
 qint64 catchUp(platform::Database &db, int rows) {
     // A long step keeps the pages it changes in memory until its commit, so

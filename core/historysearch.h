@@ -49,6 +49,13 @@ inline constexpr int kStartUpStep = 65536;
 // The history columns a keyword is looked for in, in the list's order.
 const QStringList &columns();
 
+// The statement that writes one history row with these (quoted) columns.
+// "insert or fail": under the index's triggers a plain insert keeps a
+// statement journal, an encrypted copy of every page it changes, only to undo
+// the one statement; every writer of a history row rolls its whole
+// transaction back instead, and the key is new, so no conflict can occur.
+QString insertStatement(const QStringList &quotedColumns);
+
 // The distinct pieces of one text as the index stores them, its characters
 // counted as SQLite's length() and substr() count them (up to the first NUL),
 // ASCII letters lowered as its lower() does; the empty piece when the text is
@@ -68,6 +75,18 @@ void ensure(platform::Database &db);
 // How many history rows wait to be taken into the index: queued changes and
 // rows at and above the bound. Throws DbError (no index on this database).
 qint64 behind(platform::Database &db);
+// How many catchUp() steps of `rows` take in everything waiting now, each
+// queued change and each new row counted once: stepping further means the
+// index stopped advancing. Throws DbError.
+qint64 stepsToCatchUp(platform::Database &db, int rows);
+// The index's share of the whole history, for the start-up window: rows
+// taken in and all rows (the waiting ones included), whatever an earlier
+// start already did. Throws DbError.
+struct Progress {
+    qint64 done = 0;
+    qint64 total = 0;
+};
+Progress progress(platform::Database &db);
 // Takes up to `rows` of the waiting rows into the index in one BEGIN
 // IMMEDIATE transaction, queued changes first, then the new rows in key
 // order; gives how many still wait. Throws DbError.

@@ -96,18 +96,27 @@ bool JinDuTiao::indexStep() {
     namespace hs = core::historysearch;
     try {
         platform::Database &db = MainModule::db();
-        const qint64 left = hs::behind(db);
-        if (m_indexTotal < 0)
-            m_indexTotal = left;
-        if (left == 0) {
+        const hs::Progress p = hs::progress(db);
+        if (p.done == p.total) {
+            m_indexDone = true;
+            return false;
+        }
+        // The steps the waiting rows need, and two for rows another program
+        // prints meanwhile: an index that stops advancing ends the build
+        // here rather than holding the start-up for ever.
+        if (m_indexStepsLeft < 0)
+            m_indexStepsLeft = hs::stepsToCatchUp(db, indexStepRows) + 2;
+        if (m_indexStepsLeft-- == 0) {
+            Mod_log::write_Log(QStringLiteral("JinDuTiao"), QStringLiteral("indexStep"),
+                               QStringLiteral("历史记录索引没有进展，还有 %1 行等待，本次启动不再建立").arg(p.total - p.done));
             m_indexDone = true;
             return false;
         }
         // Each step is its own transaction: a program closed between two
-        // steps, or in one, goes on from the last step done at its next start.
-        const qint64 done = qBound<qint64>(0, m_indexTotal - left, m_indexTotal);
+        // steps, or in one, goes on from the last step done at its next
+        // start, which shows the share of the whole history done so far.
         Label->setVisible(true);
-        Label->setText(QStringLiteral("正在建立历史记录索引 %1%，请稍等……").arg(done * 100 / m_indexTotal));
+        Label->setText(QStringLiteral("正在建立历史记录索引 %1%，请稍等……").arg(p.done * 100 / p.total));
         repaint();
         hs::catchUp(db, indexStepRows);
         return true;

@@ -35,12 +35,13 @@ public:
 private:
     void step();
     // One step of the keyword index of the history; false once no row waits
-    // (or the index cannot be reached: the search then reads without it).
+    // (or the index cannot be reached, or stopped advancing, which is
+    // logged: the search then reads the rows not taken in as they are).
     bool indexStep();
     void buildHidden(const QString &caption, const QString &window, QPointer<QWidget> &slot);
     qint16 m_counter = 0;
     bool m_indexDone = false;
-    qint64 m_indexTotal = -1; // rows waiting at the first step
+    qint64 m_indexStepsLeft = -1; // steps the build may still take (-1: not counted yet)
     QPointer<QWidget> m_songHuoDanList;
     QPointer<QWidget> m_chanPin;
 };

@@ -1,7 +1,9 @@
 #include "core/mainmodule.h"
 
+#include "core/dbsetup.h"
 #include "core/errorbox.h"
 #include "core/jindutiao.h"
+#include "core/mod_log.h"
 #include "core/settings.h"
 #include "platform/folderlock.h"
 #include "platform/paths.h"
@@ -51,6 +53,14 @@ platform::Database &db() {
     return *conn;
 }
 
+void bringUpToSchema() {
+    try {
+        core::dbsetup::apply(db(), core::dbsetup::builtInDataDir());
+    } catch (const std::exception &e) {
+        Mod_log::write_Log(QStringLiteral("MainModule"), QStringLiteral("bringUpToSchema"), QString::fromUtf8(e.what()));
+    }
+}
+
 bool Main() {
     MuBan_LuJing = QDir(platform::programFolder()).filePath(QStringLiteral("template468")) + QLatin1Char('/');
     if (!conn_access()) {
@@ -76,6 +86,7 @@ bool Main() {
                          platform::MsgButtons::Ok, QStringLiteral("错误提示"));
         return false;
     }
+    bringUpToSchema();
     auto *w = new JinDuTiao;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();

@@ -18,6 +18,12 @@ bool dim_conn();
 // Opens db.mdb of the program folder with the database password; reports its
 // own failure ("出错:MainModule，过程：conn_access,…").
 bool conn_access();
+// Brings the open database up to this build's schema as the database step
+// does (tables, triggers, the address books' change log, the history index's
+// tables, shipped rows it never received), at every start and after a
+// restore; the start-up window then builds what the history index lacks. A
+// failure is logged: the program works on, its searches without the index.
+void bringUpToSchema();
 // The entry point: template folder, connection, start-up window. False when the
 // connection failed, the database cannot be written or the program folder is
 // held alone by an update or a restore (the program then ends without a

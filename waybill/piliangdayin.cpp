@@ -53,7 +53,9 @@ QVariant keyOf(const QString &text) {
 
 // 收件人手机 holds the mobile and the telephone joined with ",".
 const mdl_fpspead7::TypicalTexts &typicalValues() {
-    static const mdl_fpspead7::TypicalTexts t{{QStringLiteral("收件人手机"), QStringLiteral("13800138000,0571-88881234")}};
+    // The routing mark: the longest three-level mark the shipped region rows give.
+    static const mdl_fpspead7::TypicalTexts t{{QStringLiteral("收件人手机"), QStringLiteral("13800138000,0571-88881234")},
+                                              {QStringLiteral("大头笔"), QStringLiteral("内蒙古 阿拉善 内蒙古阿拉善高新技术产业开发")}};
     return t;
 }
 
@@ -394,7 +396,6 @@ void KuaiDiDan_PL::pl_print() {
     // The dialog hands back only whole numbers from 1 to its maximum.
     const int count = PiLiangDaYinCS::countOf(m_dayinsl);
     m_printedCount = 0;
-    m_markedCount = 0;
     m_targetCount = qMin(n, count);
     setRunControls(true);
     keep_first_selected(count);
@@ -605,7 +606,6 @@ void KuaiDiDan_PL::markPrinted(qint64 xuHao, int row) {
         throw platform::DbError(QStringLiteral("列表中没有序号为 %1 的单据").arg(xuHao));
     platform::Database &db = MainModule::db();
     if (core::updateLoaded(db, rowKind(), *loaded, QStringLiteral("状态 = '已打印'"), {}, QStringLiteral("状态 = '未打印'"))) {
-        ++m_markedCount;
         Grid1->setText(kColState, row, QStringLiteral("已打印"));
         Grid1->setColor(-1, row, kWhite, kRed);
     } else if (!core::rowStands(db, rowKind(), *loaded)) {
@@ -638,9 +638,10 @@ void KuaiDiDan_PL::endRun() {
         }
     }
     // With the transfer ticked the list is loaded again however the run
-    // ended, once it marked rows: they leave a list of 未打印 with the count,
-    // so a second run cannot find them ticked there.
-    if (was && m_zhuanYi && m_markedCount > 0)
+    // ended (failed, cancelled, or marking nothing because its rows were
+    // 已打印 already): the list and its count are what the status boxes give,
+    // so no printed row stays ticked under 未打印 for the next run.
+    if (was && m_zhuanYi)
         reload();
     if (was)
         emit runFinished();

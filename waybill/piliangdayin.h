@@ -149,7 +149,6 @@ private:
     bool m_zhuanYi = true;
     bool m_isFirstPrint = false;
     int m_printedCount = 0;
-    int m_markedCount = 0; // rows this run turned 已打印
     int m_targetCount = 0;
     int m_curRow = 0;
     qint64 m_curXuHao = 0;

@@ -187,11 +187,10 @@ bool recordPrinted(platform::Database &db, platform::RecordSet &printed, const Q
         vals << (c == QStringLiteral("单据状态") && wasUnprinted ? printedState : bound(printed.text(0, c)));
     }
     // The key comes from the table (INTEGER PRIMARY KEY), inside the transaction.
-    db.exec(QStringLiteral("insert into KD_业务_快递_开单_OK (%1) values (%2)")
-                .arg(quoted(cols).join(QLatin1Char(',')), marks(cols.size())),
-            vals);
+    db.exec(core::historysearch::insertStatement(quoted(cols)), vals);
     tx.commit();
-    // The keyword index takes the new rows in once enough of them wait.
+    // The keyword index takes the new rows in once enough of them wait, in
+    // transactions of its own: inside this one its step could not begin.
     core::historysearch::keepUp(db);
     if (wasUnprinted) {
         const int c = printed.columnIndex(QStringLiteral("单据状态"));

@@ -6,12 +6,18 @@
 #include "core/settings.h"
 #include "platform/codepage.h"
 #include "platform/folderlock.h"
+#include "platform/grid/grid.h"
 #include "tests/app/apptest.h"
+#include "tests/common/historyindex.h"
 #include "tests/common/testenv.h"
+#include "waybill/kuaididanlist.h"
+#include "waybill/waybillrecord.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -401,3 +407,49 @@ TEST_F(BackupTest, CopyFileCopiesToTheTrimmedTargetAndReportsFailure) {
 }
 
 } // namespace
+
+// A backup from before the history's keyword index and the address books'
+// change log, restored: the program brings it up to its schema at once, so
+// searches, print ends and address-book changes work without a line in the
+// log, and the rows wait for the index (the next start builds it, with its
+// progress: tests/core, HistoryIndexAtStartUp).
+TEST_F(BackupTest, ARestoredBackupFromBeforeTheIndexIsBroughtUpToTheSchema) {
+    namespace hs = core::historysearch;
+    const QString old = home->path(QStringLiteral("旧备份.dat"));
+    ASSERT_TRUE(QFile::copy(testenv::masterDatabase(), old));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    {
+        auto d = testenv::openDb(old);
+        testenv::dropHistoryIndexAndBookLog(*d);
+        platform::Transaction t(*d);
+        for (int k = 1; k <= 300; ++k)
+            d->exec(QStringLiteral("insert into KD_业务_快递_开单_OK (序号, 模板名称, 收件人姓名, 收件人电话, 开单日期, "
+                                   "最后修改日期) values (?, 'x', ?, ?, ?, ?)"),
+                    {k, QStringLiteral("收件人%1").arg(k), QStringLiteral("0571-%1").arg(k, 4, 10, QChar('0')), today, today});
+        t.commit();
+    }
+    const QStringList shown = restore(old);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QStringLiteral("恢复数据成功！"));
+
+    platform::Database &db = MainModule::db();
+    for (const char *table : {"KD_历史检索", "KD_历史检索_进度", "KD_历史检索_待办", "sys_地址簿变更"})
+        EXPECT_TRUE(db.hasTable(QString::fromUtf8(table))) << table;
+    EXPECT_EQ(hs::behind(db), 300);
+    {
+        KuaiDiDanList list;
+        list.DateTimePicker1[0]->setDate(QDate::currentDate().addDays(-7));
+        list.Text1->setText(QStringLiteral("0571-01"));
+        list.ChaXun();
+        EXPECT_EQ(list.Grid1->dataRowCnt(), 100); // 0571-0100 … 0571-0199
+    }
+    waybill::Waybill w;
+    w.templateName = QStringLiteral("x");
+    platform::RecordSet printed = waybill::saveWorkRow(db, w, QDateTime::currentDateTime());
+    EXPECT_TRUE(waybill::recordPrinted(db, printed, QDateTime::currentDateTime()));
+    EXPECT_EQ(hs::behind(db), 0); // more than its share waited: the print end took them in
+    const qint64 logged = db.scalar(QStringLiteral("select max(序号) from sys_地址簿变更")).toLongLong();
+    db.exec(QStringLiteral("insert into DT_收件人 (编号, 姓名) values (1, '张三')"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select max(序号) from sys_地址簿变更")).toLongLong(), logged + 1);
+    EXPECT_EQ(testenv::logLines(home->path()), QStringList());
+}

@@ -6,6 +6,7 @@
 #include "core/shipped.h"
 #include "platform/folderlock.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -60,6 +61,29 @@ bool runProgram(const QString &program, const QStringList &args, const QString &
     p.write(input.toUtf8());
     p.closeWriteChannel();
     return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+SharedLockHolder::SharedLockHolder(const QString &lockFile) : m_process(std::make_unique<QProcess>()) {
+    // flock(1) locks the shell's own descriptor and has ended when the shell
+    // says so; the shell then becomes the sleep, keeping the descriptor.
+    m_process->start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                            QStringLiteral("exec 9>>\"$0\" && flock -s 9 && echo held && exec sleep 600"),
+                                            lockFile});
+    if (!m_process->waitForStarted(20000))
+        return;
+    QDeadlineTimer deadline(20000);
+    while (!m_process->canReadLine() && m_process->state() == QProcess::Running && !deadline.hasExpired())
+        m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    m_held = m_process->canReadLine() && m_process->readLine().trimmed() == "held";
+}
+
+SharedLockHolder::~SharedLockHolder() { kill(); }
+
+bool SharedLockHolder::kill() {
+    if (m_process->state() == QProcess::NotRunning)
+        return true;
+    m_process->kill();
+    return m_process->waitForFinished(20000);
 }
 
 void writeFile(const QString &file, const QByteArray &bytes) {

@@ -3,6 +3,7 @@
 #include "platform/db.h"
 #include "platform/seams.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,6 +35,24 @@ std::unique_ptr<platform::Database> openDb(const QString &file);
 // Runs another program to its end, input on its standard input: true when
 // it exited with 0 (another program working on the same file).
 bool runProgram(const QString &program, const QStringList &args, const QString &input = {});
+
+// Another program holding a shared flock on a lock file, as a running
+// program or upload run does: one process that took the lock itself and
+// holds nothing else (no child of its own shares the descriptor), so once
+// kill() returns no one holds it, however the machine schedules processes.
+class SharedLockHolder {
+public:
+    // Returns once the lock is held, or after 20 s without it (held() false).
+    explicit SharedLockHolder(const QString &lockFile);
+    ~SharedLockHolder();
+    bool held() const { return m_held; }
+    // Kills the holder and waits for its end: the kernel has dropped its lock.
+    bool kill();
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_held = false;
+};
 
 // Reads a whole file's bytes.
 QByteArray fileBytes(const QString &file);

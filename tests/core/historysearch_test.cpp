@@ -4,6 +4,7 @@
 #include "core/jindutiao.h"
 #include "core/mainmodule.h"
 #include "platform/db.h"
+#include "platform/folderlock.h"
 #include "tests/common/historyindex.h"
 #include "tests/common/testenv.h"
 
@@ -264,64 +265,116 @@ const QStringList kLongHistoryKeywords = {QStringLiteral("0571-12"), QStringLite
 
 constexpr int kLongHistory = 20000;
 
-// An older database with a long history: the database step leaves its rows
-// waiting, and the start-up window takes them in a step per tick, showing how
-// far it is, before it builds the windows.
-TEST(HistoryIndexAtStartUp, TheStartUpWindowBuildsTheIndexShowingItsProgress) {
+// Starts the program on the folder and runs its start-up window to the main
+// window, with index steps of 8192 rows; the texts the window painted (it
+// paints each at once, before the work it announces).
+QStringList startUp() {
+    struct Painted : QObject {
+        QLabel *label = nullptr;
+        QStringList texts;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != label->text()))
+                texts << label->text();
+            return false;
+        }
+    } painted;
+    const int stepRows = std::exchange(JinDuTiao::indexStepRows, 8192);
+    if (MainModule::Main()) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<JinDuTiao *>(w); p && p->isVisible()) // not an earlier start's, closed
+                painted.label = p->Label;
+        if (painted.label)
+            painted.label->installEventFilter(&painted);
+        QPointer<QLabel> guard(painted.label);
+        QDeadlineTimer deadline(30000);
+        while (!(JinDuTiao::mainWindow() && JinDuTiao::mainWindow()->isVisible()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (guard)
+            guard->removeEventFilter(&painted);
+    }
+    JinDuTiao::indexStepRows = stepRows;
+    EXPECT_TRUE(JinDuTiao::mainWindow()) << "the start-up never ended: " << painted.texts.join(QLatin1Char('/')).toStdString();
+    delete JinDuTiao::mainWindow();
+    return painted.texts;
+}
+
+// A long history whose index the start-up window builds, a step per tick,
+// showing the share of the whole history done before it builds the windows:
+// a database from before the index (a backup restored by copying the file),
+// which the start brings up to the program's schema first, or a build an
+// earlier start left after its first step. Searches then equal the LIKE, the
+// address books log their changes again, and the log stays clean.
+TEST(HistoryIndexAtStartUp, TheStartUpWindowBuildsTheIndexShowingTheShareOfTheHistoryDone) {
+    const struct {
+        const char *name;
+        bool fromBeforeTheIndex;
+        int firstPercent;
+    } cases[] = {{"a database from before the index", true, 0}, {"a build left after one step", false, 40}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::Home home;
+        {
+            auto d = testenv::openDb(home.dbPath());
+            if (c.fromBeforeTheIndex)
+                testenv::dropHistoryIndexAndBookLog(*d);
+            addRows(*d, 1, kLongHistory);
+            if (!c.fromBeforeTheIndex)
+                hs::catchUp(*d, 8192); // 8192 of 20000 rows: 40 %
+        }
+        platform::MsgBoxRecorder boxes;
+        const QStringList shown = startUp();
+        EXPECT_TRUE(boxes.calls.empty());
+
+        static const QRegularExpression step(QStringLiteral("^正在建立历史记录索引 (\\d+)%，请稍等……$"));
+        QList<int> percents;
+        for (const QString &t : shown)
+            if (const auto m = step.match(t); m.hasMatch())
+                percents << m.captured(1).toInt();
+        ASSERT_GE(percents.size(), 2) << shown.join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(percents.first(), c.firstPercent);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_LT(percents.last(), 100);
+        // The windows are built once the index is.
+        const qsizetype windows = shown.indexOf(QStringLiteral("正在构造软件窗体1，请稍等……"));
+        ASSERT_GE(windows, 0);
+        for (qsizetype i = windows; i < shown.size(); ++i)
+            EXPECT_FALSE(step.match(shown[i]).hasMatch()) << i;
+
+        EXPECT_EQ(hs::behind(db()), 0);
+        for (const QString &k : kLongHistoryKeywords) {
+            SCOPED_TRACE(k.toStdString());
+            EXPECT_EQ(found(db(), k, true), found(db(), k, false));
+        }
+        EXPECT_EQ(testenv::historyIndexRows(db()), testenv::historyIndexRebuilt(db()));
+        const qint64 logged = db().scalar(QStringLiteral("select max(序号) from sys_地址簿变更")).toLongLong();
+        db().exec(QStringLiteral("insert into DT_收件人 (编号, 姓名) values (1, '张三')"));
+        EXPECT_EQ(db().scalar(QStringLiteral("select max(序号) from sys_地址簿变更")).toLongLong(), logged + 1);
+        EXPECT_EQ(testenv::logLines(home.path()), QStringList());
+        platform::releaseProgramFolder();
+    }
+}
+
+// An index that stops advancing (here the queue of changed rows can no
+// longer be emptied) ends the build after the steps its rows need: the
+// start-up goes on to the main window and the log says why.
+TEST(HistoryIndexAtStartUp, AnIndexThatStopsAdvancingEndsTheBuildAndIsLogged) {
     testenv::Home home;
     {
         auto d = testenv::openDb(home.dbPath());
-        for (const char *sql : {"drop trigger KD_历史检索_新增", "drop trigger KD_历史检索_修改",
-                                "drop trigger KD_历史检索_删除", "drop table KD_历史检索_进度", "drop table KD_历史检索_待办",
-                                "drop table KD_历史检索"})
-            d->exec(QString::fromUtf8(sql));
         addRows(*d, 1, kLongHistory);
-        core::dbsetup::apply(*d);
-        EXPECT_EQ(hs::behind(*d), kLongHistory);
+        testenv::historyIndexCaughtUp(*d, hs::kStartUpStep);
+        d->exec(QStringLiteral("update KD_业务_快递_开单_OK set 收件人姓名 = '改名' where 序号 <= 5"));
+        d->exec(QStringLiteral("create trigger 留住 before delete on KD_历史检索_待办 begin select raise(ignore); end"));
     }
     platform::MsgBoxRecorder boxes;
-    // Steps of 8192 rows: three for the history, each shown.
-    const int stepRows = std::exchange(JinDuTiao::indexStepRows, 8192);
-    ASSERT_TRUE(MainModule::Main());
-    JinDuTiao *progress = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<JinDuTiao *>(w))
-            progress = p;
-    ASSERT_NE(progress, nullptr);
-    QPointer<JinDuTiao> guard(progress);
-    QStringList shown;
-    QDeadlineTimer deadline(30000);
-    while (!(JinDuTiao::mainWindow() && JinDuTiao::mainWindow()->isVisible()) && !deadline.hasExpired()) {
-        if (guard && (shown.isEmpty() || shown.last() != guard->Label->text()))
-            shown << guard->Label->text();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    JinDuTiao::indexStepRows = stepRows;
-    ASSERT_TRUE(JinDuTiao::mainWindow());
-    EXPECT_TRUE(boxes.calls.empty());
-    delete JinDuTiao::mainWindow();
-
-    static const QRegularExpression step(QStringLiteral("^正在建立历史记录索引 (\\d+)%，请稍等……$"));
-    QList<int> percents;
-    for (const QString &t : shown)
-        if (const auto m = step.match(t); m.hasMatch())
-            percents << m.captured(1).toInt();
-    ASSERT_GE(percents.size(), 2) << shown.join(QLatin1Char('/')).toStdString();
-    EXPECT_EQ(percents.first(), 0);
-    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
-    EXPECT_LT(percents.last(), 100);
-    // The windows are built once the index is.
-    const qsizetype windows = shown.indexOf(QStringLiteral("正在构造软件窗体1，请稍等……"));
-    ASSERT_GE(windows, 0);
-    for (qsizetype i = windows; i < shown.size(); ++i)
-        EXPECT_FALSE(step.match(shown[i]).hasMatch()) << i;
-
-    EXPECT_EQ(hs::behind(db()), 0);
-    for (const QString &k : kLongHistoryKeywords) {
-        SCOPED_TRACE(k.toStdString());
-        EXPECT_EQ(found(db(), k, true), found(db(), k, false));
-    }
-    EXPECT_EQ(testenv::historyIndexRows(db()), testenv::historyIndexRebuilt(db()));
+    startUp(); // fails unless it reaches the main window
+    EXPECT_EQ(hs::behind(db()), 5);
+    const QStringList log = testenv::logLines(home.path());
+    ASSERT_EQ(log.size(), 1) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Log:JinDuTiao, indexStep [历史记录索引没有进展，还有 5 行等待，本次启动不再建立]")))
+        << log[0].toStdString();
+    EXPECT_EQ(found(db(), QStringLiteral("改名"), true), (QStringList{"1", "2", "3", "4", "5"}));
+    platform::releaseProgramFolder();
 }
 
 // A program that ends in the middle of the build, inside a step or between

@@ -257,29 +257,14 @@ TEST_F(UploadTest, ASlowServerLeavesTheDatabaseFreeForOtherPrograms) {
 TEST_F(UploadTest, ARecordLeftClaimedIsSentByTheNextRunAfterItsRunWasKilled) {
     addRecord(QStringLiteral("7202703051"), QStringLiteral("7"), 2);
     addRecord(QStringLiteral("7202703052"), QStringLiteral("7"));
-    const QString lockFile = QDir(platform::programFolder()).filePath(ShangChuan::kUploadLock);
-    QProcess running;
-    running.start(QStringLiteral("flock"), {QStringLiteral("-s"), QStringLiteral("-o"), lockFile,
-                                            QStringLiteral("sleep"), QStringLiteral("30")});
-    ASSERT_TRUE(running.waitForStarted());
-    {
-        // Its shared hold is in place once no one can take the lock alone.
-        platform::FolderLock probe(platform::programFolder(), ShangChuan::kUploadLock);
-        QElapsedTimer wait;
-        wait.start();
-        while (probe.lockExclusive()) {
-            probe.unlock();
-            ASSERT_LT(wait.elapsed(), 10000) << "flock never took the lock";
-            QThread::msleep(20);
-        }
-    }
+    testenv::SharedLockHolder running(QDir(platform::programFolder()).filePath(ShangChuan::kUploadLock));
+    ASSERT_TRUE(running.held());
     ShangChuan w;
     ASSERT_TRUE(w.Command1_Click()) << boxes->texts().join('|').toStdString();
     EXPECT_EQ(received(), QStringLiteral("7202703052"));
     EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 2}, {"7202703052", 1}}));
 
-    running.kill();
-    ASSERT_TRUE(running.waitForFinished());
+    ASSERT_TRUE(running.kill());
     ShangChuan next;
     ASSERT_TRUE(next.Command1_Click()) << boxes->texts().join('|').toStdString();
     EXPECT_EQ(received(), QStringLiteral("7202703051\n7202703052"));
@@ -371,6 +356,25 @@ TEST_F(UploadTest, TestRunsOnlyWithTheDiagnosticSettingAndResetEveryRowFirst) {
     EXPECT_EQ(boxes->texts(), QStringList{"发生错误"});
     EXPECT_EQ(received(), QStringLiteral("7202703051"));
     EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 1}, {"7202703052", 0}, {"8202703051", 0}}));
+}
+
+// The test runs mark the sent records unsent again, never one another run is
+// sending: that run holds the upload lock and its claimed record stays its own.
+TEST_F(UploadTest, TestRunsLeaveTheRecordAnotherRunIsSending) {
+    ASSERT_TRUE(platform::profile::write(zongbu::settingsFile(), QStringLiteral("诊断"), QStringLiteral("上传测试"),
+                                         QStringLiteral("1")));
+    addRecord(QStringLiteral("7202703051"), QStringLiteral("7"), 2);
+    addRecord(QStringLiteral("7202703052"), QStringLiteral("7"), 1);
+    answer(QStringLiteral("7202703052"), 1); // refused: one pass
+    testenv::SharedLockHolder otherRun(QDir(platform::programFolder()).filePath(ShangChuan::kUploadLock));
+    ASSERT_TRUE(otherRun.held());
+
+    ShangChuan w;
+    ASSERT_NE(w.Command2, nullptr);
+    w.Command2->click();
+    EXPECT_EQ(boxes->texts(), QStringList{"发生错误"});
+    EXPECT_EQ(received(), QString());
+    EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 2}, {"7202703052", 0}}));
 }
 
 TEST_F(UploadTest, SettingsDialogKeepsTheServerInAnOwnerOnlyFile) {

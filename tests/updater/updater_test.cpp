@@ -479,21 +479,9 @@ TEST_F(Install, RunningMainProgramBlocksAndAKilledOneDoesNot) {
         db->exec(QStringLiteral("update 版本号 set BanBenHao='2.6'"));
     }
     const Table before = readTable(home->dbPath());
-    QProcess other;
-    // One process holding a shared flock on the lock file, as a main program does.
-    other.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\"; flock -s 9; exec sleep 60"),
-                                       QDir(home->path()).filePath(platform::kFolderLockFile)});
-    ASSERT_TRUE(other.waitForStarted());
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        platform::FolderLock probe(home->path());
-        if (!probe.lockExclusive(0))
-            break;
-        probe.unlock();
-        ASSERT_LT(clock.elapsed(), 10000) << "the other program never took its lock";
-        QThread::msleep(20);
-    }
+    // A main program holding the folder shared.
+    testenv::SharedLockHolder other(QDir(home->path()).filePath(platform::kFolderLockFile));
+    ASSERT_TRUE(other.held());
 
     update1 w;
     w.PushButton_Click();
@@ -505,8 +493,7 @@ TEST_F(Install, RunningMainProgramBlocksAndAKilledOneDoesNot) {
     EXPECT_EQ(untouched.versions, QStringList{QStringLiteral("2.6")});
     EXPECT_EQ(testenv::fileBytes(target), oldProgram);
 
-    other.kill();
-    other.waitForFinished();
+    ASSERT_TRUE(other.kill());
     ASSERT_TRUE(QFileInfo::exists(QDir(home->path()).filePath(platform::kFolderLockFile)));
     boxes->calls.clear();
     w.PushButton_Click();

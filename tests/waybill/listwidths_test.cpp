@@ -53,6 +53,21 @@ const QMap<QString, QString> &typical() {
     return t;
 }
 
+// The widest three-level routing mark the shipped region rows give: each
+// district with its city and province, by their short names.
+QString widestMark() {
+    const platform::RecordSet rs = db().query(
+        QStringLiteral("select p.简称 || ' ' || c.简称 || ' ' || d.简称 from base_区县 d "
+                       "join base_城市 c on d.father = c.cityID join base_省份 p on c.father = p.provinceID "
+                       "where c.名称 not like '%直辖县级行政区划'"));
+    const QFontMetrics fm(QApplication::font());
+    QString widest;
+    for (int r = 0; r < rs.size(); ++r)
+        if (fm.horizontalAdvance(rs.rows[size_t(r)][0].toString()) > fm.horizontalAdvance(widest))
+            widest = rs.rows[size_t(r)][0].toString();
+    return widest;
+}
+
 // The values of the recipient (or sender) columns of the waybill tables.
 QMap<QString, QString> party(const QString &who) {
     QMap<QString, QString> row;
@@ -153,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                      QMap<QString, QString> row = party(QStringLiteral("收件人"));
                      row.insert({{"序号", "123456"}, {"状态", "未打印"}, {"录入日期", "2026-12-17"}, {"录入时间", "10:30:00"},
-                                 {"大头笔", typical()["大头笔"]}, {"内容", "书"}, {"数量", "1"}, {"代收金额", "100.00"}});
+                                 {"大头笔", widestMark()}, {"内容", "书"}, {"数量", "1"}, {"代收金额", "100.00"}});
                      insert(QStringLiteral("KD_批量_收件人"), row);
                  },
                  [](QList<platform::Grid *> &grids) {

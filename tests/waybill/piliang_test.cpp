@@ -818,6 +818,84 @@ TEST_F(BatchTest, WithTheTransferTheListAndCountFollowTheRun) {
     }
 }
 
+// With the transfer ticked, the list and its count after a run are what a
+// click on a status box shows, however the run ended. Rows 1…3 were printed
+// by a run without the transfer, so they still stand, red and ticked, in the
+// list of 未打印 when the second run starts: it fails at its file, prints them
+// again (marking nothing), or is cancelled at the print options.
+TEST_F(BatchTest, AfterEveryRunWithTheTransferTheListIsThatOfTheStatusBoxes) {
+    const struct {
+        const char *name;
+        bool intoPdf;
+        bool fileFails;
+        bool cancelled;
+    } cases[] = {{"a file that cannot be written", true, true, false},
+                 {"rows already 已打印 into one PDF file", true, false, false},
+                 {"rows already 已打印, a job each", false, false, false},
+                 {"print options cancelled", false, false, true}};
+    auto listed = [](const KuaiDiDan_PL &w) {
+        QStringList keys;
+        for (int r = 1; r <= w.Grid1->maxRows(); ++r)
+            keys << w.Grid1->text(KuaiDiDan_PL::kColXuHao, r);
+        return keys;
+    };
+    QString file;
+    platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return file; });
+    // The fixture's printer, or none installed ("PDF 文件" alone) for the second run.
+    auto seam = std::make_shared<PrinterSeam>(*printerSeam());
+    setPrinterSeam(seam);
+    const PrinterSeam withPrinter = *seam;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from KD_批量_收件人"));
+        addFive();
+        // The first run on the printer, whatever the case before chose.
+        *seam = withPrinter;
+        mod_ini::write_printerset_ini(kSample, QStringLiteral("打印机名称"), QStringLiteral("PDF打印机"));
+        file = home->path(QStringLiteral("再次%1.pdf").arg(&c - cases));
+        KuaiDiDan_PL w;
+        open(w);
+        tick(w, {1, 2, 3});
+        modal.count = QStringLiteral("200");
+        modal.keepFlag = false;
+        modal.optionsConfirm = true;
+        print(w);
+        ASSERT_EQ(stateOf(3), QStringLiteral("已打印"));
+        ASSERT_EQ(listed(w), (QStringList{"1", "2", "3", "4", "5"}));
+        ASSERT_EQ(w.tickedCount(), 3);
+
+        if (c.intoPdf) {
+            seam->printers.clear();
+            seam->defaultPrinter.clear();
+            if (c.fileFails)
+                seam->pdfBatchClosing = [](const QString &path) { QDir().mkpath(path); };
+        }
+        const size_t jobsBefore = printers.jobs.size();
+        modal.keepFlag = true;
+        modal.optionsConfirm = !c.cancelled;
+        boxes->calls.clear();
+        print(w);
+        if (c.fileFails) {
+            ASSERT_EQ(boxes->calls.size(), 2u); // the question, then the failure
+            EXPECT_TRUE(boxes->calls[1].text.endsWith(QStringLiteral("无法写入 PDF 文件 ") + file));
+        } else if (c.intoPdf) {
+            EXPECT_EQ(pageSizes(file).size(), 3);
+        } else {
+            EXPECT_EQ(printers.jobs.size() - jobsBefore, c.cancelled ? 0u : 3u);
+        }
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(stateOf(k), k <= 3 ? QStringLiteral("已打印") : QStringLiteral("未打印")) << k;
+
+        EXPECT_EQ(listed(w), (QStringList{"4", "5"}));
+        EXPECT_EQ(w.Label1->text(), QStringLiteral("2条"));
+        EXPECT_EQ(w.tickedCount(), 0);
+        w.SSCheck_Click(0); // what a click on the box shows
+        EXPECT_EQ(listed(w), (QStringList{"4", "5"}));
+        EXPECT_EQ(w.Label1->text(), QStringLiteral("2条"));
+    }
+    platform::setFileDialogAnswerer({});
+}
+
 TEST_F(BatchTest, LaterWaybillsReuseTheFirstWaybillsOptions) {
     addFive();
     PdfPrinters two({QStringLiteral("PDF打印机"), QStringLiteral("针式打印机")});

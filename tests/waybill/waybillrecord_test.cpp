@@ -3,6 +3,7 @@
 #include "waybill/waybillrecord.h"
 
 #include "core/mainmodule.h"
+#include "tests/common/historyindex.h"
 #include "tests/common/testenv.h"
 
 #include <QDateTime>
@@ -99,6 +100,25 @@ TEST_F(RecordTest, PrintedRecordGoesIntoTheHistoryWithTheKeyOfTheTable) {
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(copy->fields, filled(QStringLiteral("A")).fields);
     EXPECT_EQ(copy->ticks, filled(QStringLiteral("A")).ticks);
+}
+
+// The print end that makes the 256th waiting row takes them all into the
+// keyword index, once its own transaction is over.
+TEST_F(RecordTest, ThePrintEndThatFillsTheIndexsShareTakesTheWaitingRowsIn) {
+    namespace hs = core::historysearch;
+    testenv::historyIndexCaughtUp(db());
+    {
+        platform::Transaction t(db());
+        for (int k = 1; k < hs::kKeepUpAt; ++k)
+            db().exec(QStringLiteral("insert into KD_业务_快递_开单_OK (序号, 收件人姓名) values (?, ?)"),
+                      {k, QStringLiteral("收件人%1").arg(k)});
+        t.commit();
+    }
+    ASSERT_EQ(hs::behind(db()), hs::kKeepUpAt - 1);
+    platform::RecordSet printed = waybill::saveWorkRow(db(), filled(QStringLiteral("A")), kNoon);
+    EXPECT_TRUE(waybill::recordPrinted(db(), printed, kNoon));
+    EXPECT_EQ(hs::behind(db()), 0);
+    EXPECT_EQ(testenv::logLines(home->path()), QStringList());
 }
 
 TEST_F(RecordTest, HistoryNavigationSkipsGapsAndStopsAtTheEnds) {
