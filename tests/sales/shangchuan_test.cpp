@@ -217,24 +217,23 @@ TEST_F(UploadTest, ASlowServerLeavesTheDatabaseFreeForOtherPrograms) {
         addRecord(QStringLiteral("720270305%1").arg(i), QStringLiteral("7"));
     answer(QStringLiteral("7202703052"), 9);
     std::unique_ptr<platform::Database> otherProgram = testenv::openDb(home->dbPath());
-    std::atomic<qint64> writeMs{-1};
+    std::atomic<bool> wrote{false};
     std::atomic<int> stateMeanwhile{-1};
     std::thread writer([&] {
         using namespace std::chrono_literals;
         try {
-            // The first record marked sent: the run is at the second one.
+            // The second record claimed: the run is sending it, and the
+            // server holds it for seconds.
             QElapsedTimer wait;
             wait.start();
-            while (otherProgram->scalar(QStringLiteral("select ZhuangTai from 消费概表 where id = '7202703051'")).toInt() != 1) {
+            while (otherProgram->scalar(QStringLiteral("select ZhuangTai from 消费概表 where id = '7202703052'")).toInt() != 2) {
                 if (wait.elapsed() > 20000)
                     return;
-                std::this_thread::sleep_for(20ms);
+                std::this_thread::sleep_for(5ms);
             }
-            std::this_thread::sleep_for(1000ms);
-            QElapsedTimer write;
-            write.start();
             otherProgram->exec(QStringLiteral("insert into 消费概表 (id, YongHuID) values ('8202703059', '8')"));
-            writeMs = write.elapsed();
+            wrote = true;
+            // Still claimed after the write: it did not wait for the send to end.
             stateMeanwhile =
                 otherProgram->scalar(QStringLiteral("select ZhuangTai from 消费概表 where id = '7202703052'")).toInt();
         } catch (const platform::DbError &) {
@@ -244,8 +243,7 @@ TEST_F(UploadTest, ASlowServerLeavesTheDatabaseFreeForOtherPrograms) {
     const bool done = w.Command1_Click();
     writer.join();
     ASSERT_TRUE(done) << boxes->texts().join('|').toStdString();
-    EXPECT_GE(writeMs.load(), 0) << "the other program's write failed";
-    EXPECT_LT(writeMs.load(), 1000);
+    EXPECT_TRUE(wrote.load()) << "the other program's write failed";
     EXPECT_EQ(stateMeanwhile.load(), 2) << "the write landed while the record was being sent";
     EXPECT_EQ(received(), QStringLiteral("7202703051\n7202703052\n7202703053"));
     EXPECT_EQ(states(), (QMap<QString, int>{{"7202703051", 1}, {"7202703052", 1}, {"7202703053", 1},
