@@ -44,14 +44,14 @@ public:
         const char *caption;
         const char *window;
     };
-    static constexpr std::array<EditionEntry, 9> kEditionEntries{{{"送货单列表", "SongHuoDanList"},
+    // The product-entry window SongHuoDan stores nothing, so no menu opens it.
+    static constexpr std::array<EditionEntry, 8> kEditionEntries{{{"送货单列表", "SongHuoDanList"},
                                                                  {"基础资料", "ZiLiao"},
                                                                  {"业务员", "YeWuYuan"},
                                                                  {"会员消费", "xiaofei"},
                                                                  {"上传消费记录", "ShangChuan"},
                                                                  {"批量签回", "PiLiangHK"},
                                                                  {"批量打印", "PiLiangDaYin"},
-                                                                 {"产品录入", "SongHuoDan"},
                                                                  {"产品档案", "ChanPin"}}};
     static constexpr int kJiChuZiLiaoEntry = 1;
     // Whether this window shows the delivery-note edition (read at load).

@@ -173,10 +173,12 @@ void DaYinSheZhi::Form_Load() {
 }
 
 void DaYinSheZhi::Command1_Click(int index) {
+    // 确定 closes the window once the setting is stored; 取消, like the close
+    // box and Esc, closes it storing nothing.
     if (index == 0)
         reject();
-    else
-        up_qt_cs();
+    else if (up_qt_cs())
+        accept();
 }
 
 bool DaYinSheZhi::up_qt_cs() {

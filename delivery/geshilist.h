@@ -51,6 +51,8 @@ public:
     QList<QPushButton *> Command1; // 0 取消, 1 确定
 
     void Form_Load();
+    // 0 取消; 1 确定: stores the tick and closes, or stays open after the
+    // error boxes.
     void Command1_Click(int index);
     // Stores the tick as 显示单价 ("-1" ticked, "0" not), adding the row when
     // the database lacks it; "设置成功" afterwards. False after the error boxes.

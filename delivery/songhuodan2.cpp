@@ -80,7 +80,20 @@ void SongHuoDan2::build() {
     for (auto [i, caption] : commands) {
         Command1[i] = platform::plainButton(this, QStringLiteral("Command1_%1").arg(i), QString::fromUtf8(caption));
         connect(Command1[i], &QPushButton::clicked, this, [this, i = i] { Command1_Click(i); });
-        top->addWidget(Command1[i]);
+        if (i < 22) {
+            top->addWidget(Command1[i]);
+        } else if (i % 2 == 1) {
+            // Each pair of state commands shares one place, kept while both
+            // are hidden, so no button of the row moves when a note's state
+            // shows or changes them.
+            auto *slot = new QWidget(this);
+            auto *cell = new QGridLayout(slot);
+            cell->setContentsMargins(0, 0, 0, 0);
+            cell->addWidget(Command1[i - 1], 0, 0);
+            cell->addWidget(Command1[i], 0, 0);
+            slot->setMinimumSize(Command1[i - 1]->sizeHint().expandedTo(Command1[i]->sizeHint()));
+            top->addWidget(slot);
+        }
     }
     const char *const prints[] = {"打印预览", "直接打印"};
     for (int i = 0; i < 2; ++i) {
@@ -120,10 +133,13 @@ void SongHuoDan2::build() {
                 return;
             }
             model.Text1[size_t(i)] = t;
-            if (i == 20) {
-                model.Text1_Change(20);
+            if (i == 1 || i == 9 || i == 20) {
+                model.Text1_Change(i);
+                // The number, the customer number and code may follow.
                 m_sync = true;
-                Text1[0]->setText(model.Text1[0]);
+                for (int k : {0, 9, 20})
+                    if (Text1[size_t(k)]->text() != model.Text1[size_t(k)])
+                        Text1[size_t(k)]->setText(model.Text1[size_t(k)]);
                 m_sync = false;
             }
         });
@@ -181,6 +197,14 @@ void SongHuoDan2::build() {
     stamp.setBold(true);
     Label2_0->setFont(stamp);
     (new QHBoxLayout(Frame4))->addWidget(Label2_0);
+    // The stamp keeps one size and its place, shown or not, whatever state
+    // it names: the header around it never shifts.
+    Label2_0->setText(QStringLiteral("已作废"));
+    Frame4->setFixedSize(Frame4->sizeHint());
+    Label2_0->clear();
+    QSizePolicy keep = Frame4->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Frame4->setSizePolicy(keep);
 
     auto *header = new QGridLayout;
     const auto pair = [&](int row, int col, const char *caption, QWidget *box, QWidget *extra = nullptr) {
@@ -324,6 +348,10 @@ void SongHuoDan2::build() {
         Text1[size_t(a)]->setParent(p);
         Text1[size_t(w)]->setParent(p);
         b->addWidget(p, 1, 5);
+        // Their place stays while none shows: 保存 and 关闭 never move.
+        QSizePolicy keep = p->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        p->setSizePolicy(keep);
         return p;
     };
     frmeqh = panel("frmeqh", "签回人", "签回时间", 10, 11);
@@ -539,6 +567,9 @@ bool SongHuoDan2::Text3_Key(int key) {
             Grid1_DblClick();
             return true;
         }
+        // A number cell holding no number says so and keeps the editor.
+        if (model.refuseCell())
+            return true;
         if (c == LineGrid::ChanPinMingCheng && MainModule::trimBlanks(Text3->text()).isEmpty()) {
             Grid1_jz(QString());
             showProducts(true);
@@ -866,6 +897,37 @@ void SongHuoDan2::closeEvent(QCloseEvent *e) {
     m_closing = true;
     QDialog::closeEvent(e); // hides the dialog through reject()
     m_closing = false;
+}
+
+bool SongHuoDan2::closeInnermost() {
+    if (productsShown()) {
+        showProducts(false);
+        if (Text3->isVisible())
+            Text3->setFocus();
+        return true;
+    }
+    if (Grid2->isVisible()) {
+        Grid2->hide();
+        if (Text3->isVisible())
+            Text3->setFocus();
+        return true;
+    }
+    if (rq1->isVisible()) {
+        rq1->hide();
+        Text4->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void SongHuoDan2::keyPressEvent(QKeyEvent *e) {
+    // Esc closes what is open over the window first; the next one closes the
+    // window through its close path.
+    if (e->key() == Qt::Key_Escape && closeInnermost()) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void SongHuoDan2::mousePressEvent(QMouseEvent *e) {

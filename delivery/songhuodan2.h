@@ -111,11 +111,15 @@ public:
     void czDB_Temp() override;
 
     // Esc and every other way out close the window through closeEvent,
-    // which asks about unsaved lines as 关闭 does.
+    // which asks about an edited note as 关闭 does.
     void reject() override;
+    // Closes the product list, the unit list or the calendar, whichever is
+    // open; False when none is.
+    bool closeInnermost();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -157,12 +157,17 @@ void SongHuoDanModel::jsJinE() {
 }
 
 void SongHuoDanModel::TongJiJinE() {
+    // A cell counts by the number it holds; a text that is no number (the
+    // save refuses it) counts for nothing rather than for what Val reads
+    // at its start.
+    const auto value = [this](int r, int c) {
+        const QString t = trim(MS1.text(r, c));
+        return MainModule::isPlainNumber(t) ? MainModule::Val(t) : 0.0;
+    };
     double quantity = 0, amount = 0;
     for (int r = 1; r < MS1.rows(); ++r) {
-        if (!MS1.text(r, LineGrid::ShuLiang).isEmpty())
-            quantity += MainModule::Val(MS1.text(r, LineGrid::ShuLiang));
-        if (!MS1.text(r, LineGrid::JinE).isEmpty())
-            amount += MainModule::Val(MS1.text(r, LineGrid::JinE));
+        quantity += value(r, LineGrid::ShuLiang);
+        amount += value(r, LineGrid::JinE);
     }
     // Rounded once: the figure and the capitals show the same amount; the
     // quantity keeps the decimals of its lines.
@@ -180,10 +185,55 @@ void SongHuoDanModel::Form_Load() {
     init_Grid();
     load_Combo();
     clear_Temp();
+    markShown();
+}
+
+void SongHuoDanModel::startNewNote() {
+    new_DanJu();
+    init_Grid();
+    load_Combo();
+    markShown();
+}
+
+QStringList SongHuoDanModel::headerState() const {
+    QStringList state;
+    for (int i = 0; i < kBoxes; ++i)
+        if (i != ZhiDanShiJian && i != ZhiDanRen && (i < QianHuiRen || i > ZuoFeiShiJian))
+            state << Text1[size_t(i)];
+    for (const QString &c : Combo1)
+        state << c;
+    state << Text4;
+    return state;
+}
+
+QStringList SongHuoDanModel::lineState() const {
+    QStringList state;
+    for (int r = 1; r < MS1.rows(); ++r) {
+        QStringList cells;
+        bool any = false;
+        for (int c = 1; c < LineGrid::kCols; ++c) {
+            if (c == LineGrid::XuHao)
+                continue;
+            cells << MS1.text(r, c);
+            any = any || !trim(MS1.text(r, c)).isEmpty();
+        }
+        if (any)
+            state << cells.join(QChar(0x1f));
+    }
+    return state;
+}
+
+void SongHuoDanModel::markShown() {
+    markHeaderShown();
+    m_shownLines = lineState();
+}
+
+bool SongHuoDanModel::noteEdited() {
+    return headerState() != m_shownHeader || lineState() != m_shownLines || check_temp_db(Text1[DanHao]);
 }
 
 bool SongHuoDanModel::Form_QueryUnload() {
-    if (!check_temp_db(Text1[DanHao]))
+    if (!noteEdited())
         return true;
     switch (platform::msgbox(QStringLiteral("数据有变动，是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
                              QStringLiteral("询问"))) {
@@ -256,7 +306,7 @@ void SongHuoDanModel::Command1_Click(int index) {
 
 bool SongHuoDanModel::leaveNote() {
     const QString n = Text1[DanHao];
-    if (!check_temp_db(n))
+    if (!noteEdited())
         return true;
     switch (platform::msgbox(QStringLiteral("是否保存数据？"), MsgIcon::Question, MsgButtons::YesNoCancel,
                              QStringLiteral("询问"))) {
@@ -295,9 +345,22 @@ void SongHuoDanModel::Command2_Click(int index) {
     set_HangHao();
 }
 
+bool SongHuoDanModel::refuseCell() {
+    const QString why = numberRefusal(MS1.row, MS1.col);
+    if (why.isEmpty())
+        return false;
+    hint(why);
+    focus = QStringLiteral("MS1");
+    return true;
+}
+
 void SongHuoDanModel::MS1_EnterCell(int row, int col) {
-    if (row != MS1.row || col != MS1.col)
+    if (row != MS1.row || col != MS1.col) {
+        // A number cell is left only with a number in it (or none).
+        if (refuseCell())
+            return;
         formatLeftCell(MS1, MS1.row, MS1.col);
+    }
     MS1.row = row;
     MS1.col = col;
     newXuHao();
@@ -326,6 +389,11 @@ void SongHuoDanModel::Text3_Change(const QString &text) {
     }
     if ((c == LineGrid::ShuLiang || c == LineGrid::DanJia || c == LineGrid::JinE) && !trim(text).isEmpty() &&
         !MainModule::isPlainNumber(trim(text))) {
+        // No figure stays that was computed from a text the cell no longer
+        // holds: the line's amount goes, the totals count numbers only.
+        if (c != LineGrid::JinE)
+            MS1.setText(MS1.row, LineGrid::JinE, QString());
+        TongJiJinE();
         hint(QStringLiteral("输入错误，只能输入数字，请重新输入"));
         return;
     }
@@ -341,12 +409,41 @@ void SongHuoDanModel::Text3_Change(const QString &text) {
     czDB_Temp();
 }
 
-void SongHuoDanModel::Text1_Change(int index) {
+void SongHuoDanModel::proposeAgain() {
     // A stored note keeps its number: a new one would save it as another note.
-    if (index == KeHuBianMa && m_loaded.isEmpty() &&
-        my_mod::get_DanJuCS(QStringLiteral("组合规则")).contains(QStringLiteral("[CN]"))) {
+    if (m_loaded.isEmpty() && my_mod::get_DanJuCS(QStringLiteral("组合规则")).contains(QStringLiteral("[CN]"))) {
         setDanHao(getDanHao2());
         m_proposed = number();
+    }
+}
+
+void SongHuoDanModel::Text1_Change(int index) {
+    switch (index) {
+    case KeHuBianHao: // a pick writes the name first, then the number, then the code
+        m_picked = {Text1[KeHuMingCheng], Text1[KeHuBianHao], Text1[KeHuBianMa]};
+        break;
+    case KeHuBianMa:
+        if (!m_picked.key.isEmpty() && Text1[KeHuBianHao] == m_picked.key)
+            m_picked.code = Text1[KeHuBianMa];
+        proposeAgain();
+        break;
+    case KeHuMingCheng: {
+        // Another name is another customer: it gets neither the picked
+        // customer's number (statistics go by it) nor its code (prices and
+        // the "[CN]" part of the number go by that).
+        if (m_picked.key.isEmpty())
+            break;
+        const bool theirs = clean(Text1[KeHuMingCheng]) == clean(m_picked.name);
+        Text1[KeHuBianHao] = theirs ? m_picked.key : QString();
+        const QString code = theirs ? m_picked.code : QString();
+        if (Text1[KeHuBianMa] != code) {
+            Text1[KeHuBianMa] = code;
+            proposeAgain();
+        }
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -360,9 +457,7 @@ void SongHuoDanModel::find_DanJu(const QString &answer) {
     }
     if (!leaveNote())
         return;
-    new_DanJu();
-    init_Grid();
-    load_Combo();
+    startNewNote();
     load_data(n);
 }
 
@@ -384,12 +479,15 @@ bool SongHuoDanModel::check_DaYin() {
         if (!m_loaded.isEmpty() && !printable(loadedNote()))
             return false;
         // The boxes are written again only when they changed the stored
-        // header, and that is a change of the note like any other.
-        if (headerChanged(number()) &&
-            (!my_mod::hasRight(QStringLiteral("送货单列表"), QStringLiteral("修改单据")) || update_Main() != 0))
-            return false;
-        if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1"))
+        // header, and that is a change of the note like any other; the
+        // rewrite remembers the customer with the header.
+        if (headerChanged(number())) {
+            if (!my_mod::hasRight(QStringLiteral("送货单列表"), QStringLiteral("修改单据")) || update_Main() != 0)
+                return false;
+        } else if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1")) {
             save_KH(clean(Text1[KeHuMingCheng]));
+        }
+        markHeaderShown();
         return true;
     } catch (const std::exception &) {
         return false;

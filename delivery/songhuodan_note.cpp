@@ -61,8 +61,9 @@ void SongHuoDanModel::new_DanJu() {
     const bool hadCode = !Text1[KeHuBianMa].isEmpty();
     for (size_t i = DanHao + 1; i < Text1.size(); ++i)
         Text1[i].clear();
+    m_picked = {};
     if (hadCode)
-        Text1_Change(KeHuBianMa);
+        proposeAgain();
     status.stampVisible = false;
     for (QString &l : Label)
         l.clear();
@@ -163,6 +164,9 @@ bool SongHuoDanModel::load_main_xx(const QString &n) {
         // The customer's code, for its prices; the number stays as stored.
         Text1[KeHuBianMa] =
             db().scalar(QStringLiteral("select 客户编码 from DT_客户档案 where 编号 = ?"), {Text1[KeHuBianHao]}).toString();
+        m_picked = {Text1[KeHuMingCheng], Text1[KeHuBianHao], Text1[KeHuBianMa]};
+        // Stored values replace any unsaved header edit: they are the note now.
+        markHeaderShown();
         return true;
     } catch (const DbError &e) {
         routineError(QStringLiteral("load_main_xx"), e.description());
@@ -220,6 +224,7 @@ void SongHuoDanModel::load_data(const QString &n) {
     } catch (const std::exception &e) {
         routineError(QStringLiteral("load_data"), core::describe(e));
     }
+    markShown();
 }
 
 void SongHuoDanModel::getqyd(const QString &n) {
@@ -234,9 +239,7 @@ void SongHuoDanModel::getqyd(const QString &n) {
             hint(QStringLiteral("目前已经是第一条单据了！"));
             return;
         }
-        new_DanJu();
-        init_Grid();
-        load_Combo();
+        startNewNote();
         load_data(prev.toString());
     } catch (const std::exception &e) {
         routineError(QStringLiteral("getqyd"), core::describe(e));
@@ -253,15 +256,11 @@ void SongHuoDanModel::gethyd(const QString &n) {
         if (!next.isValid()) {
             if (platform::msgbox(QStringLiteral("已经是最后一条单据了！\r\n\r\n是否要开一票新单据？"), MsgIcon::Question,
                                  MsgButtons::YesNo, QStringLiteral("询问")) == MsgResult::Yes) {
-                new_DanJu();
-                init_Grid();
-                load_Combo();
+                startNewNote();
             }
             return;
         }
-        new_DanJu();
-        init_Grid();
-        load_Combo();
+        startNewNote();
         load_data(next.toString());
     } catch (const std::exception &e) {
         routineError(QStringLiteral("gethyd"), core::describe(e));

@@ -158,6 +158,7 @@ void SongHuoDanModel::writeHeader(bool insert, const QString &n, const QVariantL
 }
 
 int SongHuoDanModel::update_Main() {
+    m_afterSave.clear();
     try {
         platform::Transaction tx(db());
         if (!noteStands(db(), {m_key, number()})) {
@@ -167,11 +168,18 @@ int SongHuoDanModel::update_Main() {
         }
         QVariantList values = headerValues();
         countStoredLines(number(), values);
+        const QString key = rememberCustomer(values);
         writeHeader(false, number(), values);
         tx.commit();
+        showAfterSave();
         showStoredTotals();
+        if (!key.isEmpty()) {
+            Text1[KeHuBianHao] = key;
+            m_picked = {Text1[KeHuMingCheng], key, Text1[KeHuBianMa]};
+        }
         return 0;
     } catch (const DbError &e) {
+        m_afterSave.clear();
         paramError(QStringLiteral("update_Main"), e.description());
         return 1;
     }
@@ -262,12 +270,31 @@ void SongHuoDanModel::writeNote(bool insert, const QString &n, QString &failed) 
     applyBuffer(n);
     failed = insert ? QStringLiteral("insert_Main") : QStringLiteral("update_Main");
     countStoredLines(n, values);
+    failed = QStringLiteral("saveDanJu");
+    rememberCustomer(values);
+    failed = insert ? QStringLiteral("insert_Main") : QStringLiteral("update_Main");
     writeHeader(insert, n, values);
     failed = QStringLiteral("saveDanJu");
-    if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) == QStringLiteral("-1"))
-        save_KH(clean(Text1[KeHuMingCheng]));
     if (my_mod::get_DanJuCS(QStringLiteral("记忆产品")) == QStringLiteral("-1"))
         save_CP();
+}
+
+QString SongHuoDanModel::rememberCustomer(QVariantList &values) {
+    if (my_mod::get_DanJuCS(QStringLiteral("记忆客户")) != QStringLiteral("-1"))
+        return {};
+    const QString name = clean(Text1[KeHuMingCheng]);
+    save_KH(name);
+    if (!trim(Text1[KeHuBianHao]).isEmpty())
+        return {};
+    // The customer of that name, the one just remembered or one on file
+    // (names compare as the check of a known customer compares them).
+    const QString key =
+        db().scalar(QStringLiteral("select 编号 from DT_客户档案 where 客户名称 = ? order by 编号 limit 1"), {name})
+            .toString();
+    for (size_t i = 0; i < kHeader.size(); ++i)
+        if (kHeader[i].from == HeaderColumn::Box && kHeader[i].index == KeHuBianHao)
+            values[int(i)] = key;
+    return key;
 }
 
 void SongHuoDanModel::reportFailedSave(const QString &routine, const DbError &e) {
@@ -450,19 +477,28 @@ bool SongHuoDanModel::check_DanJu() {
         for (int c : required)
             if (trim(MS1.text(r, c)).isEmpty())
                 return refuse(r, c, QStringLiteral("第%1行,第%2列不能为空").arg(r).arg(c));
-        const struct {
-            int col;
-            const char *name;
-        } numbers[] = {{LineGrid::DanJia, "单价"}, {LineGrid::ShuLiang, "数量"}, {LineGrid::JinE, "金额"}};
-        for (const auto &x : numbers)
-            if (!MainModule::isPlainNumber(trim(MS1.text(r, x.col))))
-                return refuse(r, x.col, QStringLiteral("第%1行,%2必须为数字").arg(r).arg(QString::fromUtf8(x.name)));
+        for (int c : {LineGrid::DanJia, LineGrid::ShuLiang, LineGrid::JinE})
+            if (const QString why = numberRefusal(r, c); !why.isEmpty())
+                return refuse(r, c, why);
     }
     if (!anyLine) {
         hint(QStringLiteral("请输入至少一行产品信息。"));
         return false;
     }
     return true;
+}
+
+QString SongHuoDanModel::numberRefusal(int row, int col) const {
+    const char *name = col == LineGrid::ShuLiang ? "数量"
+                       : col == LineGrid::DanJia ? "单价"
+                       : col == LineGrid::JinE   ? "金额"
+                                                 : nullptr;
+    if (!name || row < 1 || row >= MS1.rows())
+        return {};
+    const QString text = trim(MS1.text(row, col));
+    if (text.isEmpty() || MainModule::isPlainNumber(text))
+        return {};
+    return QStringLiteral("第%1行,%2必须为数字").arg(row).arg(QString::fromUtf8(name));
 }
 
 bool SongHuoDanModel::check_Row(const QString &key) {
@@ -511,9 +547,7 @@ void SongHuoDanModel::DanJu_BaoCun() {
             hide_BianJi();
         if (platform::msgbox(QStringLiteral("单据保存成功，是否继续开新单？"), MsgIcon::Question, MsgButtons::YesNo,
                              QStringLiteral("询问")) == MsgResult::Yes) {
-            new_DanJu();
-            init_Grid();
-            load_Combo();
+            startNewNote();
         } else {
             // The saved lines come back with the keys the database gave them.
             load_data(n);

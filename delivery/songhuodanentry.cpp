@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -146,11 +145,8 @@ void SongHuoDan::buildUi() {
     bottom->addStretch();
     outer->addWidget(Frame2);
 
-    Text2 = new QLineEdit(QStringLiteral("Text2"), fpSpread1->viewport());
-    Text2->setObjectName(QStringLiteral("Text2"));
-
+    // No box rides over the grid: it would cover the cell a click chose.
     fpSpread1->installEventFilter(this);
-    connect(fpSpread1, &platform::Grid::cellClicked, this, &SongHuoDan::placeText2);
     connect(fpSpread1, &platform::Grid::cellDoubleClicked, this, &SongHuoDan::fpSpread1_DblClick);
     connect(fpSpread1->gridModel(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) {
@@ -160,8 +156,6 @@ void SongHuoDan::buildUi() {
                 for (int r = from.row() + 1; r <= to.row() + 1; ++r)
                     jsJinE(r);
             });
-    connect(fpSpread1->verticalScrollBar(), &QScrollBar::valueChanged, this, &SongHuoDan::followScroll);
-    connect(fpSpread1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &SongHuoDan::followScroll);
     resize(952, 566);
 }
 
@@ -212,24 +206,6 @@ void SongHuoDan::Command2_Click(int index) {
         fpSpread1->insertRows(fpSpread1->maxRows() + 1);
     } else if (index == 1) {
         fpSpread1->deleteRows(fpSpread1->activeRow());
-    }
-}
-
-void SongHuoDan::placeText2(int col, int row) {
-    const QRect cell = fpSpread1->visualRect(fpSpread1->gridModel()->index(row - 1, col - 1));
-    // 25 twips inside the cell's corner.
-    constexpr int kInset = 2;
-    Text2->setGeometry(cell.x() + kInset, cell.y() + kInset, cell.width(), cell.height());
-}
-
-void SongHuoDan::followScroll() {
-    const int firstRow = fpSpread1->rowAt(0) + 1;
-    const int firstCol = fpSpread1->columnAt(0) + 1;
-    if (firstRow <= 2 && firstCol <= 3) {
-        placeText2(3, 2);
-        Text2->show();
-    } else {
-        Text2->hide();
     }
 }
 

@@ -3,7 +3,7 @@
 // behaviour and a product grid whose rows grow with Down and Enter, whose
 // 金额 follows 数量 × 单价, and whose 单位 cells offer the units of measure.
 // A double-click on a row picks a product for it from the product list.
-// It stores nothing.
+// It stores nothing, so no menu or window opens it.
 #include <QDialog>
 #include <QMap>
 
@@ -28,13 +28,10 @@ public:
     platform::Grid *fpSpread1;
     QFrame *Frame1, *Frame2;
     QPushButton *Command2[2];           // + 添加行, - 删除行
-    QLineEdit *Text2;                   // the box that follows clicks and scrolling
 
     // 9 columns, 5 rows, headers and widths, unit drop-downs in column 5.
     void SpreadSetUp();
     void Command2_Click(int index);
-    // Text2 over the cell (col, row).
-    void placeText2(int col, int row);
     // The product list ("ChanPin") as picker for grid row `row`: the pick
     // fills 产品编号 to 单位 and 单价 by the price rule, without a customer.
     void fpSpread1_DblClick(int col, int row);
@@ -46,5 +43,4 @@ protected:
 
 private:
     void buildUi();
-    void followScroll();
 };

@@ -114,6 +114,9 @@ public:
     // --- numbering and the new note ---
     QString getDanHao2();
     void new_DanJu();
+    // The new-note step as every command runs it: new_DanJu, init_Grid,
+    // load_Combo; what it shows is the fresh note the close path compares with.
+    void startNewNote();
     void set_KeXiuGai();
     // The number box changed (typed, or proposed again): the note's unsaved
     // lines move to the new number with it.
@@ -143,7 +146,13 @@ public:
 
     // --- the window's handlers that need no widget ---
     void Form_Load();
-    // Closing: False keeps the window open.
+    // The clerk changed the note since it was shown: lines in the edit
+    // buffer, or a header box, list or line cell that differs from the note
+    // as loaded (or from the fresh note).
+    bool noteEdited();
+    // Closing: with the note edited "数据有变动，是否保存数据？" — Yes saves
+    // through the usual checks, No drops the edits; False keeps the window
+    // open (Cancel, a refused or failed save).
     bool Form_QueryUnload();
     // 16 保存, 20 < 前一单, 21 后一单 >, 22-27 the state commands. A state
     // command changes the note only from the states it is offered in; a note
@@ -151,17 +160,25 @@ public:
     void Command1_Click(int index);
     // 0 + 添加行, 1 - 删除行 (asks first).
     void Command2_Click(int index);
-    // The user enters a grid cell.
+    // The user enters a grid cell; a 数量, 单价 or 金额 cell holding a text
+    // that is no number is not left (refuseCell).
     void MS1_EnterCell(int row, int col);
+    // The current cell holds a 数量, 单价 or 金额 that is no number: says so
+    // as the save does ("第1行,单价必须为数字") and gives True.
+    bool refuseCell();
     // The cell editor's text changed: the current cell takes it.
     void Text3_Change(const QString &text);
-    // A box's text changed; for the customer code a "[CN]" rule proposes again.
+    // A box's text changed. For the customer code a "[CN]" rule proposes
+    // again. The customer number and code that a pick (or a load) put in
+    // stay only while the name is that customer's: a name typed over it
+    // takes both out (as a customer without a code), the name typed back
+    // puts them back.
     void Text1_Change(int index);
     // 查找 with the number the user typed (trimmed); buffered lines of the
     // shown note are asked about first, as for 前一单.
     void find_DanJu(const QString &answer);
-    // Before another note is shown: with buffered lines "是否保存数据？" —
-    // Yes saves, No drops them; false (Cancel, a failed save) stays.
+    // Before another note is shown: with the note edited "是否保存数据？" —
+    // Yes saves, No drops the edits; false (Cancel, a failed save) stays.
     bool leaveNote();
     // Before printing: saves or rewrites what has to be; False prints nothing.
     bool check_DaYin();
@@ -183,6 +200,9 @@ public:
 
 private:
     QString number() const;
+    // Why the save refuses the text of a 数量, 单价 or 金额 cell; "" when it
+    // is a number, blank or in another column.
+    QString numberRefusal(int row, int col) const;
     void showStatus(const QString &state);
     QVariantList headerValues() const;
     // True when the boxes hold another header than the stored note of that
@@ -213,6 +233,24 @@ private:
     void showAfterSave();
     void reportFailedSave(const QString &routine, const platform::DbError &e);
 
+    // What the clerk can change of the header, and of the lines (without
+    // their keys, which merely entering a row writes), as shown now.
+    QStringList headerState() const;
+    QStringList lineState() const;
+    void markHeaderShown() { m_shownHeader = headerState(); }
+    void markShown();
+    // The number again from the rule, when it holds "[CN]" and the note is new.
+    void proposeAgain();
+    // 记忆客户: the customer of the note's name joins the customers when new,
+    // and a note naming no customer number takes that customer's number.
+    // Inside the caller's transaction; the number it gave, "" when none.
+    QString rememberCustomer(QVariantList &values);
+
+    QStringList m_shownHeader, m_shownLines; // the note as loaded or started
+    // The customer a pick or a load put into the header.
+    struct Picked {
+        QString name, key, code;
+    } m_picked;
     QString m_loaded;
     qint64 m_key = 0;              // 序号 of the loaded note's header row
     QString m_proposed;            // the number this model last proposed

@@ -219,7 +219,8 @@ QString andAlso(const QString &where, const QString &condition) {
 } // namespace
 
 void ChanPin::jiazai() {
-    setWindowTitle(kListTitle);
+    // While it picks, the list keeps saying so.
+    setWindowTitle(lY.isEmpty() ? kListTitle : kPickCaption);
     QVariantList params;
     loadList(select(searchWhere(kNameColumns, params)) + QStringLiteral(" order by 序号"), params);
 }

@@ -64,7 +64,8 @@ public:
     // Text_4 产品编号, Text_5 产品名称, Text_6 规格); returns after it closed.
     Q_INVOKABLE void jk1(QWidget *aa, const QString &ly);
 
-    // Caption "产品档案列表", the products matching the search text by 序号.
+    // Caption "产品档案列表" ("双击，选择并返回" while picking), the products
+    // matching the search text by 序号.
     void jiazai() override;
     // Every change of the search text: code and size (规格) searched too.
     void search();

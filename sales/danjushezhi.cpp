@@ -288,6 +288,17 @@ DanJuSheZhi::DanJuSheZhi(QWidget *parent) : QDialog(parent) {
     }
 
     Form_Load();
+    connect(TabControl1, &QTabWidget::currentChanged, this, [this](int now) {
+        if (m_turning)
+            return;
+        if (!leavePages({m_page})) {
+            m_turning = true;
+            TabControl1->setCurrentIndex(m_page);
+            m_turning = false;
+            return;
+        }
+        m_page = now;
+    });
 }
 
 void DanJuSheZhi::Form_Load() {
@@ -308,6 +319,149 @@ void DanJuSheZhi::Form_Load() {
     setupGrid(Grid1);
     setupGrid(Grid2);
     load_ZiDuan();
+    for (int p = 0; p < kPages; ++p)
+        m_saved[size_t(p)] = pageState(p);
+    m_page = TabControl1->currentIndex();
+}
+
+namespace {
+
+QStringList gridState(const platform::Grid *grid) {
+    QStringList state;
+    for (int r = 1; r <= grid->maxRows(); ++r)
+        for (int c : {4, 5, 6}) // 显示名, 显示, 列宽
+            state << grid->text(c, r);
+    return state;
+}
+
+void setGridState(platform::Grid *grid, const QStringList &state) {
+    int i = 0;
+    for (int r = 1; r <= grid->maxRows(); ++r)
+        for (int c : {4, 5, 6})
+            grid->setText(c, r, state.value(i++));
+}
+
+} // namespace
+
+QStringList DanJuSheZhi::pageState(int page) const {
+    QStringList state;
+    switch (page) {
+    case 0:
+        for (int i = 0; i < 5; ++i)
+            state << Text[size_t(i)]->text();
+        state << flag(SSCheck[0]);
+        break;
+    case 1:
+        return gridState(Grid1);
+    case 2:
+        for (int i = 0; i < 5; ++i)
+            state << Combo1[size_t(i)]->currentText();
+        state << QString::number(ColorPicker1->value()) << flag(SSCheck[1]) << flag(SSCheck[2]);
+        break;
+    case 3:
+        return gridState(Grid2);
+    case 4:
+        for (int i = 5; i < 8; ++i)
+            state << QString::number(Combo1[size_t(i)]->currentIndex());
+        break;
+    case 5:
+        state << flag(SSCheck[3]) << flag(SSCheck[4]);
+        break;
+    default:
+        break;
+    }
+    return state;
+}
+
+void DanJuSheZhi::setPageState(int page, const QStringList &state) {
+    const auto tick = [&state](QCheckBox *box, int i) { box->setChecked(state.value(i) == QLatin1String("-1")); };
+    switch (page) {
+    case 0:
+        for (int i = 0; i < 5; ++i)
+            Text[size_t(i)]->setText(state.value(i));
+        tick(SSCheck[0], 5);
+        break;
+    case 1:
+        setGridState(Grid1, state);
+        break;
+    case 2:
+        for (int i = 0; i < 5; ++i)
+            Combo1[size_t(i)]->setEditText(state.value(i));
+        ColorPicker1->setValue(state.value(5).toInt());
+        tick(SSCheck[1], 6);
+        tick(SSCheck[2], 7);
+        break;
+    case 3:
+        setGridState(Grid2, state);
+        break;
+    case 4:
+        for (int i = 5; i < 8; ++i)
+            Combo1[size_t(i)]->setCurrentIndex(state.value(i - 5).toInt());
+        break;
+    case 5:
+        tick(SSCheck[3], 0);
+        tick(SSCheck[4], 1);
+        break;
+    default:
+        break;
+    }
+}
+
+QList<int> DanJuSheZhi::editedPages() const {
+    QList<int> edited;
+    for (int p = 0; p < kPages; ++p)
+        if (pageState(p) != m_saved[size_t(p)])
+            edited << p;
+    return edited;
+}
+
+bool DanJuSheZhi::savePage(int page) {
+    bool saved = false;
+    switch (page) {
+    case 0: saved = XiuGaiCS(); break;
+    case 1: saved = up_ZiDuan(); break;
+    case 2: saved = XiuGaiXiaoShu(); break;
+    case 3: saved = up_ZiDuan2(); break;
+    case 4: saved = up_qt_cs(); break;
+    case 5: saved = set_JiYi(); break;
+    default: return false;
+    }
+    if (!saved)
+        return false;
+    m_saved[size_t(page)] = pageState(page);
+    platform::msgbox(QStringLiteral("设置成功"), platform::MsgIcon::None, platform::MsgButtons::Ok, QStringLiteral("信息"));
+    return true;
+}
+
+bool DanJuSheZhi::leavePages(const QList<int> &pages) {
+    QList<int> edited;
+    QStringList names;
+    for (int p : editedPages())
+        if (pages.contains(p)) {
+            edited << p;
+            names << TabControl1->tabText(p);
+        }
+    if (edited.isEmpty())
+        return true;
+    switch (platform::msgbox(QStringLiteral("“%1”页的修改还没有保存，是否保存？").arg(names.join(QStringLiteral("”、“"))),
+                             platform::MsgIcon::Question, platform::MsgButtons::YesNoCancel, QStringLiteral("询问"))) {
+    case platform::MsgResult::Yes:
+        for (int p : edited)
+            if (!savePage(p))
+                return false;
+        return true;
+    case platform::MsgResult::No:
+        for (int p : edited)
+            setPageState(p, m_saved[size_t(p)]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DanJuSheZhi::reject() {
+    if (leavePages({0, 1, 2, 3, 4, 5}))
+        QDialog::reject();
 }
 
 void DanJuSheZhi::load_CanShu() {
@@ -410,21 +564,18 @@ void DanJuSheZhi::load_ZiDuan() {
 }
 
 void DanJuSheZhi::Command_Click(int index) {
-    bool saved = false;
     switch (index) {
     case 0: openRuleEditor(); return;
-    case 1: saved = XiuGaiCS(); break;
-    case 3: saved = XiuGaiXiaoShu(); break;
-    case 7: saved = up_ZiDuan(); break;
-    case 10: saved = up_ZiDuan2(); break;
-    case 11: saved = up_qt_cs(); break;
-    case 13: saved = set_JiYi(); break;
-    case 2: case 4: case 8: case 9: case 12: case 14: reject(); return;
+    case 1: savePage(0); return;
+    case 7: savePage(1); return;
+    case 3: savePage(2); return;
+    case 10: savePage(3); return;
+    case 11: savePage(4); return;
+    case 13: savePage(5); return;
+    // 取消 drops every unsaved edit without asking.
+    case 2: case 4: case 8: case 9: case 12: case 14: QDialog::reject(); return;
     default: return; // 帮助
     }
-    if (saved)
-        platform::msgbox(QStringLiteral("设置成功"), platform::MsgIcon::None, platform::MsgButtons::Ok,
-                         QStringLiteral("信息"));
 }
 
 void DanJuSheZhi::openRuleEditor() {

@@ -4,9 +4,12 @@
 //
 // Six pages, each saved alone by its own 确定 in one transaction: a
 // parameter without a row gets one, so no page reports a setting it did not
-// store. 取消 and the close box drop every unsaved edit. The rule preview
-// reads the stored parts, never the unsaved boxes.
+// store. A page left with unsaved edits (another tab, Esc, the close box)
+// asks first, so "设置成功" never hides an edit of another page that is then
+// lost; 取消 drops every unsaved edit. The rule preview reads the stored
+// parts, never the unsaved boxes.
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <array>
@@ -77,6 +80,9 @@ public:
 
     void Command_Click(int index);
 
+    // Esc and the close box: edited pages are asked about first.
+    void reject() override;
+
     // Opening: the stored values into the controls, the two grids.
     void Form_Load();
     void load_CanShu();
@@ -95,7 +101,24 @@ public:
     static bool up_DanJuSheZhi(const QString &name, const QString &value);
     static bool add_DanJuSheZhi(const QString &name, const QString &value);
 
+    // Pages (0 to 5, in tab order) whose controls differ from what was
+    // loaded or last saved.
+    QList<int> editedPages() const;
+
 private:
+    static constexpr int kPages = 6;
+    // A page's controls as texts, and back.
+    QStringList pageState(int page) const;
+    void setPageState(int page, const QStringList &state);
+    // The page's own save; "设置成功" after it.
+    bool savePage(int page);
+    // Before the pages are left: "“小数位数”页的修改还没有保存，是否保存？" for
+    // those edited — Yes saves them, No drops their edits; False stays.
+    bool leavePages(const QList<int> &pages);
+    std::array<QStringList, kPages> m_saved;
+    int m_page = 0;        // the page shown
+    bool m_turning = false; // the tab goes back after Cancel
+
     using Values = std::initializer_list<std::pair<const char *, QString>>;
     bool saveParameters(const QString &routine, Values values, bool reportStepFailure = true);
     bool saveFields(platform::Grid *grid, const QString &table, bool numericWidth);

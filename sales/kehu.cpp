@@ -111,7 +111,9 @@ QString KeHu::searchWhere(QVariantList &params) const {
 }
 
 void KeHu::jiazai() {
-    setWindowTitle(kListTitle);
+    // While it picks, the list keeps saying so: a reload after 新增 or 刷新列表
+    // leaves a double click picking.
+    setWindowTitle(lY.isEmpty() ? kListTitle : kPickCaption);
     load();
 }
 

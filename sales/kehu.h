@@ -51,7 +51,8 @@ public:
     // maximised for the query window, stays). Returns after it closed.
     Q_INVOKABLE void jk1(QWidget *aa, const QString &ly);
 
-    // Caption "客户档案列表" and a load with the current search text.
+    // Caption "客户档案列表" ("双击，选择并返回" while picking) and a load
+    // with the current search text.
     void jiazai() override;
     // The load alone (every change of the search text).
     void load();

@@ -71,8 +71,9 @@ TEST_F(EditionTest, OnTheMenuAndTheStatisticsPanelLeadToTheirWindows) {
     MainForm mf;
     mf.show();
     EXPECT_EQ(mf.songHuoDan->title(), QStringLiteral("送货单"));
+    // No 产品录入: the product-entry window stores nothing typed into it.
     EXPECT_EQ(captions(mf.songHuoDan), (QStringList{"送货单列表", "基础资料", "业务员", "会员消费", "上传消费记录",
-                                                   "批量签回", "批量打印", "产品录入", "产品档案"}));
+                                                   "批量签回", "批量打印", "产品档案"}));
     EXPECT_EQ(captions(mf.jiChuZiLiao), (QStringList{"送货车号", "付款方式", "计量单位", "开票方式", "送货方式",
                                                     "客户类别", "地区资料", "颜色", "产品类别"}));
 
@@ -109,7 +110,6 @@ TEST_F(EditionTest, MenuEntriesWaitForTheirWindows) {
     apptest::Absent noSalesmen(QStringLiteral("YeWuYuan"));
     apptest::Absent noList(QStringLiteral("ZiLiao"));
     apptest::Absent noBatch(QStringLiteral("PiLiangHK"));
-    apptest::Absent noEntry(QStringLiteral("SongHuoDan"));
     apptest::Absent noProducts(QStringLiteral("ChanPin"));
     apptest::Absent noNotes(QStringLiteral("SongHuoDanList"));
     apptest::Absent noBatchPrint(QStringLiteral("PiLiangDaYin"));

@@ -146,7 +146,7 @@ TEST_F(Buffer, UnsavedLinesFollowTheNumberBox) {
     // Only the case changes: the rows already answer to it.
     note.setDanHao(QStringLiteral("my-7"));
     EXPECT_EQ(buffer(), QStringList{QStringLiteral("-1/1/螺丝")});
-    // Header edits alone are no changes.
+    // Header edits put nothing into the buffer.
     note.new_DanJu();
     note.Text1[1] = QStringLiteral("甲");
     EXPECT_FALSE(note.check_temp_db(note.Text1[0]));

@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLayout>
+#include <QMap>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
@@ -97,6 +100,61 @@ TEST_F(Layout, PaidNoteShowsThePaymentPanelInFrontOfTheSignBackPanel) {
     w.frmeqh->hide();
     QApplication::processEvents();
     EXPECT_TRUE(both == bar->grab(w.frmesk->geometry()).toImage()) << "the panel behind shows through";
+}
+
+// The entry window's buttons keep their places whatever the note's state
+// shows: a save that brings the state commands, and a state command that
+// swaps one of them for its pair, move no other button.
+TEST_F(Layout, EntryWindowButtonsKeepTheirPlaces) {
+    QWidget host;
+    delivery::SongHuoDan2 w;
+    layOut(&host, &w, QSize(956, 560));
+    const auto places = [&w] {
+        QMap<QString, QRect> at;
+        for (auto *b : w.findChildren<QPushButton *>())
+            if (b->isVisible())
+                at.insert(b->objectName(), QRect(b->mapTo(&w, QPoint(0, 0)), b->size()));
+        return at;
+    };
+    const QMap<QString, QRect> fresh = places();
+    ASSERT_TRUE(fresh.contains(QStringLiteral("PushButton_1")));
+
+    // A note saved, then shown again (保存, 否): 签回, 作废 and 收款 appear.
+    auto &m = w.model;
+    m.Text1[1] = QStringLiteral("甲");
+    const std::pair<int, const char *> line[] = {{1, "P1"}, {2, "螺丝"}, {4, "个"}, {5, "2"}, {6, "3"}};
+    for (auto [col, text] : line) {
+        m.MS1_EnterCell(1, col);
+        m.Text3_Change(QString::fromUtf8(text));
+    }
+    w.showNote();
+    boxes->answer = platform::MsgResult::No;
+    w.Command1_Click(16);
+    QApplication::processEvents();
+    ASSERT_EQ(w.Label2_0->text(), QStringLiteral("未打印"));
+    const QMap<QString, QRect> saved = places();
+    for (auto it = fresh.begin(); it != fresh.end(); ++it)
+        EXPECT_EQ(saved.value(it.key()), it.value()) << it.key().toStdString();
+    for (const char *added : {"Command1_22", "Command1_24", "Command1_26"}) {
+        const QRect r = saved.value(QString::fromLatin1(added));
+        ASSERT_TRUE(r.isValid()) << added;
+        for (auto it = saved.begin(); it != saved.end(); ++it) {
+            if (it.key() != QLatin1String(added)) {
+                EXPECT_FALSE(r.intersects(it.value())) << added << " covers " << it.key().toStdString();
+            }
+        }
+    }
+
+    // 签回: 反签 takes the place of 签回; nothing else moves.
+    boxes->answer = platform::MsgResult::Yes;
+    w.Command1_Click(22);
+    QApplication::processEvents();
+    ASSERT_EQ(w.Label2_0->text(), QStringLiteral("已签回"));
+    QMap<QString, QRect> signedBack = places();
+    EXPECT_EQ(signedBack.take(QStringLiteral("Command1_23")), saved.value(QStringLiteral("Command1_22")));
+    QMap<QString, QRect> expected = saved;
+    expected.remove(QStringLiteral("Command1_22"));
+    EXPECT_EQ(signedBack, expected);
 }
 
 TEST_F(Layout, BatchPrintListShowsWholeButtonsAndValues) {

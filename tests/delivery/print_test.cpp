@@ -361,14 +361,35 @@ TEST_F(Print, HeaderIsRewrittenOnlyWhenChangedAndThenNeedsTheRight) {
     EXPECT_EQ(db().scalar(QStringLiteral("select 备注 from T_开单_主信息")).toString(), QStringLiteral("新备注"));
 }
 
+// 确定 stores the tick and closes the window; 取消, the close box and Esc
+// close it storing nothing.
 TEST_F(Print, PrintSettingWindowStoresTheTick) {
     db().exec(QStringLiteral("delete from DT_打印参数 where 参数名称 = '显示单价'"));
     delivery::DaYinSheZhi w;
+    w.show();
     EXPECT_FALSE(w.Check1->isChecked());
     w.Check1->setChecked(true);
     w.Command1_Click(1);
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("设置成功")});
     EXPECT_EQ(my_mod::get_DaYinCS(QStringLiteral("显示单价")), QStringLiteral("-1"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    for (int way = 0; way < 3; ++way) {
+        delivery::DaYinSheZhi other;
+        other.show();
+        other.Check1->setChecked(false);
+        boxes->calls.clear();
+        if (way == 0)
+            other.Command1_Click(0);
+        else if (way == 1)
+            other.close();
+        else
+            QTest::keyClick(&other, Qt::Key_Escape);
+        EXPECT_FALSE(other.isVisible()) << way;
+        EXPECT_EQ(other.result(), int(QDialog::Rejected)) << way;
+        EXPECT_TRUE(boxes->calls.empty()) << way;
+        EXPECT_EQ(my_mod::get_DaYinCS(QStringLiteral("显示单价")), QStringLiteral("-1")) << way;
+    }
     w.Check1->setChecked(false);
     ASSERT_TRUE(w.up_qt_cs());
     EXPECT_EQ(db().scalar(QStringLiteral("select group_concat(参数值) from DT_打印参数 where 参数名称 = '显示单价'")).toString(),

@@ -409,7 +409,11 @@ TEST_F(Save, LeavingWithChangesAsksFirst) {
     EXPECT_TRUE(note.Form_QueryUnload());
     EXPECT_FALSE(note.check_temp_db(n));
     EXPECT_EQ(count("T_开单_主信息"), 0);
-    // Nothing changed: nothing asked.
+    // The customer typed is an edit too; a fresh note is none: nothing asked.
+    boxes->calls.clear();
+    boxes->answer = MsgResult::Cancel;
+    EXPECT_FALSE(note.Form_QueryUnload());
+    note.startNewNote();
     boxes->calls.clear();
     EXPECT_TRUE(note.Form_QueryUnload());
     EXPECT_TRUE(boxes->calls.empty());

@@ -139,23 +139,23 @@ TEST_F(EntryTest, DeleteRemovesTheCursorRowAndAddAppends) {
     EXPECT_EQ(column(w, 1), (QStringList{"P1", "P3", "P4", "P5", ""}));
 }
 
-TEST_F(EntryTest, Text2FollowsClicksAndScrolling) {
+// Nothing rides over the grid: a clicked cell stays uncovered, and a click
+// or a scroll shows no box with a design text.
+TEST_F(EntryTest, NoBoxCoversTheGrid) {
     SongHuoDan w;
     w.show();
     w.fpSpread1->userClick(4, 3);
-    const QRect cell = w.fpSpread1->visualRect(w.fpSpread1->gridModel()->index(2, 3));
-    EXPECT_EQ(w.Text2->size(), cell.size());
-    EXPECT_NEAR(w.Text2->x(), cell.x(), 3);
-    EXPECT_NEAR(w.Text2->y(), cell.y(), 3);
-
     w.fpSpread1->setMaxRows(200);
     QCoreApplication::processEvents();
     w.fpSpread1->scrollTo(w.fpSpread1->gridModel()->index(150, 0), QAbstractItemView::PositionAtTop);
-    ASSERT_GT(w.fpSpread1->rowAt(0), 2);
-    EXPECT_FALSE(w.Text2->isVisible());
     w.fpSpread1->scrollToTop();
-    EXPECT_TRUE(w.Text2->isVisible());
-    EXPECT_EQ(w.Text2->size(), w.fpSpread1->visualRect(w.fpSpread1->gridModel()->index(1, 2)).size());
+    QStringList shown;
+    for (auto *box : w.findChildren<QLineEdit *>())
+        if (box->isVisible() && w.fpSpread1->isAncestorOf(box))
+            shown << box->objectName() + QLatin1Char('=') + box->text();
+    EXPECT_EQ(shown, QStringList());
+    const QRect cell = w.fpSpread1->visualRect(w.fpSpread1->gridModel()->index(2, 3));
+    EXPECT_EQ(w.fpSpread1->viewport()->childAt(cell.center()), nullptr);
 }
 
 TEST_F(PickTest, APickFillsTheRowAndItsAmountPricedByTheRuleWithoutACustomer) {
@@ -198,8 +198,7 @@ TEST_F(PickTest, ADoubleClickedCellTakesThePickAndClosingUnpickedChangesNothing)
     w.fpSpread1->edit(w.fpSpread1->currentIndex());
     QLineEdit *editor = nullptr;
     for (auto *e : w.fpSpread1->viewport()->findChildren<QLineEdit *>())
-        if (e != w.Text2)
-            editor = e;
+        editor = e;
     ASSERT_TRUE(editor && editor->isVisible());
     w.fpSpread1->userDoubleClick(3, 3);
     EXPECT_EQ(editor->text(), QStringLiteral("垫片"));
@@ -215,7 +214,8 @@ TEST_F(PickTest, ADoubleClickedCellTakesThePickAndClosingUnpickedChangesNothing)
     EXPECT_EQ(modal.names(), (QStringList{"ChanPin", "ChanPin", "ChanPin"}));
 }
 
-TEST_F(EntryTest, TheEditionMenuOpensIt) {
+// Built and registered, though no menu opens it (it stores nothing).
+TEST_F(EntryTest, IsBuiltAndRegistered) {
     app::registerWindows();
     std::unique_ptr<QWidget> w(core::windows::create(SongHuoDan::kName));
     ASSERT_TRUE(w);

@@ -479,6 +479,10 @@ TEST_F(TwoPrograms, BothRememberTheSameNewCustomerOnce) {
     ASSERT_TRUE(other->run([&] { return theirs.saveDanJu(theirs.Text1[0]); }));
     EXPECT_EQ(column(QStringLiteral("select 客户名称 from DT_客户档案")), QStringList{QStringLiteral("abc 商店")});
     EXPECT_EQ(column(QStringLiteral("select 产品名称 from DT_产品档案")), QStringList{QStringLiteral("新品x")});
+    // Both notes name no picked customer: each carries the number of the one
+    // customer of that name, the second the one the first program stored.
+    const QString id = db().scalar(QStringLiteral("select 编号 from DT_客户档案")).toString();
+    EXPECT_EQ(column(QStringLiteral("select 客户编号 from T_开单_主信息 order by 序号")), (QStringList{id, id}));
 }
 
 // The look-up and the insert of a remembered customer and product share the

@@ -4,6 +4,8 @@
 #include "app/registry.h"
 #include "delivery/songhuodan2.h"
 #include "platform/grid/grid.h"
+#include "reports/chaxuntj.h"
+#include "reports/tongjilist.h"
 #include "sales/cankaojiage.h"
 #include "sales/chanpin.h"
 #include "sales/danjiashezhi.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 using delivery::LineGrid;
@@ -129,8 +132,9 @@ TEST_F(EntryWindow, TypingComputesAmountsChecksNumbersAndBuffersLines) {
     EXPECT_EQ(w->Text3->text(), QStringLiteral("abc"));
     EXPECT_EQ(buffered(), (QStringList{"螺丝/3/7.5", "垫片/4/4"}));
 
-    // Clearing every text of the line takes it out of the buffer and the totals.
-    for (int c : {LineGrid::ChanPinMingCheng, LineGrid::ShuLiang, LineGrid::DanJia, LineGrid::JinE})
+    // Clearing every text of the line takes it out of the buffer and the
+    // totals (the refused quantity first: the cell is not left holding it).
+    for (int c : {LineGrid::ShuLiang, LineGrid::ChanPinMingCheng, LineGrid::DanJia, LineGrid::JinE})
         type(2, c, QString());
     EXPECT_EQ(buffered(), QStringList{"螺丝/3/7.5"});
     EXPECT_EQ(w->Label[0]->text(), QStringLiteral("3.00"));
@@ -460,8 +464,10 @@ TEST_F(EntryWindow, CustomerPickFillsTheHeaderAndRecomposesANewNumber) {
     EXPECT_EQ(w->model.Text1[0], QStringLiteral("YG002"));
     EXPECT_EQ(w->model.Combo1[2], QStringLiteral("月结"));
 
-    // A stored note shows its customer's code and keeps its number on a pick.
+    // A stored note shows its customer's code and keeps its number on a pick
+    // (the picked header of the new note is dropped on the way).
     platform::setInputAnswerer([](const QString &, const QString &) { return QStringLiteral(" YG001 "); });
+    boxes->answer = MsgResult::No;
     w->Button1_Click(0);
     EXPECT_EQ(w->Text1[0]->text(), QStringLiteral("YG001"));
     EXPECT_EQ(w->Text1[20]->text(), QStringLiteral("YG"));
@@ -732,6 +738,293 @@ TEST_F(EntryWindow, EscClosesThroughTheQuestionAndAnAbandonedEditIsNeverStored) 
     EXPECT_TRUE(boxes->calls.empty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(stored(), QStringLiteral("螺丝 2.0"));
+}
+
+} // namespace
+
+namespace {
+
+// A stored note whose one line passes the save's checks.
+void storeCompleteNote(const QString &number) {
+    db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户名称, 备注, 送货日期, 单据状态) "
+                             "values (?, '甲', '原备注', '2027-03-01', '未打印')"),
+              {number});
+    db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 单位, 数量, 单价, 金额) "
+                             "values (?, 'P1', '螺丝', '个', 2, '3', '6')"),
+              {number});
+}
+
+// Every way out of the window (关闭, Esc, the close box) asks about an edited
+// note, header boxes as lines: Yes saves through the usual checks, No drops
+// the edits, Cancel keeps the window with them.
+TEST_F(EntryWindow, EveryWayOutAsksAboutAnyEditOfTheNote) {
+    const char *const question = "数据有变动，是否保存数据？";
+    enum Edit { SavedHeader, NewHeader, SavedLines, SavedBoth };
+    enum Way { Button, Esc, CloseBox };
+    const struct {
+        Edit edit;
+        const char *label;
+        const char *savedRemarkAndQuantities; // what Yes stores; "" when it refuses
+        const char *refusal;                  // Yes's box after the question
+    } edits[] = {
+        {SavedHeader, "header of a saved note", "新备注|2.0", nullptr},
+        {NewHeader, "header of a new note", "", "第1行,第2列不能为空"},
+        {SavedLines, "lines of a saved note", "原备注|7.0", nullptr},
+        {SavedBoth, "header and lines of a saved note", "新备注|7.0", nullptr},
+    };
+    const auto stored = [] {
+        QStringList notes;
+        for (const auto &r : db().query(QStringLiteral("select 送货单号, 备注, (select group_concat(数量) from T_开单_明细 m "
+                                                       "where m.送货单号 = h.送货单号) from T_开单_主信息 h order by 序号"))
+                                 .rows)
+            notes << QStringLiteral("%1:%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        return notes;
+    };
+    for (const auto &e : edits) {
+        for (Way way : {Button, Esc, CloseBox}) {
+            for (MsgResult answer : {MsgResult::Yes, MsgResult::No, MsgResult::Cancel}) {
+                SCOPED_TRACE(QStringLiteral("%1, way %2, answer %3").arg(QString::fromUtf8(e.label)).arg(int(way)).arg(int(answer)).toStdString());
+                db().exec(QStringLiteral("delete from T_开单_主信息"));
+                db().exec(QStringLiteral("delete from T_开单_明细"));
+                storeCompleteNote(QStringLiteral("A1"));
+                const QStringList before = stored();
+                open();
+                if (e.edit != NewHeader) {
+                    w->model.load_data(QStringLiteral("A1"));
+                    w->showNote();
+                }
+                w->show();
+                if (e.edit == NewHeader) {
+                    // A typed customer and a product code that found no product.
+                    w->Text1[1]->setText(QStringLiteral("丙"));
+                    type(1, LineGrid::ChanPinBianHao, QStringLiteral("X9"));
+                }
+                if (e.edit == SavedLines || e.edit == SavedBoth)
+                    type(1, LineGrid::ShuLiang, QStringLiteral("7"));
+                if (e.edit == SavedHeader || e.edit == SavedBoth)
+                    w->Text1[6]->setText(QStringLiteral("新备注"));
+                w->Text1[6]->setFocus();
+                boxes->calls.clear();
+                boxes->answer = answer;
+                switch (way) {
+                case Button: w->Command1[18]->click(); break;
+                case Esc: QTest::keyClick(w->Text1[6], Qt::Key_Escape); break;
+                case CloseBox: w->close(); break;
+                }
+                QStringList said{QString::fromUtf8(question)};
+                if (answer == MsgResult::Yes && e.refusal)
+                    said << QString::fromUtf8(e.refusal);
+                EXPECT_EQ(boxes->texts(), said);
+                const bool saves = answer == MsgResult::Yes && !e.refusal;
+                const bool stays = answer == MsgResult::Cancel || (answer == MsgResult::Yes && e.refusal);
+                EXPECT_EQ(w->isVisible(), stays);
+                EXPECT_EQ(stored(),
+                          saves ? QStringList{QStringLiteral("A1:") + QString::fromUtf8(e.savedRemarkAndQuantities)} : before);
+                // Dropped edits leave nothing behind; kept ones are still on screen.
+                const bool linesEdited = e.edit == SavedLines || e.edit == SavedBoth;
+                EXPECT_EQ(buffered().size(), stays && linesEdited ? 1 : 0);
+                const QString remark = e.edit == SavedHeader || e.edit == SavedBoth ? QStringLiteral("新备注")
+                                       : e.edit == NewHeader                      ? QString()
+                                                                                  : QStringLiteral("原备注");
+                if (stays) {
+                    EXPECT_EQ(w->Text1[6]->text(), remark);
+                }
+                w.reset();
+            }
+        }
+    }
+
+    // Nothing edited: every way out closes without a word.
+    for (Way way : {Button, Esc, CloseBox}) {
+        open();
+        w->model.load_data(QStringLiteral("A1"));
+        w->showNote();
+        w->show();
+        w->enterCell(1, LineGrid::ShuLiang); // entering and leaving cells is no edit
+        w->enterCell(2, LineGrid::ChanPinBianHao);
+        w->Text1[6]->setFocus();
+        boxes->calls.clear();
+        switch (way) {
+        case Button: w->Command1[18]->click(); break;
+        case Esc: QTest::keyClick(w->Text1[6], Qt::Key_Escape); break;
+        case CloseBox: w->close(); break;
+        }
+        EXPECT_TRUE(boxes->calls.empty()) << int(way) << boxes->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(w->isVisible()) << int(way);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Esc closes what is open over the window first (the product list, the unit
+// list, the calendar); only the next Esc leaves the window, through its
+// question.
+TEST_F(EntryWindow, EscClosesTheInnermostListFirst) {
+    db().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 产品名称, 拼音码, 单价) values ('P1', '螺丝', 'ls', 5)"));
+    db().exec(QStringLiteral("insert into DT_基础资料 (名称, 类别) values ('个', '计量单位')"));
+    open();
+    w->show();
+    const struct {
+        const char *label;
+        std::function<void()> open;
+        std::function<QWidget *()> shown, focus;
+    } cases[] = {
+        {"product list from the editor", [this] { type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ls")); },
+         [this] { return w->Grid1; }, [this] { return w->Text3; }},
+        {"product list holding the focus",
+         [this] {
+             type(1, LineGrid::ChanPinMingCheng, QStringLiteral("l"));
+             w->Text3_Key(Qt::Key_Down);
+         },
+         [this] { return w->Grid1; }, [this] { return w->Grid1; }},
+        {"unit list",
+         [this] {
+             w->enterCell(1, LineGrid::DanWei);
+             w->Command3_Click();
+         },
+         [this] { return w->Grid2; }, [this] { return w->Text3; }},
+        {"calendar", [this] { w->Command5->click(); }, [this] { return w->rq1; }, [this] { return w->rq1; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.open();
+        ASSERT_TRUE(c.shown()->isVisible());
+        boxes->calls.clear();
+        QTest::keyClick(c.focus(), Qt::Key_Escape);
+        EXPECT_FALSE(c.shown()->isVisible());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(boxes->calls.empty());
+    }
+    // The name typed into the first line is an edit: the next Esc asks.
+    boxes->answer = MsgResult::No;
+    QTest::keyClick(w->Text3->isVisible() ? static_cast<QWidget *>(w->Text3) : w.get(), Qt::Key_Escape);
+    EXPECT_EQ(boxes->texts(), QStringList{"数据有变动，是否保存数据？"});
+    EXPECT_FALSE(w->isVisible());
+}
+
+// A text that is no number in 数量, 单价 or 金额 leaves no figure computed
+// from an earlier text, and says why when Enter is pressed or the cell is
+// left, in the words of the save; the cursor stays in the cell.
+TEST_F(EntryWindow, ARefusedNumberSaysWhyAndLeavesNoStaleAmount) {
+    const struct {
+        int col;
+        const char *typed, *refusal;
+    } cases[] = {
+        {LineGrid::DanJia, "1,000", "第1行,单价必须为数字"}, {LineGrid::DanJia, "１２", "第1行,单价必须为数字"},
+        {LineGrid::DanJia, "1e3", "第1行,单价必须为数字"},   {LineGrid::ShuLiang, "2箱", "第1行,数量必须为数字"},
+        {LineGrid::JinE, "1e3", "第1行,金额必须为数字"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        open();
+        w->show();
+        type(1, LineGrid::ChanPinMingCheng, QStringLiteral("螺丝"));
+        type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+        type(1, LineGrid::DanJia, QStringLiteral("5"));
+        ASSERT_EQ(cell(1, LineGrid::JinE), QStringLiteral("10.00"));
+        boxes->calls.clear();
+        type(1, c.col, QString::fromUtf8(c.typed));
+        EXPECT_EQ(boxes->texts(), QStringList{"输入错误，只能输入数字，请重新输入"});
+        EXPECT_EQ(cell(1, c.col), QString::fromUtf8(c.typed));
+        EXPECT_EQ(cell(1, LineGrid::JinE), c.col == LineGrid::JinE ? QString::fromUtf8(c.typed) : QString());
+        EXPECT_EQ(w->Label[0]->text(), c.col == LineGrid::ShuLiang ? QStringLiteral("0.00") : QStringLiteral("2.00"));
+        EXPECT_EQ(w->Label[1]->text(), QStringLiteral("0.00"));
+
+        // Enter, a click on another cell: the same words each time, the editor stays.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            boxes->calls.clear();
+            if (attempt == 0)
+                QTest::keyClick(w->Text3, Qt::Key_Return);
+            else
+                w->MS1_Click(2, LineGrid::ChanPinBianHao);
+            EXPECT_EQ(boxes->texts(), QStringList{QString::fromUtf8(c.refusal)}) << attempt;
+            EXPECT_EQ(w->MS1->activeRow(), 1) << attempt;
+            EXPECT_EQ(w->MS1->activeCol(), c.col) << attempt;
+            EXPECT_TRUE(w->Text3->isVisible()) << attempt;
+            EXPECT_EQ(w->Text3->text(), QString::fromUtf8(c.typed)) << attempt;
+        }
+        // A number again: the amount and totals follow it and the cell may be left.
+        boxes->calls.clear();
+        w->Text3->setText(c.col == LineGrid::JinE ? QStringLiteral("12") : QStringLiteral("3"));
+        QTest::keyClick(w->Text3, Qt::Key_Return);
+        EXPECT_TRUE(boxes->calls.empty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(w->Label[1]->text(), c.col == LineGrid::JinE ? QStringLiteral("12.00")
+                                       : c.col == LineGrid::DanJia ? QStringLiteral("6.00")
+                                                                   : QStringLiteral("15.00"));
+        w.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A customer picked into a note and another name typed over it: the note is
+// the new customer's, by number (statistics by customer count it apart from
+// the picked one) and by price (none of the picked customer's prices); the
+// picked name typed back brings the picked customer back.
+TEST_F(EntryWindow, ANameTypedOverAPickedCustomerMakesTheNoteTheNewCustomers) {
+    setParam(QStringLiteral("记忆客户"), QStringLiteral("-1"));
+    setParam(QStringLiteral("产品单价"), QStringLiteral("2")); // the customer's own price
+    db().exec(QStringLiteral("insert into DT_客户档案 (客户名称, 客户编码) values ('绿源超市', 'C002')"));
+    const QString picked = db().scalar(QStringLiteral("select 编号 from DT_客户档案")).toString();
+    db().exec(QStringLiteral("insert into DT_产品档案 (产品编号, 产品名称, 拼音码, 单位, 单价) values ('P1', '螺丝', 'ls', '个', 5)"));
+    db().exec(QStringLiteral("insert into DT_客户单价 (产品编号, 客户编码, 单价) values ('P1', 'C002', '7.25')"));
+    db().exec(QStringLiteral("insert into T_开单_主信息 (送货单号, 客户编号, 客户名称, 送货日期, 单据状态) "
+                             "values ('G1', ?, '绿源超市', '2027-03-01', '未打印')"),
+              {picked});
+    db().exec(QStringLiteral("insert into T_开单_明细 (送货单号, 产品编号, 产品名称, 数量, 单价, 金额) "
+                             "values ('G1', 'P1', '螺丝', 1, '10', '10')"));
+    apptest::ModalRecorder modal;
+    modal.actions[KeHu::kName] = [](QWidget *k) { static_cast<KeHu *>(k)->Grid1->userDoubleClick(1, 1); };
+    open();
+    w->show();
+    w->Command4->click();
+    ASSERT_EQ(w->Text1[9]->text(), picked);
+    ASSERT_EQ(w->Text1[20]->text(), QStringLiteral("C002"));
+
+    const auto customer = [this] { return QStringList{w->Text1[9]->text(), w->Text1[20]->text()}; };
+    w->Text1[1]->setText(QStringLiteral("辛新客户"));
+    EXPECT_EQ(customer(), (QStringList{QString(), QString()}));
+    w->Text1[1]->setText(QStringLiteral("绿源超市"));
+    EXPECT_EQ(customer(), (QStringList{picked, QStringLiteral("C002")}));
+    w->Text1[1]->setText(QStringLiteral("辛新客户"));
+    EXPECT_EQ(customer(), (QStringList{QString(), QString()}));
+
+    // Priced as a customer without a code: not at 绿源超市's 7.25.
+    type(1, LineGrid::ShuLiang, QStringLiteral("2"));
+    type(1, LineGrid::ChanPinMingCheng, QStringLiteral("ls"));
+    ASSERT_EQ(w->Grid1->maxRows(), 1);
+    w->Text3_Key(Qt::Key_Return);
+    EXPECT_EQ(cell(1, LineGrid::DanJia), QStringLiteral("0.00"));
+    type(1, LineGrid::DanJia, QStringLiteral("4"));
+    boxes->answer = MsgResult::No; // no new note after the save
+    w->Command1_Click(16);
+    ASSERT_EQ(boxes->texts(), QStringList{"单据保存成功，是否继续开新单？"});
+    const QString own =
+        db().scalar(QStringLiteral("select 编号 from DT_客户档案 where 客户名称 = '辛新客户'")).toString();
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_NE(own, picked);
+    const QString number = w->Text1[0]->text();
+    EXPECT_EQ(db().scalar(QStringLiteral("select 客户编号 from T_开单_主信息 where 送货单号 = ?"), {number}).toString(), own);
+    EXPECT_EQ(w->Text1[9]->text(), own);
+
+    // Statistics by customer: each customer's own note under its own number.
+    QStringList rows;
+    modal.actions[reports::TongJiList::kName] = [&rows](QWidget *shown) {
+        auto *t = static_cast<reports::TongJiList *>(shown);
+        for (int r = 1; r <= t->Grid1->maxRows(); ++r)
+            rows << QStringList{t->Grid1->text(1, r), t->Grid1->text(2, r), t->Grid1->text(3, r), t->Grid1->text(4, r)}
+                        .join(QLatin1Char('|'));
+    };
+    reports::ChaXunTJ query;
+    query.SSCommand2[1]->click();
+    rows.sort();
+    QStringList expected{picked + QStringLiteral("|绿源超市|1|10.00"), own + QStringLiteral("|辛新客户|2|8.00")};
+    expected.sort();
+    EXPECT_EQ(rows, expected);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <memory>
 
 using platform::MsgIcon;
@@ -306,6 +307,88 @@ TEST_F(DanJuSheZhiTest, RuleEditorAppendsTokensAndHandsTheRuleBack) {
     w.Command_Click(0);
     EXPECT_EQ(w.Text[4]->text(), QStringLiteral("[YYYY][MM][LINK][NUM][PRE][NUM]"));
     EXPECT_EQ(modal.names(), (QStringList{"DanHaoGuiZe", "DanHaoGuiZe"}));
+}
+
+} // namespace
+
+namespace {
+
+// Each page's 确定 saves that page; a page left with unsaved edits (another
+// tab, Esc, the close box) asks first, so "设置成功" is never said while an
+// edit of another page is lost. 取消 drops edits without asking.
+TEST_F(DanJuSheZhiTest, LeavingAnEditedPageAsksFirst) {
+    using platform::MsgResult;
+    const QString question = QStringLiteral("“【送货单号】规则”页的修改还没有保存，是否保存？");
+    DanJuSheZhi w;
+    w.show();
+    const QStringList before = params();
+
+    // The number rule edited on the first page, then the tab 默认值.
+    w.Text[4]->setText(QStringLiteral("[PRE][NUM]"));
+    boxes->answer = MsgResult::Cancel;
+    w.TabControl1->setCurrentIndex(4);
+    EXPECT_EQ(boxTexts(), QStringList{question});
+    EXPECT_EQ(w.TabControl1->currentIndex(), 0);
+    EXPECT_EQ(params(), before);
+
+    boxes->calls.clear();
+    boxes->answer = MsgResult::No;
+    w.TabControl1->setCurrentIndex(4);
+    EXPECT_EQ(boxTexts(), QStringList{question});
+    EXPECT_EQ(w.TabControl1->currentIndex(), 4);
+    EXPECT_EQ(w.Text[4]->text(), param(QStringLiteral("组合规则"))); // the edit is gone from the box too
+    EXPECT_EQ(params(), before);
+
+    // Edited again and saved on the way to 默认值, whose own 确定 then saves 产品单价.
+    w.TabControl1->setCurrentIndex(0);
+    w.Text[4]->setText(QStringLiteral("[PRE][NUM]"));
+    boxes->calls.clear();
+    boxes->answer = MsgResult::Yes;
+    w.TabControl1->setCurrentIndex(4);
+    EXPECT_EQ(boxTexts(), (QStringList{question, "设置成功"}));
+    EXPECT_EQ(w.TabControl1->currentIndex(), 4);
+    w.Combo1[7]->setCurrentIndex(2);
+    boxes->calls.clear();
+    w.Command_Click(11);
+    EXPECT_EQ(boxTexts(), QStringList{"设置成功"});
+    EXPECT_EQ(param(QStringLiteral("组合规则")), QStringLiteral("[PRE][NUM]"));
+    EXPECT_EQ(param(QStringLiteral("产品单价")), QStringLiteral("2"));
+
+    // Esc and the close box ask about the page's edit: Cancel stays, No
+    // closes storing nothing, Yes stores it and closes.
+    const struct {
+        const char *label;
+        MsgResult answer;
+        bool open;
+        const char *stored;
+    } closes[] = {{"Esc, Cancel", MsgResult::Cancel, true, "2"},
+                  {"close box, No", MsgResult::No, false, "2"},
+                  {"Esc, Yes", MsgResult::Yes, false, "3"}};
+    int i = 0;
+    for (const auto &c : closes) {
+        SCOPED_TRACE(c.label);
+        DanJuSheZhi d;
+        d.show();
+        d.TabControl1->setCurrentIndex(4);
+        d.Combo1[7]->setCurrentIndex(3);
+        boxes->calls.clear();
+        boxes->answer = c.answer;
+        if (i++ % 2 == 0)
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            d.close();
+        EXPECT_EQ(boxTexts().value(0), QStringLiteral("“默认值”页的修改还没有保存，是否保存？"));
+        EXPECT_EQ(d.isVisible(), c.open);
+        EXPECT_EQ(param(QStringLiteral("产品单价")), QString::fromUtf8(c.stored));
+    }
+
+    // Nothing edited: the close box closes without a word.
+    DanJuSheZhi quiet;
+    quiet.show();
+    boxes->calls.clear();
+    quiet.close();
+    EXPECT_FALSE(quiet.isVisible());
+    EXPECT_TRUE(boxes->calls.empty());
 }
 
 } // namespace

@@ -293,22 +293,35 @@ TEST_F(KeHuTest, PickWritesTheCustomerIntoTheOpenerInOrderAndCloses) {
     }
 }
 
-TEST_F(KeHuTest, AfterARefreshThePickerShowsTheListsCaptionAndStillPicks) {
+// While it picks, the list says so after every reload: a customer added
+// inside it (its dialog reloads the list) and 刷新列表 leave the caption.
+TEST_F(KeHuTest, AfterAReloadThePickerKeepsItsCaptionAndStillPicks) {
     addCustomer(QStringLiteral("丙"));
     Opener target({"Text_2", "Text_3"}, {});
     KeHu w;
-    QString afterRefresh, lyAfterRefresh;
+    QStringList captions;
+    QString lyAfterRefresh;
+    modal.actions[QStringLiteral("KeHuAdd")] = [](QWidget *d) {
+        auto *a = static_cast<KeHuAdd *>(d);
+        a->Text1[1]->setText(QStringLiteral("丁"));
+        a->Command1[0]->click();
+    };
     modal.actions[KeHu::kName] = [&](QWidget *k) {
         auto *list = static_cast<KeHu *>(k);
+        list->Command1_Click(0);
+        captions << list->windowTitle();
         list->Command1_Click(6);
-        afterRefresh = list->windowTitle();
+        captions << list->windowTitle();
         lyAfterRefresh = list->lY;
         list->Grid1->userDoubleClick(1, 1);
     };
     w.jk1(&target, QStringLiteral("ChaXunTJ"));
-    EXPECT_EQ(afterRefresh, QStringLiteral("客户档案列表"));
+    EXPECT_EQ(captions, (QStringList{"双击，选择并返回", "双击，选择并返回"}));
     EXPECT_EQ(lyAfterRefresh, QStringLiteral("ChaXunTJ"));
     EXPECT_EQ(target.changes.value(1), QStringLiteral("Text_3=丙"));
+    // Standing alone again, a reload shows the list's own caption.
+    w.jiazai();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("客户档案列表"));
 
     // Standing alone, a double click opens the customer for editing instead.
     modal.shown.clear();
