@@ -3,6 +3,7 @@
 #include "core/errorbox.h"
 #include "core/mainmodule.h"
 #include "platform/codepage.h"
+#include "platform/report/format.h"
 #include "platform/seams.h"
 
 #include <QGuiApplication>
@@ -58,21 +59,6 @@ double leadingNumber(const QString &text, bool *ok) {
     if (*ok && !std::isfinite(d))
         *ok = false;
     return d;
-}
-
-// Adds one in the last place of a string of decimal digits.
-QString incrementDigits(QString s) {
-    int i = int(s.size()) - 1;
-    while (i >= 0) {
-        if (s[i] == QLatin1Char('9')) {
-            s[i] = QLatin1Char('0');
-            --i;
-        } else {
-            s[i] = QChar(s[i].unicode() + 1);
-            return s;
-        }
-    }
-    return QLatin1Char('1') + s;
 }
 
 } // namespace
@@ -287,21 +273,12 @@ QString formatNumber(double d, const QString &fmt, bool barePoint) {
         intPart = digits.left(pointPos);
         fracPart = digits.mid(pointPos);
     }
-    if (fracPart.size() > decimals) {
-        const bool up = fracPart[decimals] >= QLatin1Char('5');
-        QString all = intPart + fracPart.left(decimals);
-        if (up)
-            all = incrementDigits(all.isEmpty() ? QStringLiteral("0") : all);
-        if (all.size() < decimals)
-            all = QString(decimals - all.size(), QLatin1Char('0')) + all;
-        intPart = all.left(all.size() - decimals);
-        fracPart = all.right(decimals);
-    }
-    fracPart = fracPart.leftJustified(decimals, QLatin1Char('0'));
+    const platform::report::RoundedDecimal rounded =
+        platform::report::roundDecimal(intPart + QLatin1Char('.') + fracPart, decimals);
+    intPart = rounded.whole;
+    fracPart = rounded.fraction;
     while (fracPart.size() > minDec && fracPart.endsWith(QLatin1Char('0')))
         fracPart.chop(1);
-    while (intPart.startsWith(QLatin1Char('0')))
-        intPart.remove(0, 1);
     if (intPart.size() < minInt)
         intPart = QString(minInt - intPart.size(), QLatin1Char('0')) + intPart;
     if (grouping) {

@@ -26,7 +26,7 @@ update KD_快递单模板 set 格式文件=cast('{"format": "molu-report", "vers
   {"field":"收件人地址","font":{"family":"宋体","size":9},"height":1.535,"name":"收件人地址","type":"field","valign":"top","width":8.202,"wordWrap":true,"x":14.235,"y":5.133},
   {"field":"收件人备注","font":{"family":"宋体","size":10},"height":0.635,"name":"收件人备注","type":"field","width":8.837,"x":13.6,"y":6.932},
   {"field":"快递单号","font":{"family":"黑体","size":11},"height":0.635,"name":"快递单号","type":"field","width":5.186,"x":17.463,"y":0.423},
-  {"align":"center","field":"大头笔","font":{"bold":true,"family":"黑体","size":16},"height":0.741,"name":"大头笔","type":"field","width":7.938,"x":3.969,"y":7.911},
+  {"align":"center","field":"大头笔","font":{"bold":true,"family":"黑体","size":16},"height":0.741,"name":"大头笔","shrinkToFit":true,"type":"field","width":7.938,"x":3.969,"y":7.911},
   {"field":"内容","font":{"family":"宋体","size":10},"height":0.635,"name":"内容","type":"field","width":5.292,"x":2.17,"y":9.26},
   {"field":"数量","font":{"family":"宋体","size":10},"height":0.635,"name":"数量","type":"field","width":2.381,"x":8.837,"y":9.26},
   {"field":"代收金额","font":{"family":"宋体","size":10},"height":0.635,"name":"代收金额","type":"field","width":2.91,"x":2.17,"y":10.16},

@@ -221,30 +221,52 @@ private:
     QString summaryText(const Control &c, Range scope) const {
         const int col = m_rows->columnIndex(c.field);
         double sum = 0, mn = 0, mx = 0;
-        int count = 0, numbers = 0;
+        int count = 0, numbers = 0, places = 0;
         for (int i = scope.begin; i < scope.end && col >= 0; ++i) {
             ++count;
+            const QVariant &cell = m_rows->rows[size_t(i)][size_t(col)];
             double v = 0;
-            if (!toNumber(m_rows->rows[size_t(i)][size_t(col)], &v))
+            if (!toNumber(cell, &v))
                 continue;
             mn = numbers ? std::min(mn, v) : v;
             mx = numbers ? std::max(mx, v) : v;
             sum += v;
             ++numbers;
+            bool minus = false;
+            QString decimal;
+            if (exactDecimal(cell, &minus, &decimal) && decimal.contains(QLatin1Char('.')))
+                places = std::max(places, int(decimal.size() - decimal.indexOf(QLatin1Char('.')) - 1));
         }
-        double value = 0;
+        // A sum has no more decimals than its figures: the binary remainder
+        // of adding doubles is dropped there, and nothing else is changed.
+        const QString total = exactSum(sum, places);
+        QVariant value;
         switch (c.function) {
-        case SummaryFunction::Sum: value = sum; break;
+        case SummaryFunction::Sum: value = total; break;
         case SummaryFunction::Count: value = count; break;
-        case SummaryFunction::Avg: value = numbers ? sum / numbers : 0; break;
+        case SummaryFunction::Avg: value = numbers ? total.toDouble() / numbers : 0.0; break;
         case SummaryFunction::Min: value = mn; break;
         case SummaryFunction::Max: value = mx; break;
         }
-        // Sums of money typed with two decimals: drop the binary noise first.
-        value = std::round(value * 1e9) / 1e9;
         if (c.capitals)
-            return m_in.capitals ? m_in.capitals(value) : QString();
+            return m_in.capitals ? m_in.capitals(value.toDouble()) : QString();
         return formatValue(value, c.format);
+    }
+
+    // sum rounded to `places` decimals, as a plain decimal text without
+    // trailing zeros.
+    static QString exactSum(double sum, int places) {
+        bool minus = false;
+        QString decimal;
+        if (!exactDecimal(sum, &minus, &decimal))
+            return QString::number(sum);
+        RoundedDecimal r = roundDecimal(decimal, places);
+        while (r.fraction.endsWith(QLatin1Char('0')))
+            r.fraction.chop(1);
+        if (r.whole.isEmpty() && r.fraction.isEmpty())
+            return QStringLiteral("0");
+        return (minus ? QStringLiteral("-") : QString()) + (r.whole.isEmpty() ? QStringLiteral("0") : r.whole) +
+               (r.fraction.isEmpty() ? QString() : QLatin1Char('.') + r.fraction);
     }
 
     // The layout's own pictures: each content decoded once and shared by

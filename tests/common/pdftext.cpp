@@ -1,8 +1,13 @@
 #include "tests/common/pdftext.h"
 
+#include "platform/report/layoutio.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace testenv {
 
@@ -43,6 +48,36 @@ const Word *findWord(const std::vector<Word> &words, const QString &text) {
         if (w.text == text)
             return &w;
     return nullptr;
+}
+
+QStringList printedRow(const QString &pdf, const QString &layoutFile, const QString &anchor, const QStringList &fields) {
+    const platform::report::Layout layout = platform::report::readLayoutFile(layoutFile);
+    std::vector<std::pair<double, double>> columns; // left and right edges, points
+    for (const QString &field : fields)
+        for (const auto &c : layout.detail.controls)
+            if (c.field == field) {
+                const double left = (layout.page.marginLeft + c.x).toCm() * kPtPerCm;
+                columns.emplace_back(left, left + c.width.toCm() * kPtPerCm);
+            }
+    if (columns.size() != size_t(fields.size()))
+        return {QStringLiteral("<a field is no column of %1>").arg(layoutFile)};
+    const std::vector<Word> words = pdfWords(pdf);
+    const Word *at = findWord(words, anchor);
+    if (!at)
+        return {QStringLiteral("<no %1 printed>").arg(anchor)};
+    const double line = (at->yMin + at->yMax) / 2;
+    std::vector<const Word *> row;
+    for (const Word &w : words) {
+        const double x = (w.xMin + w.xMax) / 2;
+        if (w.page == at->page && std::abs((w.yMin + w.yMax) / 2 - line) < (at->yMax - at->yMin) / 2 &&
+            std::any_of(columns.begin(), columns.end(), [x](const auto &c) { return x >= c.first && x <= c.second; }))
+            row.push_back(&w);
+    }
+    std::sort(row.begin(), row.end(), [](const Word *a, const Word *b) { return a->xMin < b->xMin; });
+    QStringList out;
+    for (const Word *w : row)
+        out << w->text;
+    return out;
 }
 
 QString pdfFonts(const QString &file) { return run(QStringLiteral("pdffonts"), {file}); }

@@ -16,6 +16,10 @@ struct Word {
 };
 std::vector<Word> pdfWords(const QString &file);
 const Word *findWord(const std::vector<Word> &words, const QString &text);
+// The words printed on the line of the first word `anchor` inside the
+// columns of the detail band's `fields` of the report layout file
+// `layoutFile`, left to right: a printed row cell by cell, each figure whole.
+QStringList printedRow(const QString &pdf, const QString &layoutFile, const QString &anchor, const QStringList &fields);
 
 // The fonts listed by pdffonts.
 QString pdfFonts(const QString &file);

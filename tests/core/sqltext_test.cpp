@@ -187,9 +187,14 @@ TEST(FormatDanJia, ShowsEveryStoredDecimalAtLeastThePatterns) {
         {"3", "#0", "3"},            {"1234.5", "#,##0.00", "1,234.50"}, {"0.1234567891", "#0.00", "0.1234567891"},
         {"-1.5", "#0.00", "-1.50"},  {"7.25", "", "7.25"},
     };
-    for (const FormatCase &c : cases)
+    // A price read as a number (a product's, a reference price) shows the same.
+    for (const FormatCase &c : cases) {
         EXPECT_EQ(MainModule::FormatDanJia(QString::fromUtf8(c.text), QString::fromUtf8(c.fmt)), QString::fromUtf8(c.result))
             << '"' << c.text << "\" with \"" << c.fmt << '"';
+        EXPECT_EQ(MainModule::FormatDanJia(QString::fromUtf8(c.text).toDouble(), QString::fromUtf8(c.fmt)),
+                  QString::fromUtf8(c.result))
+            << c.text << " as a number with \"" << c.fmt << '"';
+    }
     EXPECT_EQ(MainModule::danJiaPattern(QStringLiteral("#0.00")), QStringLiteral("#0.00########"));
 }
 

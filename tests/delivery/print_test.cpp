@@ -9,6 +9,7 @@
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
+#include "tests/common/examplenote.h"
 #include "tests/common/pdftext.h"
 #include "tests/delivery/notefixture.h"
 
@@ -53,11 +54,23 @@ protected:
         boxes->calls.clear();
     }
     QString state() { return db().scalar(QStringLiteral("select 单据状态 from T_开单_主信息 where 送货单号 = 'S-1'")).toString(); }
-    // Prints with 直接打印 and gives the printed text ("" when nothing printed).
+    // Prints with 直接打印 and gives the printed text ("" when nothing printed);
+    // the file stays as printed.pdf in the program folder for printedRow.
     QString printNote() {
         platform::report::PdfPrinters printers;
         note.PushButton_Click(1);
-        return printers.jobs.empty() ? QString() : testenv::pdfText(printers.jobs[0].file);
+        QFile::remove(printed());
+        if (printers.jobs.empty())
+            return QString();
+        QFile::copy(printers.jobs[0].file, printed());
+        return testenv::pdfText(printers.jobs[0].file);
+    }
+    QString printed() const { return home->path(QStringLiteral("printed.pdf")); }
+    // Quantity, price and amount on the printed line of `anchor` (a product,
+    // or the caption of the totals), each figure whole.
+    QStringList printedRow(const QString &anchor, const QString &pdf = {}) const {
+        return testenv::printedRow(pdf.isEmpty() ? printed() : pdf, MainModule::templateFolder() + QStringLiteral("常用格式"),
+                                   anchor, {QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")});
     }
 };
 
@@ -65,9 +78,12 @@ TEST_F(Print, ShippedFormatPrintsTheNoteWithCompanyAndAmounts) {
     storeNote();
     const QString text = printNote();
     ASSERT_FALSE(text.isEmpty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
-    for (const char *t : {"墨鹭商贸有限公司", "送货单", "电话：0571-8888 传真：", "a@b.cn", "甲商店", "S-1", "1200.000", "34.500",
-                          "400.00", "17.25", "1234.500", "壹仟贰佰叁拾肆元 伍角零分"})
+    for (const char *t : {"墨鹭商贸有限公司", "送货单", "电话：0571-8888 传真：", "a@b.cn", "甲商店", "S-1",
+                          "壹仟贰佰叁拾肆元 伍角零分"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    EXPECT_EQ(printedRow(QStringLiteral("甲螺丝")), (QStringList{"3", "400.00", "1200.000"}));
+    EXPECT_EQ(printedRow(QStringLiteral("乙垫片")), (QStringList{"2", "17.25", "34.500"}));
+    EXPECT_EQ(printedRow(QStringLiteral("小写：")), (QStringList{"5", "小写：", "1234.500"}));
     // 地址 is Null: its parameter is the caption alone.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("地址：\\s")))) << text.toStdString();
     // Lines in the order they were first saved.
@@ -101,9 +117,26 @@ TEST_F(Print, APriceIsShownAndPrintedAsStored) {
     EXPECT_EQ(note.MS1.text(2, LineGrid::DanJia), QStringLiteral("2.00"));
     const QString text = printNote();
     ASSERT_TRUE(text.contains(QStringLiteral("面包"))) << boxes->texts().join(QLatin1Char('|')).toStdString();
-    for (const char *t : {"1.555", "4.665", "2.00", "4.000"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("1.56"))) << text.toStdString();
+    EXPECT_EQ(printedRow(QStringLiteral("面包")), (QStringList{"3", "1.555", "4.665"}));
+    EXPECT_EQ(printedRow(QStringLiteral("牛奶")), (QStringList{"2", "2.00", "4.000"}));
+    EXPECT_EQ(printedRow(QStringLiteral("小写：")), (QStringList{"5", "小写：", "8.665"}));
+}
+
+// A clerk types 2 × 3.00, 3 × 1.555, 1 × 128 and 1 × 123456789.12 and prints:
+// each figure on paper is the figure stored, cell by cell, the large amount
+// and the total to the cent.
+TEST_F(Print, EveryPrintedFigureIsTheStoredFigure) {
+    setParam(QStringLiteral("金额格式"), QStringLiteral("#0.00"));
+    note.Text1[1] = QStringLiteral("甲商店");
+    int row = 1;
+    for (const auto &line : testenv::kExampleLines)
+        typeLine(row++, QString::fromUtf8(line.product), QString::fromUtf8(line.quantity), QString::fromUtf8(line.price));
+    boxes->answer = MsgResult::Yes; // saved first
+    ASSERT_FALSE(printNote().isEmpty()) << boxes->texts().join(QLatin1Char('|')).toStdString();
+    for (const auto &line : testenv::kExampleLines)
+        EXPECT_EQ(printedRow(QString::fromUtf8(line.product)), line.printed) << line.product;
+    EXPECT_EQ(printedRow(QStringLiteral("小写：")),
+              (QStringList{testenv::kExampleTotals[0], QStringLiteral("小写："), testenv::kExampleTotals[1]}));
 }
 
 // The note is deleted by another program while its preview is open: the
@@ -127,8 +160,8 @@ TEST_F(Print, FormatsApplyWithoutACompanyRow) {
     storeNote();
     db().exec(QStringLiteral("delete from DT_公司资料"));
     const QString text = printNote();
-    EXPECT_TRUE(text.contains(QStringLiteral("1234.500"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("400.00")));
+    EXPECT_EQ(printedRow(QStringLiteral("甲螺丝")), (QStringList{"3", "400.00", "1200.000"}));
+    EXPECT_EQ(printedRow(QStringLiteral("小写：")), (QStringList{"5", "小写：", "1234.500"}));
     EXPECT_FALSE(text.contains(QStringLiteral("墨鹭商贸")));
 }
 
@@ -272,8 +305,10 @@ TEST_F(Print, WithoutAPrinterTheNoteIsPrintedIntoAPdfFile) {
     files.answer = home->path(QStringLiteral("送货单S-1"));
     note.PushButton_Click(1);
     const QString text = testenv::pdfText(files.answer + QStringLiteral(".pdf"));
-    for (const char *t : {"甲商店", "甲螺丝", "乙垫片", "1200.000", "34.500", "1234.500", "壹仟贰佰叁拾肆元 伍角零分"})
+    for (const char *t : {"甲商店", "甲螺丝", "乙垫片", "壹仟贰佰叁拾肆元 伍角零分"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    EXPECT_EQ(printedRow(QStringLiteral("小写："), files.answer + QStringLiteral(".pdf")),
+              (QStringList{"5", "小写：", "1234.500"}));
     EXPECT_EQ(state(), QStringLiteral("已打印"));
     EXPECT_EQ(note.status.stampCaption, QStringLiteral("已打印"));
 

@@ -77,6 +77,55 @@ TEST(ReportFormat, NumberAndDateFormats) {
             << c.format << " " << c.value.toString().toStdString();
 }
 
+// A figure is rounded on its decimal digits, half away from zero, whether the
+// value comes as the text it is stored as or as a double (taken at its
+// shortest round-trip text), and shows no digit the value does not have.
+TEST(ReportFormat, NumbersAreRoundedOnTheirDecimalDigits) {
+    // The price and quantity patterns the note and the statement print with
+    // ("#0.00" and "#0" widened to ten and four places).
+    const char *patterns[] = {"#0", "#0.0", "#0.00", "#0.000", "#,##0.00", "#0.00########", "#0.####"};
+    struct Row {
+        const char *value;
+        const char *expected[7];
+    };
+    const Row rows[] = {
+        {"0.005", {"0", "0.0", "0.01", "0.005", "0.01", "0.005", "0.005"}},
+        {"0.125", {"0", "0.1", "0.13", "0.125", "0.13", "0.125", "0.125"}},
+        {"1.005", {"1", "1.0", "1.01", "1.005", "1.01", "1.005", "1.005"}},
+        {"1.555", {"2", "1.6", "1.56", "1.555", "1.56", "1.555", "1.555"}},
+        {"2.675", {"3", "2.7", "2.68", "2.675", "2.68", "2.675", "2.675"}},
+        {"3", {"3", "3.0", "3.00", "3.000", "3.00", "3.00", "3"}},
+        {"3.00", {"3", "3.0", "3.00", "3.000", "3.00", "3.00", "3"}},
+        {"128", {"128", "128.0", "128.00", "128.000", "128.00", "128.00", "128"}},
+        {"99999.995", {"100000", "100000.0", "100000.00", "99999.995", "100,000.00", "99999.995", "99999.995"}},
+        {"10000000", {"10000000", "10000000.0", "10000000.00", "10000000.000", "10,000,000.00", "10000000.00", "10000000"}},
+        {"45000000.5", {"45000001", "45000000.5", "45000000.50", "45000000.500", "45,000,000.50", "45000000.50", "45000000.5"}},
+        {"123456789.12",
+         {"123456789", "123456789.1", "123456789.12", "123456789.120", "123,456,789.12", "123456789.12", "123456789.12"}},
+        {"-0.005", {"0", "0.0", "-0.01", "-0.005", "-0.01", "-0.005", "-0.005"}},
+        {"-1.005", {"-1", "-1.0", "-1.01", "-1.005", "-1.01", "-1.005", "-1.005"}},
+        {"-2.675", {"-3", "-2.7", "-2.68", "-2.675", "-2.68", "-2.675", "-2.675"}},
+        {"-123456789.12",
+         {"-123456789", "-123456789.1", "-123456789.12", "-123456789.120", "-123,456,789.12", "-123456789.12",
+          "-123456789.12"}},
+    };
+    for (const Row &r : rows) {
+        const QString text = QString::fromUtf8(r.value);
+        for (int i = 0; i < 7; ++i) {
+            const QString pattern = QString::fromUtf8(patterns[i]);
+            const QString expected = QString::fromUtf8(r.expected[i]);
+            EXPECT_EQ(formatValue(text, pattern), expected) << "text " << r.value << " in " << patterns[i];
+            EXPECT_EQ(formatValue(text.toDouble(), pattern), expected) << "double " << r.value << " in " << patterns[i];
+        }
+    }
+    // A computed double shows its shortest text's digits, not its binary tail.
+    EXPECT_EQ(formatValue(0.1 + 0.2, QStringLiteral("#0.00########")), QStringLiteral("0.30"));
+    EXPECT_EQ(formatValue(1.1 * 1.1, QStringLiteral("#0.####")), QStringLiteral("1.21"));
+    // A stored text with more digits than a double holds keeps them.
+    EXPECT_EQ(formatValue(QStringLiteral("12345678901234567.89"), QStringLiteral("#,##0.00")),
+              QStringLiteral("12,345,678,901,234,567.89"));
+}
+
 Layout everyFeature() {
     Layout l;
     l.title = QStringLiteral("送货单");

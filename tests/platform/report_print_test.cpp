@@ -355,6 +355,40 @@ TEST_F(ReportPrint, GroupsWithSumsAndCapitals) {
         << text.toStdString();
 }
 
+// A sum has the decimals of its figures and no binary remainder, then is
+// rounded like any figure: the amounts of a wholesaler's statement, the
+// widened quantity and price patterns.
+TEST_F(ReportPrint, SumsAreExactToTheDecimalsOfTheirFigures) {
+    struct Case {
+        std::vector<double> values; // as a REAL column gives them
+        const char *format;
+        const char *sum;
+    };
+    const Case cases[] = {
+        {{0.1, 0.2, 1012.72}, "#0.00########", "1013.02"},
+        {{123456789.12}, "#,##0.00", "123,456,789.12"},
+        {{100000000.1, 23456789.02}, "#0.00", "123456789.12"},
+        {{99999.995}, "#0.####", "99999.995"},
+        {{2, 3, 1.555}, "#0.00", "6.56"},
+        {{-0.1, -0.2}, "#0.00", "-0.30"},
+        {{10000000}, "#0.00", "10000000.00"},
+    };
+    for (const Case &c : cases) {
+        platform::RecordSet rs;
+        rs.columns = {QStringLiteral("金额")};
+        for (double v : c.values)
+            rs.rows.push_back({QVariant(v)});
+        Report r;
+        r.setLayout(readLayout(QStringLiteral(R"({"format":"molu-report","version":1,"page":{"width":21,"height":10},
+          "reportFooter":{"height":1,"controls":[
+            {"type":"summary","name":"合计","field":"金额","format":"%1","x":1,"y":0,"width":8,"height":0.8}]}})")
+                                   .arg(QString::fromUtf8(c.format))
+                                   .toUtf8()));
+        r.setRecordSet(rs);
+        EXPECT_EQ(r.build().texts(0), QStringList{QString::fromUtf8(c.sum)}) << c.sum;
+    }
+}
+
 TEST_F(ReportPrint, RowsFlowOverPagesWithHeadersOnEveryPage) {
     Report r;
     r.setLayout(readLayout(kNotes));

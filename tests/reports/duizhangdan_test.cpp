@@ -1,11 +1,13 @@
 #include "core/mainmodule.h"
 #include "platform/db.h"
 #include "platform/grid/grid.h"
+#include "platform/paths.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "reports/chaxuntj.h"
 #include "reports/duizhangdan.h"
 #include "tests/app/apptest.h"
+#include "tests/common/examplenote.h"
 #include "tests/common/pdftext.h"
 #include "tests/common/testenv.h"
 #include "tests/common/xlsxread.h"
@@ -219,6 +221,30 @@ TEST_F(StatementTest, WithoutAPrinterThePrintIsAPdfFileNamingItsCustomer) {
     EXPECT_LT(customer->yMax, testenv::findWord(words, QStringLiteral("螺丝"))->yMin); // in the header, above the lines
     EXPECT_NE(testenv::findWord(words, QStringLiteral("1013.02")), nullptr);
     EXPECT_EQ(testenv::findWord(words, QStringLiteral("1013.0200000000001")), nullptr);
+}
+
+// The statement of 2 × 3.00, 3 × 1.555, 1 × 128 and 1 × 123456789.12 printed
+// to PDF: each figure on paper is the figure stored, cell by cell, as the
+// grid shows it.
+TEST_F(StatementTest, EveryPrintedFigureIsTheStoredFigure) {
+    addNote(QStringLiteral("A"), QStringLiteral("甲公司"), QStringLiteral("2024-02-01"));
+    QStringList prices;
+    for (const auto &line : testenv::kExampleLines) {
+        addLine(QStringLiteral("A"), QString::fromUtf8(line.product), QString::fromUtf8(line.quantity).toDouble(),
+                QString::fromUtf8(line.price), QString::fromUtf8(line.amount));
+        prices << line.printed[1];
+    }
+    open();
+    EXPECT_EQ(column(9), prices);
+    EXPECT_EQ(w->Label[2]->text(), testenv::kExampleTotals[1]);
+    const QString pdf = home->path(QStringLiteral("s.pdf"));
+    ASSERT_TRUE(w->DaYin());
+    ASSERT_TRUE(w->Report->exportPdf(pdf));
+    const QString layout = platform::programPath(QStringLiteral("report/对账单.grf"));
+    const QStringList columns = {QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")};
+    for (const auto &line : testenv::kExampleLines)
+        EXPECT_EQ(testenv::printedRow(pdf, layout, QString::fromUtf8(line.product), columns), line.printed) << line.product;
+    EXPECT_EQ(testenv::printedRow(pdf, layout, QStringLiteral("合计："), columns), testenv::kExampleTotals);
 }
 
 TEST_F(StatementTest, RightsOfPrintingAndExport) {

@@ -4,6 +4,7 @@
 // into the statistics, and both exported.
 #include "delivery/songhuodanlist.h"
 #include "platform/grid/grid.h"
+#include "platform/paths.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "reports/chaxuntj.h"
@@ -123,9 +124,15 @@ TEST_P(Quantities, AreShownAndExportedAsStored) {
         platform::report::PdfPrinters printers;
         note.PushButton_Click(1);
         ASSERT_EQ(printers.jobs.size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
-        const QString printed = testenv::pdfText(printers.jobs[0].file);
-        for (const QString &s : c.shown + QStringList{total, QStringLiteral("24.75")})
-            EXPECT_TRUE(printed.contains(s)) << s.toStdString() << "\n" << printed.toStdString();
+        const QString layout = MainModule::templateFolder() + QStringLiteral("常用格式");
+        const QStringList amounts = {"24.75", "33.00", "38.49", "210.38", "20369.25"};
+        for (int i = 0; i < int(kTyped.size()); ++i)
+            EXPECT_EQ(testenv::printedRow(printers.jobs[0].file, layout, QStringLiteral("品%1").arg(i + 1),
+                                          {QStringLiteral("数量"), QStringLiteral("金额")}),
+                      (QStringList{c.shown[i], amounts[i]}));
+        EXPECT_EQ(testenv::printedRow(printers.jobs[0].file, layout, QStringLiteral("小写："),
+                                      {QStringLiteral("数量"), QStringLiteral("金额")}),
+                  (QStringList{total, "20675.87"}));
     }
 
     // The statement: its rows, its total, its print and its export.
@@ -140,9 +147,11 @@ TEST_P(Quantities, AreShownAndExportedAsStored) {
     ASSERT_TRUE(statement.DaYin());
     const QString pdf = home->path(QStringLiteral("对账单.pdf"));
     ASSERT_TRUE(statement.Report->exportPdf(pdf));
-    const QString printed = testenv::pdfText(pdf);
-    for (const QString &s : c.shown + QStringList{total})
-        EXPECT_TRUE(printed.contains(s)) << s.toStdString() << "\n" << printed.toStdString();
+    const QString statementLayout = platform::programPath(QStringLiteral("report/对账单.grf"));
+    for (int i = 0; i < int(kTyped.size()); ++i)
+        EXPECT_EQ(testenv::printedRow(pdf, statementLayout, QStringLiteral("品%1").arg(i + 1), {QStringLiteral("数量")}),
+                  QStringList{c.shown[i]});
+    EXPECT_EQ(testenv::printedRow(pdf, statementLayout, QStringLiteral("合计："), {QStringLiteral("数量")}), QStringList{total});
 
     const QString statementFile = home->path(QStringLiteral("对账单.xlsx"));
     platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) { return statementFile; });

@@ -119,6 +119,14 @@ public:
         return inside;
     }
     QString homePath(const QString &rel) const { return home->path(rel); }
+    // A file of the shipped rows, and a column of the sample's template row.
+    static QByteArray shippedFile(const QString &file) {
+        return testenv::fileBytes(QDir(core::dbsetup::dataDir()).filePath(QStringLiteral("rows/") + file));
+    }
+    static QVariant sampleValue(const char *column) {
+        return db().scalar(QStringLiteral("select %1 from KD_快递单模板 where 模板名称=?").arg(QString::fromUtf8(column)),
+                           {kSample});
+    }
 
     PdfPrinters printers{{QStringLiteral("PDF打印机"), QStringLiteral("针式打印机")}};
     Modal modal;
@@ -315,24 +323,31 @@ TEST_F(Printing, AnUnbrokenAddressTooLongForItsBoxIsCutAtItsEnd) {
     EXPECT_GT(shown.size(), 60); // several full lines, not one
 }
 
+// The longest routing marks the shipped region rows give print whole in the
+// sample's mark box: set smaller, not cut.
+TEST_F(Printing, TheLongestRoutingMarksPrintWholeOnTheSample) {
+    for (const QString &mark : {QStringLiteral("内蒙古 阿拉善 内蒙古阿拉善高新技术产业开发"),
+                                QStringLiteral("内蒙古 呼伦贝尔 莫力达瓦达斡尔族自治旗")}) {
+        SCOPED_TRACE(mark.toStdString());
+        printers.jobs.clear();
+        fill(QStringLiteral("大头笔"), mark);
+        w->PushButton_Click(7);
+        ASSERT_EQ(printers.jobs.size(), 1u) << boxes->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(printedInBox(QStringLiteral("大头笔")), QString(mark).remove(QLatin1Char(' ')));
+    }
+}
+
 // A folder that got the first sample, unchanged, gets the new one once; a
 // picture or report layout of the user's own stays.
 TEST_F(Printing, TheFirstSampleUnchangedIsReplacedOnceAndAUsersOwnStays) {
-    auto read = [](const QString &file) {
-        return testenv::fileBytes(QDir(core::dbsetup::dataDir()).filePath(QStringLiteral("rows/") + file));
-    };
-    const QByteArray firstPicture = read(QStringLiteral("03_waybill_sample_old.png"));
-    const QByteArray firstLayout = read(QStringLiteral("03_waybill_sample_old_layout.json"));
+    const QByteArray firstPicture = shippedFile(QStringLiteral("03_waybill_sample_old.png"));
+    const QByteArray firstLayout = shippedFile(QStringLiteral("03_waybill_sample_old_layout.json"));
     ASSERT_FALSE(firstPicture.isEmpty());
-    auto value = [](const char *column) {
-        return db().scalar(QStringLiteral("select %1 from KD_快递单模板 where 模板名称=?").arg(QString::fromUtf8(column)),
-                           {kSample});
-    };
     auto imageRowWidth = [] {
         return db().scalar(QStringLiteral("select 宽度 from KD_界面设置 where 模板名称=? and 控件名称='Image1'"), {kSample})
             .toString();
     };
-    const QVariant picture = value("图片"), layout = value("格式文件");
+    const QVariant picture = sampleValue("图片"), layout = sampleValue("格式文件");
     auto makeFirst = [&](const QByteArray &pic, const QByteArray &report) {
         db().exec(QStringLiteral("update KD_快递单模板 set 图片=?,格式文件=?,图片宽度=13530,图片高度=6645 where 模板名称=?"),
                   {pic, report, kSample});
@@ -342,42 +357,35 @@ TEST_F(Printing, TheFirstSampleUnchangedIsReplacedOnceAndAUsersOwnStays) {
 
     makeFirst(firstPicture, firstLayout);
     core::dbsetup::apply(db());
-    EXPECT_EQ(value("图片"), picture);
-    EXPECT_EQ(value("格式文件"), layout);
-    EXPECT_EQ(value("图片宽度").toInt(), 13039);
+    EXPECT_EQ(sampleValue("图片"), picture);
+    EXPECT_EQ(sampleValue("格式文件"), layout);
+    EXPECT_EQ(sampleValue("图片宽度").toInt(), 13039);
     EXPECT_EQ(imageRowWidth(), QStringLiteral("13039"));
     // Once: a later start leaves the template as the user then has it.
     db().exec(QStringLiteral("update KD_快递单模板 set 图片=? where 模板名称=?"), {firstPicture, kSample});
     core::dbsetup::apply(db());
-    EXPECT_EQ(value("图片").toByteArray(), firstPicture);
+    EXPECT_EQ(sampleValue("图片").toByteArray(), firstPicture);
 
     makeFirst(QByteArray("own picture"), firstLayout);
     core::dbsetup::apply(db());
-    EXPECT_EQ(value("图片").toByteArray(), QByteArray("own picture"));
-    EXPECT_EQ(value("格式文件").toByteArray(), firstLayout);
+    EXPECT_EQ(sampleValue("图片").toByteArray(), QByteArray("own picture"));
+    EXPECT_EQ(sampleValue("格式文件").toByteArray(), firstLayout);
     EXPECT_EQ(imageRowWidth(), QStringLiteral("13530"));
 
     makeFirst(firstPicture, QByteArray("own layout"));
     core::dbsetup::apply(db());
-    EXPECT_EQ(value("图片"), picture);
-    EXPECT_EQ(value("格式文件").toByteArray(), QByteArray("own layout"));
+    EXPECT_EQ(sampleValue("图片"), picture);
+    EXPECT_EQ(sampleValue("格式文件").toByteArray(), QByteArray("own layout"));
 }
 
 // A folder that got the sample in the paper's shape gets its narrower boxes,
 // picture and report layout once; a box the user moved, and a picture of the
 // user's own with its layout, stay.
 TEST_F(Printing, ThePaperShapedSampleGetsRoomForItsCaptionsOnce) {
-    auto read = [](const QString &file) {
-        return testenv::fileBytes(QDir(core::dbsetup::dataDir()).filePath(QStringLiteral("rows/") + file));
-    };
-    const QByteArray prevPicture = read(QStringLiteral("05_waybill_sample_label_room_prev.png"));
-    const QByteArray prevLayout = read(QStringLiteral("05_waybill_sample_label_room_prev_layout.json"));
+    const QByteArray prevPicture = shippedFile(QStringLiteral("05_waybill_sample_label_room_prev.png"));
+    const QByteArray prevLayout = shippedFile(QStringLiteral("05_waybill_sample_label_room_prev_layout.json"));
     ASSERT_FALSE(prevPicture.isEmpty());
     ASSERT_FALSE(prevLayout.isEmpty());
-    auto value = [](const char *column) {
-        return db().scalar(QStringLiteral("select %1 from KD_快递单模板 where 模板名称=?").arg(QString::fromUtf8(column)),
-                           {kSample});
-    };
     auto widths = [] {
         QStringList out;
         for (const char *control : {"Text1(2)", "Text1(6)", "Text1(7)", "Text1(13)", "Text1(17)", "Text1(18)"})
@@ -386,7 +394,7 @@ TEST_F(Printing, ThePaperShapedSampleGetsRoomForItsCaptionsOnce) {
                        .toString();
         return out;
     };
-    const QVariant picture = value("图片"), layout = value("格式文件");
+    const QVariant picture = sampleValue("图片"), layout = sampleValue("格式文件");
     const QStringList now = widths();
     EXPECT_EQ(now, (QStringList{"1740", "1050", "1200", "1740", "1050", "1200"}));
     const QStringList before{"1950", "1200", "1290", "1950", "1200", "1290"};
@@ -403,19 +411,43 @@ TEST_F(Printing, ThePaperShapedSampleGetsRoomForItsCaptionsOnce) {
     // The user moved the recipient's name box of that sample.
     db().exec(QStringLiteral("update KD_界面设置 set 左部='8000' where 模板名称=? and 控件名称='Text1(13)'"), {kSample});
     core::dbsetup::apply(db());
-    EXPECT_EQ(value("图片"), picture);
-    EXPECT_EQ(value("格式文件"), layout);
+    EXPECT_EQ(sampleValue("图片"), picture);
+    EXPECT_EQ(sampleValue("格式文件"), layout);
     EXPECT_EQ(widths(), (QStringList{"1740", "1050", "1200", "1950", "1050", "1200"}));
     // Once: a later start leaves the template as the user then has it.
     db().exec(QStringLiteral("update KD_快递单模板 set 图片=? where 模板名称=?"), {prevPicture, kSample});
     core::dbsetup::apply(db());
-    EXPECT_EQ(value("图片").toByteArray(), prevPicture);
+    EXPECT_EQ(sampleValue("图片").toByteArray(), prevPicture);
 
     makePrevious(QByteArray("own picture"));
     core::dbsetup::apply(db());
-    EXPECT_EQ(value("图片").toByteArray(), QByteArray("own picture"));
-    EXPECT_EQ(value("格式文件").toByteArray(), prevLayout);
+    EXPECT_EQ(sampleValue("图片").toByteArray(), QByteArray("own picture"));
+    EXPECT_EQ(sampleValue("格式文件").toByteArray(), prevLayout);
     EXPECT_EQ(widths(), before);
+}
+
+// A folder whose sample layout is still the one shipped before gets the
+// routing mark set smaller once; a layout of the user's own stays.
+TEST_F(Printing, TheSampleLayoutGetsItsMarkSetSmallerOnceAndAUsersOwnStays) {
+    const QByteArray prevLayout = shippedFile(QStringLiteral("06_waybill_sample_mark_fit_prev_layout.json"));
+    ASSERT_FALSE(prevLayout.isEmpty());
+    const QByteArray layout = sampleValue("格式文件").toByteArray();
+    ASSERT_NE(layout, prevLayout);
+    auto makePrevious = [](const QByteArray &report) {
+        db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=? where 模板名称=?"), {report, kSample});
+        db().exec(QStringLiteral("delete from sys_shipped_rows where row_key like '%/markfit'"));
+    };
+    makePrevious(prevLayout);
+    core::dbsetup::apply(db());
+    EXPECT_EQ(sampleValue("格式文件").toByteArray(), layout);
+    // Once: a later start leaves the layout as the user then has it.
+    db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=? where 模板名称=?"), {prevLayout, kSample});
+    core::dbsetup::apply(db());
+    EXPECT_EQ(sampleValue("格式文件").toByteArray(), prevLayout);
+
+    makePrevious(QByteArray("own layout"));
+    core::dbsetup::apply(db());
+    EXPECT_EQ(sampleValue("格式文件").toByteArray(), QByteArray("own layout"));
 }
 
 // ------------------------------------------------------------------ calibration through the options
