@@ -292,8 +292,11 @@ QImage decode(const QByteArray &file, Allowance *left) {
         held += imageBytes;
     const qint64 maxPixels = left ? qMin(kMaxPixels, left->pixels) : kMaxPixels;
     const qint64 maxBytes = left ? qMin(kMaxBytes, left->bytes) : kMaxBytes;
-    if (pixels > maxPixels || pixels * scans > kMaxJpegScanPixels || held + imageBytes > maxBytes)
+    if (pixels > maxPixels || pixels * scans > kMaxJpegScanPixels || held + imageBytes > maxBytes) {
+        if (left)
+            ++left->tooLarge;
         return {};
+    }
     QImage img = largeImage(size, imageFormat, imageBytes);
     if (!reader.read(&img) || img.isNull())
         return {};
@@ -346,8 +349,13 @@ int jpegScanBound(QIODevice &device, int limit) {
 QImage fromFile(const QString &path, Allowance *left) {
     QFile file(path);
     // The file is read whole and counted: no more than the allowance holds.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > (left ? qMin(kMaxBytes, left->bytes) : kMaxBytes))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
+    if (file.size() > (left ? qMin(kMaxBytes, left->bytes) : kMaxBytes)) {
+        if (left)
+            ++left->tooLarge;
+        return {};
+    }
     try {
         const QByteArray bytes = file.readAll();
         if (bytes.size() != file.size())

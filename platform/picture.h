@@ -41,10 +41,12 @@ inline constexpr qint64 kMaxJpegMetadataBytes = 4'000'000;
 
 // What the pictures of one reading may still cost; each picture read with
 // it is charged its pixels and the bytes of its image, and one that needs
-// more than is left is refused before it is decoded.
+// more than is left is refused before it is decoded and counted, so that a
+// reader can tell a picture too large from one it cannot read.
 struct Allowance {
     qint64 pixels = kMaxPixels;
     qint64 bytes = kMaxBytes;
+    int tooLarge = 0; // pictures refused for what they would cost
 };
 
 // The decoded picture, or a null image when it is unreadable, not one of the

@@ -201,14 +201,15 @@ void KuaiDiDanList::jiazai(const QString &where, const QVariantList &params) {
     m_params = params;
     try {
         // Each row's key and print stamp come along, whatever columns the
-        // list shows, and are kept apart from what the grid shows.
+        // list shows, and are kept apart from what the grid shows; so do the
+        // template a reopening needs and what names the waybill to the clerk.
         const core::RowKind &kind = rowKind();
-        const int named = 1 + int(kind.identity.size());
-        platform::RecordSet rs = MainModule::db().query(
-            select + QStringLiteral(",") + kind.key + QStringLiteral(",") + kind.identity.join(QLatin1Char(',')) + rest,
-            m_params);
+        const QStringList kept = QStringList{kind.key} + kind.identity + loadedNames();
+        const int named = int(kept.size());
+        platform::RecordSet rs =
+            MainModule::db().query(select + QStringLiteral(",") + kept.join(QLatin1Char(',')) + rest, m_params);
         platform::RecordSet loaded;
-        loaded.columns << kind.key << kind.identity;
+        loaded.columns = kept;
         loaded.rows.reserve(rs.rows.size());
         for (auto &row : rs.rows) {
             loaded.rows.emplace_back(std::make_move_iterator(row.end() - named), std::make_move_iterator(row.end()));
@@ -265,18 +266,20 @@ void KuaiDiDanList::Command1_Click(int index) {
     }
     case 1: { // 修改
         const int row = currentRow();
-        if (row == 0)
+        const std::optional<core::LoadedRow> loaded = loadedRow(row);
+        if (!loaded)
             return;
-        QString lsh, mbmc;
+        const QString mbmc = m_loaded.text(Grid1->recordOfRow(row), QStringLiteral("模板名称"));
         try {
-            lsh = Grid1->fieldText(row, QStringLiteral("流水号"));
-            mbmc = Grid1->fieldText(row, QStringLiteral("模板名称"));
-        } catch (const platform::DbError &) {
-            return; // the list was built without those columns
-        }
-        // A deleted template leaves nothing to lay the waybill over: one
-        // message instead of an empty window.
-        try {
+            // The waybill the row showed, not one another program printed
+            // since under its key.
+            if (!core::rowStands(MainModule::db(), rowKind(), *loaded)) {
+                core::showGone(rowKind());
+                reloadList();
+                return;
+            }
+            // A deleted template leaves nothing to lay the waybill over: one
+            // message instead of an empty window.
             if (!templatestore::templateExists(mbmc)) {
                 templatestore::showTemplateMissing(mbmc);
                 return;
@@ -285,14 +288,16 @@ void KuaiDiDanList::Command1_Click(int index) {
             Mod_log::write_Log(kName, QStringLiteral("Command1_Click"), e.description());
             return;
         }
-        (new KuaiDiDan)->jk1(this, lsh, mbmc);
+        (new KuaiDiDan)->jk1(this, QString::number(loaded->key), mbmc);
         return;
     }
     case 2: // 删除
         if (currentRow() == 0)
             return;
-        if (platform::msgbox(QStringLiteral("确实要删除此单吗？删除后将不能恢复！"), MsgIcon::Information,
-                             MsgButtons::YesNo, QStringLiteral("提示")) != MsgResult::Yes)
+        // Named: after a reload the first row may be another waybill than
+        // the clerk last looked at.
+        if (platform::msgbox(QStringLiteral("确实要删除此单“%1”吗？删除后将不能恢复！").arg(waybillName(currentRow())),
+                             MsgIcon::Information, MsgButtons::YesNo, QStringLiteral("提示")) != MsgResult::Yes)
             return;
         if (del()) {
             platform::msgbox(QStringLiteral("删除成功"));
@@ -422,14 +427,34 @@ std::optional<core::LoadedRow> KuaiDiDanList::loadedRow(int row) const {
     return core::loadedRow(m_loaded, Grid1->recordOfRow(row), rowKind());
 }
 
+const QStringList &KuaiDiDanList::loadedNames() {
+    static const QStringList names{QStringLiteral("模板名称"), QStringLiteral("收件人姓名"), QStringLiteral("快递单号")};
+    return names;
+}
+
+QString KuaiDiDanList::waybillName(int row) const {
+    const int record = Grid1->recordOfRow(row);
+    const std::optional<core::LoadedRow> loaded = loadedRow(row);
+    if (record < 0 || !loaded)
+        return QString();
+    const QString recipient = m_loaded.text(record, QStringLiteral("收件人姓名")).trimmed();
+    const QString number = m_loaded.text(record, QStringLiteral("快递单号")).trimmed();
+    const QString which = number.isEmpty() ? QStringLiteral("流水号：%1").arg(loaded->key)
+                                           : QStringLiteral("快递单号：%1").arg(number);
+    return recipient.isEmpty() ? which : recipient + QStringLiteral("，") + which;
+}
+
 void KuaiDiDanList::reloadList() {
     const std::optional<core::LoadedRow> current = loadedRow(Grid1->activeRow());
     const int col = Grid1->activeCol();
     jiazai(m_where, m_params);
+    Grid1->setCurrentIndex(QModelIndex());
     if (!current)
         return;
+    // Only the same waybill keeps the highlight: a row another program
+    // printed since under its key is another one.
     for (int r = 1; r <= Grid1->dataRowCnt(); ++r) {
-        if (const auto row = loadedRow(r); row && row->key == current->key) {
+        if (const auto row = loadedRow(r); row && row->key == current->key && row->identity == current->identity) {
             Grid1->setActiveCell(qMax(1, col), r);
             return;
         }

@@ -79,8 +79,11 @@ public:
 
     // The history row a list row showed when the list was loaded.
     std::optional<core::LoadedRow> loadedRow(int row) const;
+    // How 删除 names the waybill of a list row, as loaded: the recipient and
+    // the tracking number, or the 流水号 when it has none.
+    QString waybillName(int row) const;
     // Loads the list again with the last load's statement, keeping the
-    // current row on the same waybill where it is still listed.
+    // current row on the same waybill where it is still listed, else none.
     void reloadList();
 
     // The statement and values of the last load.
@@ -100,7 +103,12 @@ private:
     QString m_sql;
     QString m_where;
     QVariantList m_params;
-    // Key and print stamp of every record of the list, in its order.
+    // Columns kept with each record beside key and print stamp, whatever
+    // the list shows.
+    static const QStringList &loadedNames();
+
+    // Key, print stamp, template, recipient and tracking number of every
+    // record of the list, in its order.
     platform::RecordSet m_loaded;
     bool m_colMoved = false; // a column was moved and not yet stored
 };

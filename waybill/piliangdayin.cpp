@@ -320,7 +320,7 @@ bool KuaiDiDan_PL::delDB() {
             if (!loaded)
                 throw platform::DbError(QStringLiteral("第 %1 行没有序号").arg(r));
             if (!core::deleteLoaded(db, rowKind(), *loaded))
-                gone << QStringLiteral("%1 %2").arg(loaded->key).arg(Grid1->fieldText(r, QStringLiteral("收件人姓名")));
+                gone << rowName(r);
         }
         tx.commit();
     } catch (const std::exception &e) {
@@ -397,6 +397,8 @@ void KuaiDiDan_PL::pl_print() {
     const int count = PiLiangDaYinCS::countOf(m_dayinsl);
     m_printedCount = 0;
     m_targetCount = qMin(n, count);
+    m_gone.clear();
+    m_goneAfterPrint.clear();
     setRunControls(true);
     keep_first_selected(count);
 
@@ -405,12 +407,11 @@ void KuaiDiDan_PL::pl_print() {
             continue;
         m_running = true;
         ++m_runId;
-        m_curRow = r;
-        m_curXuHao = Grid1->text(kColXuHao, r).trimmed().toLongLong();
+        // The print options are asked with the first waybill that stands.
         m_isFirstPrint = true;
         // The panel stays up from the first waybill to the end of the run.
         show_progress(true, 0, m_targetCount);
-        print_one(Grid1->text(kColXuHao, r));
+        print_next_one(r - 1);
         return;
     }
     setRunControls(false);
@@ -446,18 +447,21 @@ std::optional<core::LoadedRow> KuaiDiDan_PL::loadedRow(int row) const {
     return core::loadedRow(*rs, Grid1->recordOfRow(row), rowKind());
 }
 
+QString KuaiDiDan_PL::rowName(int row) const {
+    return Grid1->text(kColXuHao, row).trimmed() + QLatin1Char(' ') + Grid1->fieldText(row, QStringLiteral("收件人姓名"));
+}
+
 QString KuaiDiDan_PL::joinQuery() {
     return QStringLiteral("SELECT KD_批量_收件人.*, KD_批量_共通.*"
                           " FROM KD_批量_收件人 , KD_批量_共通 WHERE KD_批量_收件人.序号=? AND KD_批量_共通.序号=?");
 }
 
-void KuaiDiDan_PL::print_one(const QString &XuHao) {
-    DaYin(XuHao);
-    if (!ReportSetAndPrint())
-        endRun();
+KuaiDiDan_PL::Step KuaiDiDan_PL::print_one(const QString &XuHao) {
+    const Step read = DaYin(XuHao);
+    return read == Step::Printing ? ReportSetAndPrint() : read;
 }
 
-void KuaiDiDan_PL::DaYin(const QString &XuHao) {
+KuaiDiDan_PL::Step KuaiDiDan_PL::DaYin(const QString &XuHao) {
     // Never called from inside the old report's own notification: the next
     // waybill always starts from a queued call.
     delete Report;
@@ -465,50 +469,62 @@ void KuaiDiDan_PL::DaYin(const QString &XuHao) {
     connect(Report, &platform::report::Report::printEnd, this, &KuaiDiDan_PL::Report_PrintEnd);
     // A layout that does not load leaves an empty report, which still prints.
     Report->loadFromFile(m_reportFile.isEmpty() ? waybill_print::reportFilePath(strMoBanMC) : m_reportFile);
+    const Step read = readRow(keyOf(XuHao));
+    if (read != Step::Printing) {
+        delete Report;
+        Report = nullptr;
+        return read;
+    }
+    Report->setTitle(QStringLiteral("快递单"));
+    return read;
+}
+
+KuaiDiDan_PL::Step KuaiDiDan_PL::readRow(const QVariant &xuHao) {
     // Read once: what is printed is what this step read, whatever another
     // program writes while the job runs.
     try {
         platform::Database &db = MainModule::db();
-        // The row as the list loaded it: a row deleted meanwhile, whose key
-        // a new row may carry now, is not printed.
+        platform::RecordSet rs = db.query(joinQuery(), {xuHao, keyOf(GongTongXH)});
+        // Then the row as the list loaded it must still stand: a row deleted
+        // before or while it was read, whose key a new row may carry now, is
+        // not printed.
         const std::optional<core::LoadedRow> loaded = loadedRow(m_curRow);
-        if (loaded && loaded->key == keyOf(XuHao).toLongLong() && !core::rowStands(db, rowKind(), *loaded)) {
-            core::showGone(rowKind());
-            delete Report;
-            Report = nullptr;
-            return;
-        }
-        Report->setRecordSet(db.query(joinQuery(), {keyOf(XuHao), keyOf(GongTongXH)}));
+        if (loaded && loaded->key == xuHao.toLongLong() && !core::rowStands(db, rowKind(), *loaded))
+            return Step::Gone;
+        Report->setRecordSet(rs);
     } catch (const platform::DbError &e) {
         core::showError(kName, QStringLiteral("DaYin"), e.description());
-        delete Report;
-        Report = nullptr;
-        return;
+        return Step::Stopped;
     }
-    Report->setTitle(QStringLiteral("快递单"));
+    return Step::Printing;
 }
 
-bool KuaiDiDan_PL::ReportSetAndPrint() {
+KuaiDiDan_PL::Step KuaiDiDan_PL::ReportSetAndPrint() {
     if (!Report)
-        return false; // its rows could not be read, which was shown
+        return Step::Stopped; // its rows could not be read, which was shown
     if (m_isFirstPrint) {
         bool daYinTag = false;
         PublicPrinterSet::jk(this, Report, daYinTag, strMoBanMC);
         if (!daYinTag)
-            return false;
+            return Step::Stopped;
+        m_isFirstPrint = false;
         m_kept = Report->printer();
         // A run into a PDF file: one file, a page per waybill in print order.
         if (!m_kept.pdfFile.isEmpty()) {
             m_kept.pdfBatch = std::make_shared<platform::report::PdfBatch>(m_kept.pdfFile);
             m_kept.pdfFile.clear();
         }
+        // The row waited with the options and the file question: it is read
+        // again before anything is drawn.
+        if (const Step read = readRow(keyOf(Grid1->text(kColXuHao, m_curRow))); read != Step::Printing)
+            return read;
     }
     Report->printer() = m_kept;
     if (!Report->print()) {
         core::showError(kName, QStringLiteral("ReportSetAndPrint"), Report->lastError());
-        return false;
+        return Step::Stopped;
     }
-    return true;
+    return Step::Printing;
 }
 
 void KuaiDiDan_PL::Report_PrintEnd() {
@@ -545,15 +561,22 @@ void KuaiDiDan_PL::Report_PrintEnd() {
 void KuaiDiDan_PL::print_next_one(int lastRow) {
     if (!m_running)
         return;
-    int r = lastRow + 1;
-    for (; r <= Grid1->maxRows(); ++r) {
+    for (int r = lastRow + 1; r <= Grid1->maxRows(); ++r) {
         if (!isTicked(r))
             continue;
         m_curRow = r;
         m_curXuHao = Grid1->text(kColXuHao, r).trimmed().toLongLong();
-        m_isFirstPrint = false;
-        print_one(Grid1->text(kColXuHao, r));
-        return;
+        switch (print_one(Grid1->text(kColXuHao, r))) {
+        case Step::Printing:
+            return;
+        case Step::Gone:
+            // Passed over; the end of the run names it.
+            m_gone << rowName(r);
+            continue;
+        case Step::Stopped:
+            endRun();
+            return;
+        }
     }
     endRun();
 }
@@ -609,8 +632,9 @@ void KuaiDiDan_PL::markPrinted(qint64 xuHao, int row) {
         Grid1->setText(kColState, row, QStringLiteral("已打印"));
         Grid1->setColor(-1, row, kWhite, kRed);
     } else if (!core::rowStands(db, rowKind(), *loaded)) {
-        // What was printed is no stored row any more: the clerk hears so.
-        core::showGone(rowKind());
+        // What was printed is no stored row any more: the end of the run
+        // names it.
+        m_goneAfterPrint << rowName(row);
     }
     // A row another program marked meanwhile, or printed again, stays as it is.
 }
@@ -620,12 +644,14 @@ void KuaiDiDan_PL::endRun() {
     m_running = false;
     show_progress(false, m_printedCount, 0);
     setRunControls(false);
+    int printed = m_printedCount;
     // The run's PDF file holds the waybills printed so far; they are marked
     // printed once it is written, and a file that fails leaves them as they were.
     if (const auto batch = std::exchange(m_kept.pdfBatch, nullptr)) {
         const auto inFile = std::exchange(m_inFile, {});
         QString why;
         if (!batch->finish(&why)) {
+            printed = 0;
             if (batch->pageCount() > 0)
                 core::showError(kName, QStringLiteral("ReportSetAndPrint"), why);
         } else {
@@ -643,6 +669,19 @@ void KuaiDiDan_PL::endRun() {
     // so no printed row stays ticked under 未打印 for the next run.
     if (was && m_zhuanYi)
         reload();
+    // Rows another program deleted during the run: what was printed and what not.
+    if (was && (!m_gone.isEmpty() || !m_goneAfterPrint.isEmpty())) {
+        QStringList parts;
+        if (!m_gone.isEmpty())
+            parts << QStringLiteral("以下单据已在别处被删除，没有打印：\r\n") + m_gone.join(QStringLiteral("\r\n"));
+        if (!m_goneAfterPrint.isEmpty())
+            parts << QStringLiteral("以下单据打印后已在别处被删除，没有标记为已打印：\r\n") +
+                         m_goneAfterPrint.join(QStringLiteral("\r\n"));
+        m_gone.clear();
+        m_goneAfterPrint.clear();
+        platform::msgbox(QStringLiteral("已打印 %1 张；").arg(printed) + parts.join(QStringLiteral("\r\n\r\n")),
+                         MsgIcon::Exclamation, MsgButtons::Ok, QStringLiteral("提示"));
+    }
     if (was)
         emit runFinished();
 }

@@ -9,8 +9,10 @@
 // at the end of its own job; the next waybill starts from a queued call once
 // the end-of-print handling has returned. A failed job or closing the window
 // ends the run there: rows already marked stay marked, the rest keep their
-// state. With "打印完成后，自动转移到已打印。" ticked, the list is loaded again
-// at the end of a run that marked rows, as a click on a status box does.
+// state. A row another program deleted is passed over, and the run's end
+// says how many were printed and which rows were not. With
+// "打印完成后，自动转移到已打印。" ticked, the list is loaded again at the end
+// of a run that marked rows, as a click on a status box does.
 #include "core/loadedrow.h"
 #include "platform/report/printers.h"
 
@@ -80,12 +82,19 @@ public:
     // first ticked row.
     void pl_print();
     void keep_first_selected(int N);
-    void print_one(const QString &XuHao);
-    void DaYin(const QString &XuHao);
+    // Where one waybill of a run stands: handed to the printer; passed over,
+    // its row deleted elsewhere (the run goes on and names it at its end);
+    // or the run ends here (cancelled or failed, said so).
+    enum class Step { Printing, Gone, Stopped };
+    Step print_one(const QString &XuHao);
+    // A new report on the row of the current list row.
+    Step DaYin(const QString &XuHao);
     // Prints the current report; the first of a run after the print options
-    // dialog. False when the run ends here (cancelled or failed).
-    bool ReportSetAndPrint();
+    // dialog, which the row is read again after.
+    Step ReportSetAndPrint();
     void Report_PrintEnd();
+    // Prints the next ticked row after lastRow that stands; the run ends
+    // when none is left.
     void print_next_one(int lastRow);
     // Shows the print progress panel with value of max (max 0 keeps the
     // maximum) or hides it. A run shows it from its first waybill to its end.
@@ -106,6 +115,8 @@ public:
     static const core::RowKind &rowKind();
     // The stored row a list row showed when the list was loaded.
     std::optional<core::LoadedRow> loadedRow(int row) const;
+    // "序号 收件人姓名" of a list row, as a box lists it.
+    QString rowName(int row) const;
 
     // ---- controls (object names SSCheck_0, Button1_1, Grid1 …)
     QFrame *SSPanel;
@@ -137,8 +148,11 @@ protected:
 
 private:
     void endRun();
+    // Reads the current list row's waybill into the report, while that row
+    // stands as loaded.
+    Step readRow(const QVariant &xuHao);
     // Marks the row 已打印 when it still is 未打印 and stands as loaded, in
-    // one statement; a row deleted meanwhile is said so.
+    // one statement; a row deleted meanwhile is named at the run's end.
     void markPrinted(qint64 xuHao, int row);
     void setRunControls(bool running);
     void placeProgressPanel();
@@ -159,4 +173,7 @@ private:
     // A run into one PDF file: the rows printed into it (key, list row), marked
     // once the file is written.
     std::vector<std::pair<qint64, int>> m_inFile;
+    // "序号 收件人姓名" of the run's rows deleted elsewhere: before they were
+    // drawn, and after they were printed but before they were marked.
+    QStringList m_gone, m_goneAfterPrint;
 };

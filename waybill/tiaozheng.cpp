@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 using core::describe;
 
@@ -137,60 +138,69 @@ void TiaoZheng::Grid1_ButtonClicked(int col, int row) {
         return;
     const bool on = Grid1->text(ColXianShi, row) == QLatin1String("1");
     // The layout row as listed: another program may have deleted the
-    // template and given its keys to another template's rows.
+    // template and given its keys to another template's rows, or stored the
+    // template's rows again under other keys.
     const auto rs = Grid1->dataSource();
     const std::optional<core::LoadedRow> bianHao =
         rs ? core::loadedRow(*rs, Grid1->recordOfRow(row), KuaiDiDan::layoutRowKind()) : std::nullopt;
     if (!bianHao)
         return;
     const QString t = Grid1->text(ColYuanSu, row);
-    const QString xianShi = on ? QStringLiteral("1") : QStringLiteral("0");
-    const QPointF marker = w->twipsOf(Command8).topLeft();
-    const bool pictureHidden = !w->isShown(w->Image1);
-    bool stands = true;
+    const auto tagged = [&t](const QWidget *e) { return tagOf(e) == t; };
+    if (std::none_of(w->Text1.begin(), w->Text1.end(), tagged) &&
+        std::none_of(w->CheckBox2.begin(), w->CheckBox2.end(), tagged) && t != KuaiDiDan::kPictureTag)
+        return; // no element of the window: nothing to show, nothing stored
+
+    // The flag first: the window changes only once it is stored; otherwise
+    // the tick goes back and the window stays as it was.
+    bool stands = false;
     try {
-        for (int i = 0; i < w->Text1.size(); ++i) {
-            QLineEdit *box = w->Text1[i];
-            if (tagOf(box) != t)
-                continue;
-            if (on) {
-                QRectF r = w->twipsOf(box);
-                r.moveTopLeft(marker);
-                w->placeTwips(box, r);
-                box->show();
-                // The label shows where it stood; it follows at the next drag.
-                if (pictureHidden)
-                    w->Label1[i]->show();
-            } else {
-                box->hide();
-                w->Label1[i]->hide();
-            }
-            stands = w->up_XianShi(*bianHao, xianShi) && stands;
-        }
-        for (QCheckBox *tick : w->CheckBox2) {
-            if (tagOf(tick) != t)
-                continue;
-            if (on) {
-                QRectF r = w->twipsOf(tick);
-                r.moveTopLeft(marker);
-                w->placeTwips(tick, r);
-                tick->show();
-            } else {
-                tick->hide();
-            }
-            stands = w->up_XianShi(*bianHao, xianShi) && stands;
-        }
-        if (t == KuaiDiDan::kPictureTag) {
-            w->Image1->setVisible(on);
-            w->show_BiaoQian();
-            stands = w->up_XianShi(*bianHao, xianShi) && stands;
-        }
+        stands = w->up_XianShi(*bianHao, on ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!stands)
+            core::showGone(KuaiDiDan::layoutRowKind());
     } catch (const std::exception &e) {
         core::showError(KuaiDiDan::kName, QStringLiteral("up_XianShi"), describe(e));
+    }
+    if (!stands) {
+        Grid1->setText(ColXianShi, row, on ? QStringLiteral("0") : QStringLiteral("1"));
         return;
     }
-    if (!stands)
-        core::showGone(KuaiDiDan::layoutRowKind());
+
+    const QPointF marker = w->twipsOf(Command8).topLeft();
+    const bool pictureHidden = !w->isShown(w->Image1);
+    for (int i = 0; i < w->Text1.size(); ++i) {
+        QLineEdit *box = w->Text1[i];
+        if (!tagged(box))
+            continue;
+        if (on) {
+            QRectF r = w->twipsOf(box);
+            r.moveTopLeft(marker);
+            w->placeTwips(box, r);
+            box->show();
+            // The label shows where it stood; it follows at the next drag.
+            if (pictureHidden)
+                w->Label1[i]->show();
+        } else {
+            box->hide();
+            w->Label1[i]->hide();
+        }
+    }
+    for (QCheckBox *tick : w->CheckBox2) {
+        if (!tagged(tick))
+            continue;
+        if (on) {
+            QRectF r = w->twipsOf(tick);
+            r.moveTopLeft(marker);
+            w->placeTwips(tick, r);
+            tick->show();
+        } else {
+            tick->hide();
+        }
+    }
+    if (t == KuaiDiDan::kPictureTag) {
+        w->Image1->setVisible(on);
+        w->show_BiaoQian();
+    }
 }
 
 // ---------------------------------------------------------------- keys

@@ -63,6 +63,10 @@ void DesignCanvas::setLayout(const Layout &layout) {
     rebuild();
     emit selectionChanged();
     emit layoutChanged();
+    // Said once, as the layout is opened, not at every edit that draws it again.
+    if (!m_design.tooLargePictures.isEmpty())
+        msgbox(tooLargePicturesText(m_design.tooLargePictures), MsgIcon::Exclamation, MsgButtons::Ok,
+               QStringLiteral("提示"));
 }
 
 void DesignCanvas::setRows(const RecordSet &rows) {

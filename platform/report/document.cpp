@@ -92,6 +92,7 @@ public:
         resolvePageNumbers();
         out.size = QSizeF(m_page.width(), std::max(m_page.height(), y + m_l.page.marginBottom.toCm()));
         out.page = std::move(m_doc.pages.back());
+        out.tooLargePictures = std::move(m_doc.tooLargePictures);
         return out;
     }
 
@@ -281,8 +282,8 @@ private:
         if (!c.pictureData.isEmpty()) {
             auto [it, fresh] = m_picturesByData.try_emplace(c.pictureData);
             if (fresh)
-                it->second = platform::picture::fromBytes(c.pictureData, &m_pictureAllowance);
-            return it->second;
+                it->second = decoded([&] { return platform::picture::fromBytes(c.pictureData, &m_pictureAllowance); });
+            return shown(c, it->second);
         }
         if (c.pictureFile.isEmpty())
             return {};
@@ -291,8 +292,31 @@ private:
         const QString path = platform::pathInside(m_l.baseFolder, c.pictureFile);
         auto [it, fresh] = m_picturesByFile.try_emplace(path);
         if (fresh)
-            it->second = platform::picture::fromFile(path, &m_pictureAllowance);
-        return it->second;
+            it->second = decoded([&] { return platform::picture::fromFile(path, &m_pictureAllowance); });
+        return shown(c, it->second);
+    }
+
+    // A picture content as decoded once, and whether it was refused for
+    // what it would cost.
+    struct Decoded {
+        QImage image;
+        bool tooLarge = false;
+    };
+    template <class Read> Decoded decoded(Read read) {
+        const int before = m_pictureAllowance.tooLarge;
+        QImage image = read();
+        return {std::move(image), m_pictureAllowance.tooLarge != before};
+    }
+    // Every control showing a picture too large is named, once.
+    QImage shown(const Control &c, const Decoded &d) {
+        if (d.tooLarge) {
+            const QString name = !c.name.isEmpty()          ? c.name
+                                 : !c.pictureFile.isEmpty() ? c.pictureFile
+                                                            : QStringLiteral("（未命名图片）");
+            if (!m_doc.tooLargePictures.contains(name))
+                m_doc.tooLargePictures << name;
+        }
+        return d.image;
     }
 
     void resolvePageNumbers() {
@@ -316,12 +340,16 @@ private:
     Range m_pageRows;
     std::vector<std::vector<int>> m_groupStart, m_groupEnd;
     std::vector<std::vector<char>> m_newGroup;
-    std::map<QByteArray, QImage> m_picturesByData;
-    std::map<QString, QImage> m_picturesByFile;
+    std::map<QByteArray, Decoded> m_picturesByData;
+    std::map<QString, Decoded> m_picturesByFile;
     platform::picture::Allowance m_pictureAllowance{kMaxLayoutPicturePixels, kMaxLayoutPictureBytes};
 };
 
 } // namespace
+
+QString tooLargePicturesText(const QStringList &names) {
+    return QStringLiteral("图片太大，没有显示：") + names.join(QStringLiteral("、"));
+}
 
 Document buildDocument(const BuildInput &in) {
     static const Layout empty;

@@ -31,6 +31,9 @@ struct Document {
     QSizeF pageSize; // centimetres, as the page is seen (landscape already turned)
     QString title;
     std::vector<Page> pages;
+    // The controls whose own picture was left out as too large (past the
+    // layout's allowance), by name (else file name), in layout order.
+    QStringList tooLargePictures;
 
     // Texts of a page in drawing order (tests, search).
     QStringList texts(int page) const;
@@ -66,7 +69,12 @@ struct DesignPage {
     Page page;
     std::vector<Ref> refs; // the control of each item of page
     std::vector<BandArea> bands;
+    QStringList tooLargePictures; // as Document's
 };
+
+// What the designer and the preview say once when a layout's pictures were
+// left out as too large: "图片太大，没有显示：" and their names.
+QString tooLargePicturesText(const QStringList &names);
 DesignPage buildDesignPage(const BuildInput &in);
 
 // The page as seen when printed: landscape turns the paper.

@@ -56,6 +56,10 @@ void PrintViewer::setReport(Report *report) { m_report = report; }
 void PrintViewer::start() {
     m_doc = m_report ? m_report->build() : Document();
     showPages();
+    // Said once, as the preview opens: zooming draws the same pages again.
+    if (!m_doc.tooLargePictures.isEmpty())
+        msgbox(tooLargePicturesText(m_doc.tooLargePictures), MsgIcon::Exclamation, MsgButtons::Ok,
+               QStringLiteral("提示"));
 }
 
 void PrintViewer::setZoom(double zoom) {

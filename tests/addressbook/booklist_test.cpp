@@ -423,17 +423,27 @@ TEST_F(BookTest, AFileCopiedBackWhoseLogReachesTheSameEntryIsReadAgain) {
 }
 
 // Two programs on one folder: the other deletes the newest entry of a book
-// (编号 5) while this one lists it, and in one case adds an entry, which
-// takes 编号 5. Neither 修改 nor 删除 here touches the other's entry or
+// (编号 5) while this one lists it, and in two cases adds an entry, which
+// takes 编号 5: another person, or one of the deleted entry's own name with
+// another mobile. Neither 修改 nor 删除 here touches the other's entry or
 // reports success; the clerk is told the entry is gone, and the book shows
 // what is stored.
 TEST_F(BookTest, AnEntryDeletedElsewhereIsNeitherChangedNorDeletedEvenUnderItsKey) {
     const QString gone = QStringLiteral("该记录已在别处被修改或删除，本次操作没有执行。");
+    const struct {
+        const char *name;
+        const char *added; // the other's new entry: 姓名, 拼音码, 手机; nullptr: none
+        QStringList listed;
+    } cases[] = {
+        {"deleted", nullptr, {"张三", "李四", "王小明"}},
+        {"another person", "'乙的客户', 'YDKH', '13911112222'", {"张三", "李四", "王小明", "乙的客户"}},
+        {"the same name", "'欧阳娜娜', 'OYNN', '13911112222'", {"张三", "李四", "王小明", "欧阳娜娜"}},
+    };
     apptest::ModalRecorder modal;
     for (const QString &table : {kShou, kFa}) {
-        for (const bool replaced : {true, false}) {
+        for (const auto &c : cases) {
             for (const char *command : {"修改", "删除"}) {
-                SCOPED_TRACE(table.toStdString() + ' ' + command + (replaced ? " replaced" : " deleted"));
+                SCOPED_TRACE(table.toStdString() + ' ' + command + ' ' + c.name);
                 db().exec(QStringLiteral("delete from %1").arg(table));
                 addRecipients(table);
                 std::unique_ptr<AddressBookList> w;
@@ -446,10 +456,9 @@ TEST_F(BookTest, AnEntryDeletedElsewhereIsNeitherChangedNorDeletedEvenUnderItsKe
                 {
                     auto other = testenv::openDb(home->dbPath());
                     other->exec(QStringLiteral("delete from %1 where 编号 = 5").arg(table));
-                    if (replaced)
-                        other->exec(QStringLiteral("insert into %1 (姓名, 拼音码, 手机, 详细地址) "
-                                                   "values ('乙的客户', 'YDKH', '13911112222', '乙的地址')")
-                                        .arg(table));
+                    if (c.added)
+                        other->exec(QStringLiteral("insert into %1 (姓名, 拼音码, 手机, 详细地址) values (%2, '乙的地址')")
+                                        .arg(table, QString::fromUtf8(c.added)));
                 }
                 const QStringList before = dump(db().query(QStringLiteral("select * from %1 order by 编号").arg(table)));
                 boxes->calls.clear();
@@ -473,13 +482,49 @@ TEST_F(BookTest, AnEntryDeletedElsewhereIsNeitherChangedNorDeletedEvenUnderItsKe
                     EXPECT_EQ(boxes->texts(), (QStringList{w->kind().deleteQuestion, gone}));
                 }
                 EXPECT_EQ(dump(db().query(QStringLiteral("select * from %1 order by 编号").arg(table))), before);
-                EXPECT_EQ(names(*w->records()), replaced ? (QStringList{"张三", "李四", "王小明", "乙的客户"})
-                                                         : (QStringList{"张三", "李四", "王小明"}));
+                EXPECT_EQ(names(*w->records()), c.listed);
             }
         }
     }
 }
 
+// An entry without a mobile (手机 NULL, as an import or another program
+// leaves it) is its own entry: changed and deleted as any other.
+TEST_F(BookTest, AnEntryWithoutMobileIsChangedAndDeletedAsAnyOther) {
+    apptest::ModalRecorder modal;
+    for (const char *command : {"修改", "删除"}) {
+        SCOPED_TRACE(command);
+        db().exec(QStringLiteral("delete from DT_收件人"));
+        addRecipients();
+        addRow(kShou, {7, f({{"姓名", "赵无手机"}, {"电话", "0571-1234"}})});
+        ShouJianRenList w;
+        ASSERT_EQ(names(*w.records()).value(4), QStringLiteral("赵无手机"));
+        ASSERT_TRUE(db().scalar(QStringLiteral("select 手机 from DT_收件人 where 编号 = 7")).isNull());
+        w.Grid1->setActiveCell(1, 5);
+        boxes->calls.clear();
+        boxes->answer = MsgResult::Yes;
+        if (QByteArray(command) == "修改") {
+            modal.actions[QStringLiteral("ShouJianRenAdd")] = [&](QWidget *d) {
+                auto *entry = qobject_cast<AddressEntry *>(d);
+                ASSERT_NE(entry, nullptr);
+                EXPECT_EQ(entry->text(1), QStringLiteral("赵无手机"));
+                entry->setText(1, QStringLiteral("赵有手机"));
+                entry->setText(2, QStringLiteral("13700001111"));
+                entry->Command1_Click(2);
+            };
+            w.Command1_Click(1);
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("成功！")});
+            EXPECT_EQ(db().scalar(QStringLiteral("select 姓名 || ' ' || 手机 from DT_收件人 where 编号 = 7")).toString(),
+                      QStringLiteral("赵有手机 13700001111"));
+            EXPECT_EQ(names(*w.records()).value(4), QStringLiteral("赵有手机"));
+        } else {
+            w.Command1_Click(2);
+            EXPECT_EQ(boxes->texts(), (QStringList{w.kind().deleteQuestion, QStringLiteral("删除成功")}));
+            EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_收件人 where 编号 = 7")).toInt(), 0);
+            EXPECT_EQ(names(*w.records()), (QStringList{"张三", "李四", "王小明", "欧阳娜娜"}));
+        }
+    }
+}
 
 TEST_F(BookTest, DeleteAsksAndReloadsOnYesOnly) {
     addRecipients();

@@ -1,10 +1,14 @@
 #include "tests/common/pdftext.h"
+#include "tests/common/jpegwrite.h"
 #include "tests/common/testenv.h"
+#include "platform/report/designer.h"
 #include "platform/report/layoutio.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
+#include "platform/seams.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -214,6 +218,73 @@ TEST_F(ReportPrint, PicturesComeOnlyFromTheLayoutsOwnFolder) {
     EXPECT_EQ(page.pixelColor(int(2 * px), int(2 * px)), QColor(Qt::green));
     EXPECT_EQ(page.pixelColor(int(5 * px), int(2 * px)), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(int(8 * px), int(2 * px)), QColor(Qt::white));
+}
+
+// A layout's own pictures past the 8 megapixels they may take together draw
+// nothing; the preview and the designer say so once as the layout opens,
+// naming the controls (a control without a name by its file), and not again
+// when it is drawn anew. An unreadable picture is not called too large.
+TEST_F(ReportPrint, PicturesPastTheLayoutsAllowanceAreNamedOnceWhenPreviewedOrDesigned) {
+    auto data = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); };
+    QImage small(20, 20, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "PNG"));
+    // 4 megapixels, then 4.002: the second alone would fit, not after the first.
+    const QByteArray fourMP = testenv::handMadeJpeg(2000, 2000, 3, false, true, {});
+    const QByteArray past = testenv::handMadeJpeg(2000, 2001, 3, false, true, {});
+    testenv::writeFile(QDir(dir.path()).filePath(QStringLiteral("签名.jpg")),
+                       testenv::handMadeJpeg(3000, 3000, 3, false, true, {})); // 9 megapixels alone
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("大图模板"));
+    testenv::writeFile(file, QStringLiteral(R"({"format":"molu-report","version":1,"page":{"width":21,"height":10},
+      "reportHeader":{"height":9,"controls":[
+        {"type":"picture","name":"徽标","x":1,"y":1,"width":2,"height":2,"pictureData":"%1"},
+        {"type":"picture","name":"大图","x":4,"y":1,"width":2,"height":2,"pictureData":"%2"},
+        {"type":"picture","name":"印章","x":7,"y":1,"width":2,"height":2,"pictureData":"%3"},
+        {"type":"picture","name":"坏图","x":10,"y":1,"width":2,"height":2,"pictureData":"%4"},
+        {"type":"picture","name":"印章副本","x":13,"y":1,"width":2,"height":2,"pictureData":"%3"},
+        {"type":"picture","x":16,"y":1,"width":2,"height":2,"pictureFile":"签名.jpg"}]}})")
+                                 .arg(data(png), data(fourMP), data(past), data("no picture"))
+                                 .toUtf8());
+    const QString said = QStringLiteral("图片太大，没有显示：印章、印章副本、签名.jpg");
+
+    platform::MsgBoxRecorder boxes;
+    Report r;
+    ASSERT_TRUE(r.loadFromFile(file)) << r.lastError().toStdString();
+    int drawn = -1;
+    printers.onPreview = [&](PrintViewer &v) {
+        EXPECT_EQ(boxes.texts(), QStringList{said}); // as the preview opened
+        drawn = 0;
+        for (const Item &it : v.document().pages[0].items)
+            drawn += it.image.isNull() ? 0 : 1;
+        v.setZoom(2.0);
+    };
+    r.preview();
+    EXPECT_EQ(drawn, 2);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("提示"));
+
+    boxes.calls.clear();
+    Designer designer;
+    designer.setLayout(readLayoutFile(file));
+    EXPECT_EQ(boxes.texts(), QStringList{said});
+    ASSERT_FALSE(designer.canvas()->designPage().refs.empty());
+    designer.canvas()->select(designer.canvas()->designPage().refs[0]);
+    designer.canvas()->moveSelected(0.5, 0);
+    designer.canvas()->setZoom(2.0);
+    EXPECT_EQ(boxes.texts(), QStringList{said});
+
+    // A layout whose pictures fit says nothing.
+    boxes.calls.clear();
+    printers.onPreview = {};
+    auto fits = waybill();
+    fits->setPicture(QStringLiteral("标志"), small);
+    fits->preview();
+    designer.setLayout(fits->layout());
+    EXPECT_TRUE(boxes.calls.empty());
 }
 
 TEST_F(ReportPrint, PrintEndOncePerFinishedJobOnly) {

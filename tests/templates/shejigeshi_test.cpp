@@ -8,6 +8,7 @@
 #include "platform/report/printers.h"
 #include "platform/report/renderer.h"
 #include "templates/shejigeshi.h"
+#include "tests/common/jpegwrite.h"
 #include "tests/common/pdftext.h"
 #include "tests/templates/fixtures.h"
 #include "waybill/kuaididan.h"
@@ -182,6 +183,33 @@ TEST_F(DesignerWindow, AFieldMovedOneCentimetreAndSavedPrintsOneCentimetreFurthe
     const testenv::Word after = printName();
     EXPECT_NEAR((after.xMin - before.xMin) / kPtPerCm, 1.0, 0.1);
     EXPECT_NEAR((after.yMin - before.yMin) / kPtPerCm, 0.0, 0.1);
+}
+
+// A template's layout holding a picture past what a layout's pictures may
+// take: the designer says so once, as it opens, and not at the edits after.
+TEST_F(DesignerWindow, APictureTooLargeIsNamedOnceAsTheDesignerOpens) {
+    Layout l = readLayout(storedLayout(kSample));
+    Control stamp;
+    stamp.type = ControlType::Picture;
+    stamp.name = QStringLiteral("印章");
+    stamp.x = Length::cm(15), stamp.y = Length::cm(8), stamp.width = Length::cm(3), stamp.height = Length::cm(3);
+    stamp.pictureData = testenv::handMadeJpeg(3000, 3000, 3, false, true, {}); // 9 megapixels
+    l.detail.controls.push_back(stamp);
+    db().exec(QStringLiteral("update KD_快递单模板 set 格式文件=? where 模板名称=?"), {writeLayout(l), kSample});
+    const QString said = QStringLiteral("图片太大，没有显示：印章");
+    waybill();
+    boxes->calls.clear();
+    onDesigner = [&](SheJiGeShi &d) {
+        EXPECT_EQ(boxes->texts(), QStringList{said});
+        DesignCanvas *canvas = d.GRDesigner1->canvas();
+        canvas->select(fieldRef(d, QStringLiteral("收件人姓名")));
+        QTest::keyClick(canvas, Qt::Key_Right);
+        d.cmdSave_Click(1);
+        d.cmdSave_Click(0);
+    };
+    waybill().PushButton_Click(3);
+    ASSERT_EQ(designerShown, 1);
+    EXPECT_EQ(boxes->texts(), (QStringList{said, QStringLiteral("格式保存成功")}));
 }
 
 TEST_F(DesignerWindow, ButtonIsEnabledOnlyOnceTheDesignerIsRegistered) {

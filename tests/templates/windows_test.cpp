@@ -442,8 +442,9 @@ TEST_F(TemplateWindows, DeleteRemovesTheTemplateAndItsLayoutRowsTogether) {
 
 // Two programs on one folder: the other deletes the newest template (序号 2)
 // while this one lists it, and in one case imports a template, which takes
-// 序号 2. Deleting, modifying or flagging it here leaves the other's template
-// and every layout row as they are and says the template is gone.
+// 序号 2. Deleting, modifying or flagging it here (with another template)
+// leaves every template and layout row as they are and says the template is
+// gone.
 TEST_F(TemplateWindows, ATemplateDeletedElsewhereIsNeitherDeletedModifiedNorFlaggedEvenUnderItsKey) {
     const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
     auto tables = [] {
@@ -490,7 +491,10 @@ TEST_F(TemplateWindows, ATemplateDeletedElsewhereIsNeitherDeletedModifiedNorFlag
                 d.PushButton_Click(2);
                 EXPECT_EQ(boxes->texts(), QStringList{gone});
             } else {
-                w.Grid1->userClick(4, 2); // 设为常用, written as the window closes
+                // 设为常用 on a standing template and on the gone one, written
+                // together as the window closes: neither is.
+                w.Grid1->userClick(4, 1);
+                w.Grid1->userClick(4, 2);
                 w.close();
                 EXPECT_EQ(boxes->texts(), QStringList{gone});
                 EXPECT_TRUE(w.isVisible()); // the list shows what is stored now

@@ -393,7 +393,7 @@ TEST_F(HistoryTest, DeletingAsksRemovesTheCurrentRowAndListsAgain) {
     w.Command1_Click(2);
     EXPECT_EQ(keys(w), (QStringList{"2", "1"}));
     ASSERT_EQ(boxes->calls.size(), 1u);
-    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此单吗？删除后将不能恢复！"));
+    EXPECT_EQ(boxes->calls[0].text, QStringLiteral("确实要删除此单“流水号：1”吗？删除后将不能恢复！"));
     EXPECT_EQ(boxes->calls[0].icon, MsgIcon::Information);
     EXPECT_EQ(boxes->calls[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(boxes->calls[0].title, QStringLiteral("提示"));
@@ -413,6 +413,49 @@ TEST_F(HistoryTest, DeletingAsksRemovesTheCurrentRowAndListsAgain) {
     for (int command : {1, 2, 5})
         w.Command1_Click(command); // nothing to act on: no box, no window
     EXPECT_EQ(boxes->calls.size(), shown);
+}
+
+// The question names the waybill as the list loaded it, whatever columns
+// the list shows: its recipient and tracking number, or its 流水号.
+TEST_F(HistoryTest, TheDeleteQuestionNamesTheWaybill) {
+    const struct {
+        const char *recipient, *number; // nullptr: NULL
+        const char *named;
+    } cases[] = {
+        {"张三", "SF1234567890", "张三，快递单号：SF1234567890"},
+        {"张三", nullptr, "张三，流水号：2"},
+        {" 李四 ", "  ", "李四，流水号：3"},
+        {nullptr, "YT0001", "快递单号：YT0001"},
+        {nullptr, nullptr, "流水号：5"},
+    };
+    for (qint64 k = 1; k <= 5; ++k) {
+        const auto &c = cases[k - 1];
+        QMap<QString, QString> fields;
+        if (c.recipient)
+            fields.insert(QStringLiteral("收件人姓名"), QString::fromUtf8(c.recipient));
+        if (c.number)
+            fields.insert(QStringLiteral("快递单号"), QString::fromUtf8(c.number));
+        addRow(k, today, fields);
+    }
+    // The columns that name it are hidden from the list.
+    {
+        KuaiDiDanList w;
+        w.Grid1->horizontalHeader()->resizeSection(5, 200); // stores the column settings
+    }
+    db().exec(QStringLiteral("update KD_表格列设置 set 显示=0 where 显示名 in ('收件人','快递单号')"));
+    KuaiDiDanList w;
+    ASSERT_TRUE(w.Grid1->colHidden(6));
+    boxes->answer = MsgResult::No;
+    for (int row = 1; row <= 5; ++row) {
+        const auto &c = cases[5 - row];
+        SCOPED_TRACE(c.named);
+        boxes->calls.clear();
+        w.Grid1->setActiveCell(1, row);
+        w.Command1_Click(2);
+        EXPECT_EQ(boxes->texts(),
+                  QStringList{QStringLiteral("确实要删除此单“%1”吗？删除后将不能恢复！").arg(QString::fromUtf8(c.named))});
+    }
+    EXPECT_EQ(keys(w).size(), 5);
 }
 
 // ------------------------------------------------------------ waybill window
@@ -838,9 +881,11 @@ TEST_F(TrackingTest, ARowShownAgainShowsItsStoredNumberAndTheListShowsItAfterThe
 
 // Two programs on one folder: the other deletes the newest waybill (key 5)
 // while this list shows it, and in one case prints a new waybill, which
-// takes key 5. Neither 录单号 nor 删除 here touches the other's row or
-// reports success; the clerk is told the row is gone.
-TEST_F(TrackingTest, ARowDeletedElsewhereIsNeitherNumberedNorDeletedEvenUnderItsKey) {
+// takes key 5. Neither 录单号, 删除 nor reopening it (a double-click) here
+// touches or opens the other's row or reports success; the clerk is told the
+// row is gone, and the list loaded again highlights no row: the row of key 5
+// now is another waybill.
+TEST_F(TrackingTest, ARowDeletedElsewhereIsNeitherNumberedDeletedNorOpenedEvenUnderItsKey) {
     const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
     auto table = [] {
         QStringList out;
@@ -850,8 +895,9 @@ TEST_F(TrackingTest, ARowDeletedElsewhereIsNeitherNumberedNorDeletedEvenUnderIts
             out << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
         return out;
     };
+    int windowsOpened = 0;
     for (const bool replaced : {true, false}) {
-        for (const char *command : {"录单号", "删除"}) {
+        for (const char *command : {"录单号", "删除", "修改"}) {
             SCOPED_TRACE(std::string(command) + (replaced ? " replaced" : " deleted"));
             db().exec(QStringLiteral("delete from KD_业务_快递_开单_OK where 序号 > 4"));
             addRow(5, today, {{"收件人姓名", QStringLiteral("甲三")}});
@@ -869,19 +915,38 @@ TEST_F(TrackingTest, ARowDeletedElsewhereIsNeitherNumberedNorDeletedEvenUnderIts
             boxes->answer = MsgResult::Yes;
             list->Grid1->setActiveCell(1, 1);
             if (QByteArray(command) == "录单号") {
-                dh->prepare_jk2(list.get());
-                ASSERT_EQ(shownKey(), QStringLiteral("5"));
-                dh->FlatEdit1->setText(QStringLiteral("ZT0000000003"));
-                dh->PushButton_Click(0);
+                platform::setModalAnswerer([&](QWidget *m) {
+                    if (auto *d = qobject_cast<KuaiDiDanDanHao *>(m)) {
+                        EXPECT_EQ(d->Text1->text(), QStringLiteral("5"));
+                        d->FlatEdit1->setText(QStringLiteral("ZT0000000003"));
+                        d->PushButton_Click(0);
+                    }
+                    return 0;
+                });
+                list->Command1_Click(5);
+                platform::setModalAnswerer(nullptr);
                 EXPECT_EQ(boxes->texts(), QStringList{gone});
-                EXPECT_TRUE(dh->listChanged());
-            } else {
+            } else if (QByteArray(command) == "删除") {
                 list->Command1_Click(2);
-                EXPECT_EQ(boxes->texts(), (QStringList{"确实要删除此单吗？删除后将不能恢复！", gone}));
-                // The list shows what is stored now.
-                EXPECT_EQ(keys(*list), replaced ? (QStringList{"5", "4", "3", "2", "1"}) : (QStringList{"4", "3", "2", "1"}));
+                EXPECT_EQ(boxes->texts(), (QStringList{"确实要删除此单“甲三，流水号：5”吗？删除后将不能恢复！", gone}));
+            } else {
+                // A waybill window that opens all the same is counted and closed.
+                QTimer::singleShot(0, list.get(), [&] {
+                    if (auto *k = list->findChild<KuaiDiDan *>()) {
+                        ++windowsOpened;
+                        k->close();
+                    }
+                });
+                list->Grid1->userDoubleClick(3, 1);
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_EQ(windowsOpened, 0);
+                EXPECT_EQ(boxes->texts(), QStringList{gone});
             }
             EXPECT_EQ(table(), before);
+            // The list shows what is stored now, no row highlighted.
+            EXPECT_EQ(keys(*list), replaced ? (QStringList{"5", "4", "3", "2", "1"}) : (QStringList{"4", "3", "2", "1"}));
+            EXPECT_EQ(list->Grid1->activeRow(), 0);
         }
     }
 }

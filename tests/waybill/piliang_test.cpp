@@ -475,29 +475,37 @@ TEST_F(BatchTest, DeleteIsAllOrNothing) {
 }
 
 // Two programs on one folder: the other deletes the newest batch row (key 5)
-// while this list shows it ticked, and in one case enters a new recipient,
-// which takes key 5. Deleting here, printing here and the print's mark leave
-// the other's row as it is and say the row is gone; none reports success.
+// while this list shows it ticked, and in two cases enters a new recipient,
+// which takes key 5: another day, or the same second as the deleted row (an
+// import enters many rows in one second). Deleting here, printing here and
+// the print's mark leave the other's row as it is and say the row is gone;
+// none reports success.
 TEST_F(BatchTest, ARowDeletedElsewhereIsNeitherDeletedNorPrintedNorMarkedEvenUnderItsKey) {
-    const QString gone = QStringLiteral("该记录已在别处被删除，本次操作没有执行。");
     auto table = [] {
         QStringList out;
-        for (const auto &r : db().query(QStringLiteral("select 序号, 状态, 录入时间, 收件人姓名 from KD_批量_收件人 "
+        for (const auto &r : db().query(QStringLiteral("select 序号, 状态, 录入日期, 录入时间, 收件人姓名 from KD_批量_收件人 "
                                                        "order by 序号"))
                  .rows)
-            out << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString());
         return out;
     };
-    auto otherProgram = [this](bool replaced) {
-        auto other = testenv::openDb(home->dbPath());
-        other->exec(QStringLiteral("delete from KD_批量_收件人 where 序号 = 5"));
-        if (replaced)
-            other->exec(QStringLiteral("insert into KD_批量_收件人 (状态, 录入日期, 录入时间, 收件人姓名, 收件人手机) "
-                                       "values ('未打印', '2024-05-02', '09:00:00', '乙的客户', '13911112222')"));
-    };
-    for (const bool replaced : {true, false}) {
+    const struct {
+        const char *name;
+        const char *entered; // the replacement's 录入日期 and 录入时间; nullptr: none
+    } cases[] = {{"deleted", nullptr}, {"replaced", "'2024-05-02', '09:00:00'"},
+                 {"replaced in the same second", "'2024-05-01', '08:00:00'"}};
+    for (const auto &c : cases) {
+        auto otherProgram = [this, &c] {
+            auto other = testenv::openDb(home->dbPath());
+            other->exec(QStringLiteral("delete from KD_批量_收件人 where 序号 = 5"));
+            if (c.entered)
+                other->exec(QStringLiteral("insert into KD_批量_收件人 (状态, 录入日期, 录入时间, 收件人姓名, 收件人手机) "
+                                           "values ('未打印', %1, '乙的客户', '13911112222')")
+                                .arg(QString::fromLatin1(c.entered)));
+        };
         for (const char *command : {"删除", "打印", "打印标记"}) {
-            SCOPED_TRACE(std::string(command) + (replaced ? " replaced" : " deleted"));
+            SCOPED_TRACE(std::string(command) + ' ' + c.name);
             db().exec(QStringLiteral("delete from KD_批量_收件人"));
             addFive();
             PdfPrinters out;
@@ -512,27 +520,106 @@ TEST_F(BatchTest, ARowDeletedElsewhereIsNeitherDeletedNorPrintedNorMarkedEvenUnd
                 // The other program acts while the waybill is at the printer.
                 auto seam = std::make_shared<PrinterSeam>(*printerSeam());
                 seam->pdfFor = [&, toPdf = seam->pdfFor](const PrintJobInfo &job) {
-                    otherProgram(replaced);
+                    otherProgram();
                     before = table();
                     return toPdf(job);
                 };
                 setPrinterSeam(seam);
             } else {
-                otherProgram(replaced);
+                otherProgram();
                 before = table();
             }
             if (QByteArray(command) == "删除") {
                 w.Button1_Click(0);
                 EXPECT_EQ(boxes->texts(), (QStringList{"已选中了 1 条单据\r\n\r\n确定要全部删除吗？",
                                                        "以下单据已在别处被删除，本次操作没有执行：\r\n5 戊收件"}));
+            } else if (QByteArray(command) == "打印") {
+                print(w);
+                EXPECT_EQ(boxes->texts(), (QStringList{"已选中了 1 条单据\r\n\r\n确定要批量打印吗？",
+                                                       "已打印 0 张；以下单据已在别处被删除，没有打印：\r\n5 戊收件"}));
+                EXPECT_EQ(out.jobs.size(), 0u);
             } else {
                 print(w);
-                EXPECT_EQ(boxes->texts(), (QStringList{"已选中了 1 条单据\r\n\r\n确定要批量打印吗？", gone}));
-                EXPECT_EQ(out.jobs.size(), QByteArray(command) == "打印" ? 0u : 1u);
+                EXPECT_EQ(boxes->texts(),
+                          (QStringList{"已选中了 1 条单据\r\n\r\n确定要批量打印吗？",
+                                       "已打印 1 张；以下单据打印后已在别处被删除，没有标记为已打印：\r\n5 戊收件"}));
+                EXPECT_EQ(out.jobs.size(), 1u);
             }
-            ASSERT_EQ(before.size(), replaced ? 5 : 4);
+            ASSERT_EQ(before.size(), c.entered ? 5 : 4);
             EXPECT_EQ(table(), before);
         }
+    }
+}
+
+// A run that meets rows another program deleted passes over them and prints
+// the rest; its end says how many waybills it printed and which rows it did
+// not. A run into a PDF file reads its first row again after the file
+// question: rows deleted while the clerk chose the file are not drawn.
+TEST_F(BatchTest, ARunPassesOverRowsDeletedElsewhereAndSaysWhatItPrintedAndWhatNot) {
+    const struct {
+        const char *name;
+        bool intoPdf; // the rows go while the file is asked for; else before the run
+        std::vector<int> deleted;
+        QStringList printed;
+        const char *notPrinted;
+    } cases[] = {
+        {"a job each", false, {2, 4}, {"甲", "丙", "戊"}, "2 乙收件\r\n4 丁收件"},
+        {"one PDF file", true, {1, 4}, {"乙", "丙", "戊"}, "1 甲收件\r\n4 丁收件"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("delete from KD_批量_收件人"));
+        addFive();
+        // No printer installed: "PDF 文件" is the only entry.
+        PdfPrinters out(c.intoPdf ? QStringList() : QStringList{QStringLiteral("PDF打印机")});
+        auto otherProgram = [&] {
+            auto other = testenv::openDb(home->dbPath());
+            for (int k : c.deleted)
+                other->exec(QStringLiteral("delete from KD_批量_收件人 where 序号 = ?"), {k});
+        };
+        const QString file = home->path(QStringLiteral("批量.pdf"));
+        platform::setFileDialogAnswerer([&](const platform::FileDialogCall &) {
+            otherProgram();
+            return file;
+        });
+        KuaiDiDan_PL w;
+        open(w);
+        w.Button1_Click(2); // 全选中
+        modal.count = QStringLiteral("200");
+        if (!c.intoPdf)
+            otherProgram();
+        print(w);
+        platform::setFileDialogAnswerer({});
+
+        QStringList pages;
+        if (c.intoPdf) {
+            for (const QString &page : pdfText(file).split(QLatin1Char('\f')))
+                if (!page.trimmed().isEmpty())
+                    pages << page;
+            EXPECT_EQ(pageSizes(file).size(), c.printed.size());
+        } else {
+            for (const auto &job : out.jobs)
+                pages << pdfText(job.file);
+        }
+        QStringList printed;
+        for (const QString &page : pages)
+            for (const QString &n : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                                    QStringLiteral("丁"), QStringLiteral("戊")})
+                if (page.contains(n + QStringLiteral("收件")))
+                    printed << n;
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(pages.size(), c.printed.size());
+        QStringList states;
+        for (int k = 1; k <= 5; ++k)
+            states << stateOf(k);
+        EXPECT_EQ(states, c.intoPdf ? (QStringList{"", "已打印", "已打印", "", "已打印"})
+                                    : (QStringList{"已打印", "", "已打印", "", "已打印"}));
+        EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("已选中了 5 条单据\r\n\r\n确定要批量打印吗？"),
+                                               QStringLiteral("已打印 3 张；以下单据已在别处被删除，没有打印：\r\n") +
+                                                   QString::fromUtf8(c.notPrinted)}));
+        EXPECT_EQ(boxes->calls.back().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(boxes->calls.back().title, QStringLiteral("提示"));
+        boxes->calls.clear();
     }
 }
 

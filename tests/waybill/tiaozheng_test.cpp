@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -271,39 +273,94 @@ TEST_F(AdjustTest, TheElementListShowsEveryRowTickedByItsShownFlag) {
     EXPECT_EQ(t->Grid1->text(4, listRow(QStringLiteral("自定义1"))), QStringLiteral("0"));
 }
 
-// Two programs on one folder: the other deletes the newest layout row of
-// the template shown here and, in one case, stores a row of another template,
-// which takes its key. Ticking that element here leaves the other's row as
-// it is and says the row is gone.
-TEST_F(AdjustTest, ALayoutRowDeletedElsewhereIsNotFlaggedEvenUnderItsKey) {
-    for (const bool replaced : {true, false}) {
-        SCOPED_TRACE(replaced ? "replaced" : "deleted");
+// Two programs on one folder. The other deletes the newest layout row of the
+// template shown here; in one case it then stores a row of another template,
+// which takes its key; in another it stores the template's layout rows again
+// in another order, so each key holds another element of the template (a
+// template modified with a layout file). Ticking the element here leaves
+// every row as stored, says the row is gone, and leaves the tick and the
+// window as they were.
+TEST_F(AdjustTest, ALayoutRowGoneElsewhereIsNotFlaggedEvenUnderItsKeyAndTheScreenStays) {
+    auto rows = [] {
+        QStringList out;
+        for (const auto &r : db().query(QStringLiteral("select 编号, 模板名称, 控件名称, 显示 from KD_界面设置 "
+                                                       "order by 编号"))
+                 .rows)
+            out << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString() + ' ' + r[3].toString();
+        return out;
+    };
+    // What the window shows of its elements.
+    auto screen = [this] {
+        QStringList out;
+        QList<QWidget *> elements{w->Image1};
+        for (QWidget *e : w->Text1)
+            elements << e;
+        for (QWidget *e : w->CheckBox2)
+            elements << e;
+        for (QWidget *e : w->Label1)
+            elements << e;
+        for (QWidget *e : elements) {
+            const QRect g = e->geometry();
+            out << QStringLiteral("%1 %2 %3,%4").arg(e->objectName()).arg(e->isVisibleTo(w)).arg(g.x()).arg(g.y());
+        }
+        return out;
+    };
+    const struct {
+        const char *name;
+        std::function<void(platform::Database &, const QVariant &key)> act;
+    } cases[] = {
+        {"deleted", [](platform::Database &other,
+                       const QVariant &key) { other.exec(QStringLiteral("delete from KD_界面设置 where 编号 = ?"), {key}); }},
+        {"replaced",
+         [](platform::Database &other, const QVariant &key) {
+             other.exec(QStringLiteral("delete from KD_界面设置 where 编号 = ?"), {key});
+             other.exec(QStringLiteral("insert into KD_界面设置(模板名称,控件名称,附加数据,显示) "
+                                       "values('乙的模板', 'Text1(0)', '寄件人姓名', '1')"));
+         }},
+        {"stored again under other keys",
+         [](platform::Database &other, const QVariant &key) {
+             // The rows flagged as the newest one is take each other's keys,
+             // so the newest key holds another element flagged the same.
+             const QString columns = QStringLiteral("模板名称,窗体名称,控件名称,附加数据,宽度,高度,左部,顶部,显示");
+             const platform::RecordSet stored = other.query(
+                 QStringLiteral("select 编号,%1 from KD_界面设置 where 模板名称 = ? order by 编号").arg(columns), {kSample});
+             const QVariant flag = other.scalar(QStringLiteral("select 显示 from KD_界面设置 where 编号 = ?"), {key});
+             std::vector<size_t> alike;
+             for (size_t i = 0; i < stored.rows.size(); ++i)
+                 if (stored.rows[i].back() == flag)
+                     alike.push_back(i);
+             ASSERT_GE(alike.size(), 2u);
+             other.begin();
+             other.exec(QStringLiteral("delete from KD_界面设置 where 模板名称 = ?"), {kSample});
+             for (size_t i = 0; i < stored.rows.size(); ++i) {
+                 std::vector<QVariant> row = stored.rows[i];
+                 if (const auto at = std::find(alike.begin(), alike.end(), i); at != alike.end())
+                     row[0] = stored.rows[alike[size_t(at - alike.begin() + 1) % alike.size()]][0];
+                 other.exec(QStringLiteral("insert into KD_界面设置(编号,%1) values(?,?,?,?,?,?,?,?,?,?)").arg(columns),
+                            QVariantList(row.begin(), row.end()));
+             }
+             other.commit();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         enter();
         const platform::RecordSet newest = db().query(
             QStringLiteral("select 编号, 附加数据 from KD_界面设置 where 编号 = (select max(编号) from KD_界面设置)"));
         ASSERT_EQ(newest.size(), 1);
         const QString tag = newest.text(0, QStringLiteral("附加数据"));
-        ASSERT_GT(listRow(tag), 0);
-        {
-            auto other = testenv::openDb(home->dbPath());
-            other->exec(QStringLiteral("delete from KD_界面设置 where 编号 = ?"), {newest.value(0, QStringLiteral("编号"))});
-            if (replaced)
-                other->exec(QStringLiteral("insert into KD_界面设置(模板名称,控件名称,附加数据,显示) "
-                                           "values('乙的模板', 'Text1(0)', '寄件人姓名', '1')"));
-        }
-        auto rows = [] {
-            QStringList out;
-            for (const auto &r : db().query(QStringLiteral("select 编号, 模板名称, 控件名称, 显示 from KD_界面设置 "
-                                                           "order by 编号"))
-                     .rows)
-                out << r[0].toString() + ' ' + r[1].toString() + ' ' + r[2].toString() + ' ' + r[3].toString();
-            return out;
-        };
+        const int row = listRow(tag);
+        ASSERT_GT(row, 0);
+        c.act(*testenv::openDb(home->dbPath()), newest.value(0, QStringLiteral("编号")));
         const QStringList before = rows();
+        const QStringList shown = screen();
+        const QString tick = t->Grid1->text(4, row);
         boxes->calls.clear();
         toggle(tag);
         EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该记录已在别处被删除，本次操作没有执行。")});
         EXPECT_EQ(rows(), before);
+        EXPECT_EQ(t->Grid1->text(4, row), tick);
+        EXPECT_EQ(screen(), shown);
         w->TiaoZhengJieMian_Click(); // leaves the adjustment
         db().exec(QStringLiteral("delete from KD_界面设置 where 模板名称 = '乙的模板'"));
     }
