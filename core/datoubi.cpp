@@ -148,8 +148,8 @@ public:
 private:
     // The best reading whose first named level starts at s. A level named
     // in the text follows the one before it, blanks between allowed; a city
-    // may also be followed by its province (杭州市浙江省西湖区) and a
-    // district written first by its city (西湖区杭州市).
+    // written as one may also be followed by its province (杭州市浙江省西湖区)
+    // and a district written as one by its city (西湖区杭州市).
     Reading readAt(qsizetype s) {
         Reading best;
         auto consider = [&best](const Reading &reading) {
@@ -172,7 +172,7 @@ private:
                 if (cm && ((m_settled.city >= 0 && cm->row != m_settled.city) || !cityInProvince(m_r, cm->row, province)))
                     continue;
                 const int city = cm ? cm->row : m_settled.city;
-                if (cm && !pm)
+                if (cm && !pm && cm->confirmed)
                     m_r.namesAt(m_text, skipSeparators(m_text, cm->end), Level::ProvinceLevel, m_pAfter);
                 else
                     m_pAfter.clear();
@@ -190,7 +190,7 @@ private:
                         if (dm && !districtUnder(m_r, dm->row, city, am ? am->row : province))
                             continue;
                         consider(judge({am ? am : pm, cm, dm}, am ? am->row : province, city));
-                        if (dm && !pm && !cm && m_settled.city < 0)
+                        if (dm && dm->confirmed && !pm && !cm && m_settled.city < 0)
                             consider(cityAfter(*dm, province));
                     }
                 }
