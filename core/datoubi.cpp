@@ -187,7 +187,8 @@ private:
                         cover(m_d);
                     for (int di = -1; di < int(m_d.size()); ++di) {
                         const NameMatch *dm = di < 0 ? nullptr : &m_d[size_t(di)];
-                        if (dm && !districtUnder(m_r, dm->row, city, am ? am->row : province))
+                        // A district of another region, or no name at all here.
+                        if (dm ? !districtUnder(m_r, dm->row, city, am ? am->row : province) : !pm && !cm)
                             continue;
                         consider(judge({am ? am : pm, cm, dm}, am ? am->row : province, city));
                         if (dm && dm->confirmed && !pm && !cm && m_settled.city < 0)
