@@ -54,10 +54,6 @@ qsizetype skipGrouping(const QString &text, qsizetype pos) {
     return pos;
 }
 
-// The directly administered county-level places of a province are kept
-// under a group row instead of a city: the place itself stands for the city.
-bool groupCity(const RegionSet &r, int city) { return r.cities()[size_t(city)].name.contains(QStringLiteral("直辖")); }
-
 // True when the city (the district) lies in the province (the city, or a
 // city of the province); a level not known (-1) holds anything.
 bool cityInProvince(const RegionSet &r, int city, int province) {
@@ -92,7 +88,7 @@ struct Reading {
     int levels() const { return (province >= 0 || city >= 0) + (city >= 0) + (district >= 0); }
 
     bool betterThan(const Reading &o) const {
-        if (!o.valid)
+        if (!valid || !o.valid)
             return valid;
         if (named != o.named)
             return named > o.named;
@@ -151,9 +147,15 @@ public:
 
 private:
     // The best reading whose first named level starts at s. A level named
-    // in the text follows the one before it, blanks between allowed.
+    // in the text follows the one before it, blanks between allowed; a city
+    // written as one may also be followed by its province (杭州市浙江省西湖区)
+    // and a district written as one by its city (西湖区杭州市).
     Reading readAt(qsizetype s) {
         Reading best;
+        auto consider = [&best](const Reading &reading) {
+            if (reading.betterThan(best))
+                best = reading;
+        };
         m_r.namesAt(m_text, s, Level::ProvinceLevel, m_p);
         cover(m_p);
         for (int pi = -1; pi < int(m_p.size()); ++pi) {
@@ -170,19 +172,45 @@ private:
                 if (cm && ((m_settled.city >= 0 && cm->row != m_settled.city) || !cityInProvince(m_r, cm->row, province)))
                     continue;
                 const int city = cm ? cm->row : m_settled.city;
-                const qsizetype d = cm ? skipGrouping(m_text, skipSeparators(m_text, cm->end)) : q;
-                m_r.namesAt(m_text, d, Level::DistrictLevel, m_d);
-                if (!pm && !cm)
-                    cover(m_d);
-                for (int di = -1; di < int(m_d.size()); ++di) {
-                    const NameMatch *dm = di < 0 ? nullptr : &m_d[size_t(di)];
-                    if (dm && !districtUnder(m_r, dm->row, city, province))
+                if (cm && !pm && cm->confirmed)
+                    m_r.namesAt(m_text, skipSeparators(m_text, cm->end), Level::ProvinceLevel, m_pAfter);
+                else
+                    m_pAfter.clear();
+                for (int ai = -1; ai < int(m_pAfter.size()); ++ai) {
+                    const NameMatch *am = ai < 0 ? nullptr : &m_pAfter[size_t(ai)];
+                    if (am && (!cityInProvince(m_r, cm->row, am->row) || (province >= 0 && am->row != province)))
                         continue;
-                    const Reading reading = judge(pm, cm, dm, province, city);
-                    if (reading.betterThan(best))
-                        best = reading;
+                    const NameMatch *named = am ? am : cm;
+                    const qsizetype d = named ? skipGrouping(m_text, skipSeparators(m_text, named->end)) : q;
+                    m_r.namesAt(m_text, d, Level::DistrictLevel, m_d);
+                    if (!pm && !cm)
+                        cover(m_d);
+                    for (int di = -1; di < int(m_d.size()); ++di) {
+                        const NameMatch *dm = di < 0 ? nullptr : &m_d[size_t(di)];
+                        // A district of another region, or no name at all here.
+                        if (dm ? !districtUnder(m_r, dm->row, city, am ? am->row : province) : !pm && !cm)
+                            continue;
+                        consider(judge({am ? am : pm, cm, dm}, am ? am->row : province, city));
+                        if (dm && dm->confirmed && !pm && !cm && m_settled.city < 0)
+                            consider(cityAfter(*dm, province));
+                    }
                 }
             }
+        }
+        return best;
+    }
+
+    // A district written before its city: the best reading with one of the
+    // cities that follow it and hold it.
+    Reading cityAfter(const NameMatch &dm, int province) {
+        Reading best;
+        m_r.namesAt(m_text, skipSeparators(m_text, dm.end), Level::CityLevel, m_cAfter);
+        for (const NameMatch &cm : m_cAfter) {
+            if (!cityInProvince(m_r, cm.row, province) || !districtUnder(m_r, dm.row, cm.row, province))
+                continue;
+            const Reading reading = judge({nullptr, &cm, &dm}, province, cm.row);
+            if (reading.betterThan(best))
+                best = reading;
         }
         return best;
     }
@@ -194,10 +222,14 @@ private:
                 m_cover = std::max(m_cover, m.end);
     }
 
-    Reading judge(const NameMatch *pm, const NameMatch *cm, const NameMatch *dm, int province, int city) const {
+    // The names of the province, the city and the district (nullptr: not
+    // named), in any order in the text.
+    Reading judge(const std::array<const NameMatch *, 3> &levels, int province, int city) const {
         Reading r;
-        const std::array<const NameMatch *, 3> levels{pm, cm, dm};
-        const NameMatch *last = nullptr;
+        const NameMatch *pm = levels[0], *cm = levels[1], *dm = levels[2];
+        // As written, for what follows each name.
+        std::array<const NameMatch *, 3> written{};
+        size_t count = 0;
         for (size_t i = 0; i < levels.size(); ++i) {
             const NameMatch *m = levels[i];
             if (!m)
@@ -205,26 +237,32 @@ private:
             // 朝阳区, 中山区: a district of that name, not the city.
             if (m->districtWord)
                 return r;
-            // A short name before a street word is a street, unless the next
-            // level follows it at once (哈尔滨道里区).
-            // A level word left to the next name only where that name is
-            // written as a region (内江市中区, not 青岛市南昌路).
-            if (m->streetLike || m->wordLeft) {
-                const NameMatch *next = nullptr;
-                for (size_t j = i + 1; j < levels.size() && !next; ++j)
-                    next = levels[j];
-                if (!next || next->start != m->end || (m->wordLeft && !next->confirmed))
-                    return r;
-            }
             ++r.named;
             r.confirmed += m->confirmed;
             r.shortened += m->shortened;
             r.own += m->ownWord;
             r.weight += int(levels.size() - i);
-            last = m;
+            // Kept in the order they stand in the text.
+            size_t at = count++;
+            for (; at > 0 && written[at - 1]->start > m->start; --at)
+                written[at] = written[at - 1];
+            written[at] = m;
         }
-        if (!last)
+        if (!count)
             return r;
+        for (size_t i = 0; i < count; ++i) {
+            const NameMatch *m = written[i];
+            // A short name before a street word is a street, unless the next
+            // level follows it at once (哈尔滨道里区).
+            // A level word left to the next name only where that name is
+            // written as a region (内江市中区, not 青岛市南昌路).
+            if (m->streetLike || m->wordLeft) {
+                const NameMatch *next = i + 1 < count ? written[i + 1] : nullptr;
+                if (!next || next->start != m->end || (m->wordLeft && !next->confirmed))
+                    return r;
+            }
+        }
+        const NameMatch *last = written[count - 1];
         // A district written by its first characters only under its city, or
         // under its province where no other district there starts so.
         if (dm && dm->shortened && city < 0 && (province < 0 || !dm->uniqueInProvince))
@@ -246,6 +284,10 @@ private:
             } else if (owner.city != m_r.districts()[size_t(dm->row)].father) {
                 return r;
             }
+        } else if (dm && city < 0 && !dm->shortened && m_r.districtSharedInProvince(dm->row, dm->ownWord)) {
+            // Under its province alone, a name several of its cities share
+            // (河北省桥西区) names none of them: the province only.
+            district = -1;
         }
         r.province = province;
         r.city = city;
@@ -262,6 +304,7 @@ private:
     // The names at the place each level is read; each is filled anew only
     // once the levels under it have been tried.
     std::vector<NameMatch> m_p, m_c, m_d;
+    std::vector<NameMatch> m_pAfter, m_cAfter; // a province after its city, a city after its district
     qsizetype m_cover = 0; // the end of the names read at the place, as far as they cover
 };
 
@@ -279,7 +322,8 @@ int fieldRow(const RegionSet &r, const QString &field, Level level, int province
             // A district alone names its city only when no other city has one of that name.
             fits = !m.shortened && r.districtOwner(m.row, m.ownWord).city == r.districts()[size_t(m.row)].father;
         else if (level == Level::DistrictLevel)
-            fits = districtUnder(r, m.row, city, province) && (!m.shortened || city >= 0 || m.uniqueInProvince);
+            fits = districtUnder(r, m.row, city, province) &&
+                   (city >= 0 || (m.shortened ? m.uniqueInProvince : !r.districtSharedInProvince(m.row, m.ownWord)));
         if (fits)
             return m.row;
     }
@@ -346,7 +390,8 @@ FoundRegions findRegions(const QString &address, const RegionSet &r, const Regio
     if (district >= 0) {
         f.districtId = r.districts()[size_t(district)].id;
         f.district = r.cleanDistrict(district);
-        if (city >= 0 && groupCity(r, city) && given[1].isEmpty()) {
+        // The place kept under a province's group row stands for the city.
+        if (city >= 0 && r.isGroupCity(city) && given[1].isEmpty()) {
             f.city = f.district;
             f.district.clear();
         }

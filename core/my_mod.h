@@ -67,12 +67,16 @@ QString get_DaYinCS(const QString &name);
 // belong to the street, and a short name followed by a street word (路, 中路,
 // 大道, 街, 巷, 里, 弄 …) is a street. A city or a district written as one
 // alone gives the levels above it; a district name several cities share
-// (朝阳区) gives no city, and no province it is not in. Blanks, commas,
-// dashes, slashes, dots, bars and brackets separate the levels; the grouping
-// words 市辖区 and 县 after a city are read past; a district is also found by
-// its first characters and its level word under its city or province
-// (青龙县, 浦东区). A name is read only where it starts, never inside a longer
-// region name (和县 in 永和县). Filled fields decide their levels; the
+// (朝阳区) gives no city, and no province it is not in; under its province
+// alone, a name several of its cities share (河北省桥西区) gives the province
+// only. A city may be followed by its province (杭州市浙江省西湖区) and a
+// district by its city (西湖区杭州市). Blanks, commas, dashes, slashes, dots,
+// bars and brackets separate the levels; the grouping words 市辖区 and 县
+// after a city are read past; a district is also found by its first
+// characters and its level word under its city or province (青龙县, 浦东区),
+// and a forest district by its name without 林区 (湖北神农架), where no other
+// district there starts so. A name is read only where it starts, never inside
+// a longer region name (和县 in 永和县). Filled fields decide their levels; the
 // address fills only the levels they leave empty, under the rows they name.
 
 // The recipient's region fields as filled in a window or a sheet ("" = empty).

@@ -50,7 +50,7 @@ void RegionSet::addName(Level level, int row, const QString &text, bool full, QC
     if (text.isEmpty())
         return;
     const int i = int(m_names.size());
-    m_names.push_back({level, row, text, full, countyCity, false, false, own});
+    m_names.push_back({level, row, text, full, countyCity, false, false, own, false});
     if (text.size() < 2)
         m_singleNames[level].push_back(i);
     else
@@ -91,8 +91,9 @@ void RegionSet::buildIndex() {
             addName(DistrictLevel, i, clean.chopped(1), false, QChar(u'市'), true);
         m_cleanDistricts.push_back(std::move(clean));
     }
-    // Who each name belongs to: one city, or the cities of one province.
-    QHash<QString, Owner> shortOwners, fullOwners;
+    // Who each name belongs to: one city, or the cities of one province;
+    // and within each province.
+    QHash<QString, Owner> shortOwners, fullOwners, shortInProvince, fullInProvince;
     std::vector<QString> full(m_districts.size());
     auto own = [](QHash<QString, Owner> &owners, const QString &key, const Owner &owner) {
         auto it = owners.find(key);
@@ -105,30 +106,40 @@ void RegionSet::buildIndex() {
         if (it->province != owner.province)
             it->province.clear();
     };
+    std::vector<QString> inProvince(m_districts.size()); // the province's id and a separator, to key a name by
     for (size_t i = 0; i < m_districts.size(); ++i) {
         const District &d = m_districts[i];
         const int city = cityById(d.father);
         const Owner owner{d.father, city < 0 ? QString() : m_cities[size_t(city)].father};
         full[i] = d.fullName;
         full[i].remove(QChar(0x3000)).remove(QLatin1Char(' '));
+        inProvince[i] = owner.province + QChar();
         own(shortOwners, m_cleanDistricts[i], owner);
-        if (!full[i].isEmpty())
+        own(shortInProvince, inProvince[i] + m_cleanDistricts[i], owner);
+        if (!full[i].isEmpty()) {
             own(fullOwners, full[i], owner);
+            own(fullInProvince, inProvince[i] + full[i], owner);
+        }
     }
     m_ownersOfRow.reserve(m_districts.size());
     for (size_t i = 0; i < m_districts.size(); ++i) {
         const Owner &byShort = shortOwners[m_cleanDistricts[i]];
-        m_ownersOfRow.push_back({byShort, full[i].isEmpty() ? byShort : fullOwners[full[i]]});
+        const bool shortShared = shortInProvince[inProvince[i] + m_cleanDistricts[i]].city.isEmpty();
+        if (full[i].isEmpty())
+            m_ownersOfRow.push_back({byShort, byShort, shortShared, shortShared});
+        else
+            m_ownersOfRow.push_back(
+                {byShort, fullOwners[full[i]], shortShared, fullInProvince[inProvince[i] + full[i]].city.isEmpty()});
     }
     addShortenedNames(full);
 }
 
 // Clerks write an autonomous county, a district of peoples or a new district
 // by its first characters and its level word (青龙县 for 青龙满族自治县,
-// 梅里斯区, 浦东区 for 浦东新区). Such a form stands for the row where no other
-// district of its city starts with those characters or is written that way;
-// the search takes it only under the city, or under the province where it is
-// unique there too.
+// 梅里斯区, 浦东区 for 浦东新区), and the forest district without its level
+// word (神农架). Such a form stands for the row where no other district of its
+// city starts with those characters or is written that way; the search takes
+// it only under the city, or under the province where it is unique there too.
 void RegionSet::addShortenedNames(const std::vector<QString> &full) {
     QHash<QString, std::vector<int>> ofCity, ofProvince;
     for (int i = 0; i < int(m_districts.size()); ++i) {
@@ -150,20 +161,33 @@ void RegionSet::addShortenedNames(const std::vector<QString> &full) {
         const std::vector<int> &siblings = ofCity[m_districts[size_t(i)].father];
         const std::vector<int> &province =
             city < 0 ? siblings : ofProvince[m_cities[size_t(city)].father];
-        for (qsizetype k = 2; k < clean.size(); ++k) {
-            const QStringView first = QStringView(clean).left(k);
-            const QString written = clean.left(k) + word;
-            if (written == name)
-                continue;
+        // A form no other district of the city starts with or is written
+        // as; whether none of the province does either is kept with it.
+        auto add = [&](const QString &written, QStringView first, bool bare) {
             auto clashes = [&](int o) {
                 return o != i && (m_cleanDistricts[size_t(o)].startsWith(first) || full[size_t(o)] == written);
             };
             if (std::any_of(siblings.begin(), siblings.end(), clashes))
-                continue;
+                return;
             const bool inProvince = std::none_of(province.begin(), province.end(), clashes);
             const int n = int(m_names.size());
-            m_names.push_back({DistrictLevel, i, written, true, false, true, inProvince, word});
+            m_names.push_back({DistrictLevel, i, written, !bare, false, true, inProvince, word, bare});
             m_namesByPair[DistrictLevel][pairKey(written[0], written[1])].push_back(n);
+        };
+        for (qsizetype k = 2; k < clean.size(); ++k) {
+            const QString written = clean.left(k) + word;
+            if (written != name)
+                add(written, QStringView(clean).left(k), false);
+        }
+        // A forest district, kept under its province's group row, is also
+        // written without its level word 林区 (神农架 for 神农架林区), where
+        // no city of the province starts so either.
+        if (city >= 0 && isGroupCity(city) && name.endsWith(QStringLiteral("林区")) && name.size() >= 4) {
+            const QString bare = name.chopped(2);
+            const std::vector<int> &cities = citiesOf(m_cities[size_t(city)].father);
+            if (std::none_of(cities.begin(), cities.end(),
+                             [&](int c) { return m_cities[size_t(c)].name.startsWith(bare); }))
+                add(bare, bare, true);
         }
     }
 }
@@ -175,11 +199,18 @@ const std::vector<int> &RegionSet::citiesOf(const QString &provinceId) const {
 
 int RegionSet::cityById(const QString &id) const { return m_cityById.value(id, -1); }
 
+bool RegionSet::isGroupCity(int city) const { return m_cities[size_t(city)].name.contains(QStringLiteral("直辖")); }
+
 int RegionSet::provinceById(const QString &id) const { return m_provinceById.value(id, -1); }
 
 const RegionSet::Owner &RegionSet::districtOwner(int district, bool ownWord) const {
-    const auto &owners = m_ownersOfRow[size_t(district)];
-    return ownWord ? owners.second : owners.first;
+    const RowOwners &owners = m_ownersOfRow[size_t(district)];
+    return ownWord ? owners.byFull : owners.byShort;
+}
+
+bool RegionSet::districtSharedInProvince(int district, bool ownWord) const {
+    const RowOwners &owners = m_ownersOfRow[size_t(district)];
+    return ownWord ? owners.fullShared : owners.shortShared;
 }
 
 namespace {
@@ -221,7 +252,7 @@ void RegionSet::namesAt(const QString &text, qsizetype pos, Level level, std::ve
         if (!QStringView(text).mid(pos).startsWith(n.text))
             return;
         const qsizetype end = pos + n.text.size();
-        const bool word = !n.full && end < text.size() && levelWord(level, n.countyCity, text[end]);
+        const bool word = !n.full && !n.bare && end < text.size() && levelWord(level, n.countyCity, text[end]);
         if (word)
             out.push_back({level, n.row, pos, end + 1, true, false, n.countyCity, false, false, false, false,
                            text[end] == n.own});

@@ -53,7 +53,8 @@ public:
         // (朝阳区, 中山区): a district of that name, not the city.
         bool districtWord = false;
         // A district's first characters with its level word (青龙县 for
-        // 青龙满族自治县, 浦东区 for 浦东新区), unique within its city.
+        // 青龙满族自治县, 浦东区 for 浦东新区), or a forest district without
+        // it (神农架), unique within its city.
         bool shortened = false;
         bool uniqueInProvince = false; // shortened: unique within the province too
         // Written as its row's full name, or with its row's own level word
@@ -82,6 +83,9 @@ public:
     const std::vector<int> &citiesOf(const QString &provinceId) const;
     // First row with that id, -1 when none.
     int cityById(const QString &id) const;
+    // A province's group row (省直辖县级行政区划): the county-level places
+    // under it stand for their city.
+    bool isGroupCity(int city) const;
     int provinceById(const QString &id) const;
     // The region names of the level that start at pos in text, longest first;
     // a short name followed by its level word is given with and without it.
@@ -89,6 +93,10 @@ public:
     // The owner of a district's name as written: of its full name where it
     // is written so (or with its own level word), else of its short name.
     const Owner &districtOwner(int district, bool ownWord) const;
+    // Whether another city of the district's province has a district of its
+    // name as written (桥西区 in 石家庄 and 张家口): under the province alone
+    // the name names none of them.
+    bool districtSharedInProvince(int district, bool ownWord) const;
 
 private:
     void buildIndex();
@@ -109,14 +117,20 @@ private:
         bool shortened = false;
         bool uniqueInProvince = false;
         QChar own; // the last character of the row's full name
+        bool bare = false; // shortened without a level word (神农架): not written as a region
     };
     // Names by the two UTF-16 units they start with, per level; names shorter
     // than two units are kept apart and tested one by one.
     std::vector<Name> m_names;
     QHash<quint32, std::vector<int>> m_namesByPair[3];
     std::vector<int> m_singleNames[3];
-    // Per district row: the owners of its short and of its full name.
-    std::vector<std::pair<Owner, Owner>> m_ownersOfRow;
+    // Per district row: the owners of its short and of its full name, and
+    // whether another city of its province shares either.
+    struct RowOwners {
+        Owner byShort, byFull;
+        bool shortShared, fullShared;
+    };
+    std::vector<RowOwners> m_ownersOfRow;
 };
 
 // The region rows of the shared connection, read at the first use and again

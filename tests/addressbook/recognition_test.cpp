@@ -321,8 +321,8 @@ TEST_F(BatchRecognition, EachRunReadsTheSettingAndTheRegions) {
 // Every city row written the ways recipients write it (the table of the
 // routing-mark tests), pasted after a name and a mobile: the single window's
 // region boxes and the batch window's stored regions equal the mark, and on
-// the forms of the first table and the addresses below they are the row's
-// (the routing-mark tests measure the other forms).
+// the forms read exactly and the addresses below they are the row's (the
+// routing-mark tests measure the other forms).
 TEST_F(BatchRecognition, RegionsOfEveryGeneratedAddressAreTheMarks) {
     mod_ini::write_KaiDanCS_ini(QStringLiteral("开单参数"), QStringLiteral("大头笔"), QStringLiteral("省市区"));
     std::vector<testenv::RegionAddress> table = testenv::regionAddresses(MainModule::db());
@@ -345,6 +345,13 @@ TEST_F(BatchRecognition, RegionsOfEveryGeneratedAddressAreTheMarks) {
         {"上海 上海市 浦东区 世纪大道100号", "上海", "上海", "浦东新"},
         {"黑龙江齐齐哈尔市梅里斯区", "黑龙江", "齐齐哈尔", "梅里斯达斡尔族"},
         {"北京市 市辖区 东城区 东直门南大街1号", "北京", "北京", "东城"},
+        {"杭州市浙江省西湖区文三路", "浙江", "杭州", "西湖"},
+        {"南京市江苏省鼓楼区北京西路", "江苏", "南京", "鼓楼"},
+        {"西湖区杭州市文三路", "浙江", "杭州", "西湖"},
+        {"内蒙古 和林格尔 盛乐经济园区", "内蒙古", "呼和浩特", "和林格尔"},
+        {"湖北神农架太阳村10组", "湖北", "神农架林", ""},
+        {"桥西区文化路12号", "河北", "", ""},
+        {"内蒙古自治区土默特旗察素齐镇", "内蒙古", "", ""},
     };
     for (const auto &w : written)
         table.push_back({QString::fromUtf8(w.address), QString::fromUtf8(w.province), QString::fromUtf8(w.city),
@@ -356,7 +363,7 @@ TEST_F(BatchRecognition, RegionsOfEveryGeneratedAddressAreTheMarks) {
         // Nothing found: empty boxes and an empty mark.
         const QString joined = regions.join(QLatin1Char(' ')).trimmed().isEmpty() ? QString()
                                                                                  : regions.join(QLatin1Char(' '));
-        const bool exact = a.firstTable() || std::string(a.form) == "written";
+        const bool exact = a.exact() || std::string(a.form) == "written";
         if ((regions == expected || !exact) && mark == joined)
             return;
         const QString &address = a.address;

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace testenv {
 
 namespace {
@@ -298,6 +300,15 @@ std::vector<RegionAddress> regionAddresses(platform::Database &db) {
             const QString middle = cityPart.isEmpty() ? open + d.fullName + close : open + cityPart + close + d.fullName;
             add(p.fullName + middle + plainStreet(), p, c.shortName, d.shortName, true, false);
         }
+        // In another order: the city before its province, a district before its city.
+        if (!municipality) {
+            writtenAs = "city_before_province";
+            const Row &d = *named[size_t(k) % named.size()];
+            add(c.fullName + p.fullName + d.fullName + plainStreet(), p, c.shortName, d.shortName, true, false);
+        }
+        writtenAs = "district_before_city";
+        for (const Row *d : named)
+            add(d->fullName + c.fullName + plainStreet(), p, c.shortName, d->shortName, false, false);
     }
     // Every district written alone before a street: a name no other
     // district shares gives its city and province, a shared name no city
@@ -319,16 +330,47 @@ std::vector<RegionAddress> regionAddresses(platform::Database &db) {
                 false, false);
         }
     }
+    // A county or a forest district without its level word (和林格尔 for
+    // 和林格尔县, 神农架 for 神农架林区) right after its province, where no
+    // other district or city of the province starts so (抚顺 is the city,
+    // not its county 抚顺县).
+    QHash<QString, QStringList> cityNamesOf;
+    for (const Row &c : cities)
+        cityNamesOf[c.father] << c.shortName;
+    writtenAs = "county_without_word_after_province";
+    for (const Row &d : districts) {
+        const Row *c = cityById.value(d.father);
+        const Row *p = c ? provinceById.value(c->father) : nullptr;
+        if (!p || (c->shortName == p->shortName && citiesOf[p->id] == 1))
+            continue;
+        const qsizetype word = d.fullName.endsWith(QStringLiteral("林区")) && c->fullName.contains(QStringLiteral("直辖"))
+                                   ? 2
+                                   : d.fullName.endsWith(QChar(u'县')) ? 1 : 0;
+        const QString bare = d.fullName.chopped(word);
+        if (!word || bare.size() < 2)
+            continue;
+        const std::vector<const Row *> &scope = districtsOfProvince[p->id];
+        const QStringList &cityNames = cityNamesOf[p->id];
+        if (std::any_of(scope.begin(), scope.end(), [&](const Row *o) { return o != &d && o->shortName.startsWith(bare); }) ||
+            std::any_of(cityNames.begin(), cityNames.end(), [&](const QString &n) { return n.startsWith(bare); }))
+            continue;
+        if (c->fullName.contains(QStringLiteral("直辖")))
+            add(p->fullName + bare + plainStreet(), *p, d.shortName, QString(), true, false);
+        else
+            add(p->fullName + bare + plainStreet(), *p, c->shortName, d.shortName, true, false);
+    }
     return out;
 }
 
-bool RegionAddress::firstTable() const {
+bool RegionAddress::exact() const {
     static const QStringList forms = {
         QStringLiteral("group_full"),       QStringLiteral("group_short"),
         QStringLiteral("group_without_province"), QStringLiteral("full"),
         QStringLiteral("short"),            QStringLiteral("without_province"),
         QStringLiteral("without_province_short"), QStringLiteral("blanks_between"),
         QStringLiteral("without_district"), QStringLiteral("without_district_without_province"),
+        QStringLiteral("city_before_province"), QStringLiteral("district_before_city"),
+        QStringLiteral("county_without_word_after_province"),
     };
     return forms.contains(QLatin1String(form));
 }

@@ -6,7 +6,8 @@
 // municipalities and cities; and the forms clerks and shop exports write:
 // autonomous counties and new districts written short, the grouping word
 // 市辖区 of the municipalities, other separators between the levels and every
-// district written alone.
+// district written alone, a city before its province, a district before its
+// city, a county or forest district without its level word.
 #include <QString>
 #include <vector>
 
@@ -19,10 +20,12 @@ struct RegionAddress {
     QString province, city, district; // short names; district "" when the address names none
     bool withProvince = true;
     bool regionStreet = false; // the street is named after another region
-    // How it is written; the forms of the first table (full, short, …
-    // without_district) are the ones every reading must get right.
+    // How it is written. The forms of the first table (full, short, …
+    // without_district), and the levels written in another order or a
+    // county without its level word, are the ones every reading must get
+    // right.
     const char *form = "";
-    bool firstTable() const;
+    bool exact() const;
 };
 
 std::vector<RegionAddress> regionAddresses(platform::Database &db);

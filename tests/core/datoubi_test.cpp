@@ -218,7 +218,29 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"municipal_districts_word", "北京市 市辖区 东城区 东直门南大街1号", "省市区",
                                QStringLiteral("北京 北京 东城")},
                       MarkCase{"municipal_counties_word", "重庆市 县 城口县 葛城街道", "省市区",
-                               QStringLiteral("重庆 重庆 城口")}),
+                               QStringLiteral("重庆 重庆 城口")},
+                      // A city before its province, a district before its city.
+                      MarkCase{"city_before_province", "杭州市浙江省西湖区文三路", "省市区",
+                               QStringLiteral("浙江 杭州 西湖")},
+                      MarkCase{"city_before_province_shared_district", "南京市江苏省鼓楼区北京西路", "省市区",
+                               QStringLiteral("江苏 南京 鼓楼")},
+                      MarkCase{"district_before_city", "西湖区杭州市文三路", "省市区", QStringLiteral("浙江 杭州 西湖")},
+                      // ... but never from a street named after them.
+                      MarkCase{"province_street_after_city", "杭州市浙江路1号", "省市区", QStringLiteral("浙江 杭州 ")},
+                      MarkCase{"city_street_after_district", "西湖区杭州路1号", "省市区", QString()},
+                      // A county and a forest district without their level words.
+                      MarkCase{"county_without_word", "内蒙古 和林格尔 盛乐经济园区", "省市区",
+                               QStringLiteral("内蒙古 呼和浩特 和林格尔")},
+                      MarkCase{"forest_district_without_word", "湖北神农架太阳村10组", "省市区",
+                               QStringLiteral("湖北 神农架林 ")},
+                      // A name several cities of the province share names none
+                      // of them; a short form two cities' districts share is no
+                      // district.
+                      MarkCase{"shared_district_alone", "桥西区文化路12号", "省市区", QStringLiteral("河北  ")},
+                      MarkCase{"shared_district_under_province", "河北省桥西区文化路12号", "省市区",
+                               QStringLiteral("河北  ")},
+                      MarkCase{"shared_short_form_under_province", "内蒙古自治区土默特旗察素齐镇", "省市区",
+                               QStringLiteral("内蒙古  ")}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // The same search handing back the three names apart.
@@ -298,9 +320,11 @@ TEST_F(RegionPartsShipped, SearchesTheShippedTables) {
 // Every city row of the shipped tables, written the ways recipients write
 // it: the mark names the row's province and city, and its district where the
 // address names one, whatever region the street is named after. The forms of
-// the first table are all right; of the forms clerks and shop exports write
-// (short counties, grouping words, other separators, districts alone) the
-// province and city are right on at least 99 % and the district on 97 %.
+// the first table, the levels written in another order and the counties
+// without their level word are all right; of the other forms clerks and shop
+// exports write (short counties, grouping words, other separators, districts
+// alone) the province and city are right on at least 99 % and the district on
+// 97 %.
 TEST_F(RegionPartsShipped, NamesTheRowOfEveryGeneratedAddress) {
     const std::vector<testenv::RegionAddress> table = testenv::regionAddresses(MainModule::db());
     ASSERT_GT(table.size(), size_t(3000));
@@ -308,7 +332,7 @@ TEST_F(RegionPartsShipped, NamesTheRowOfEveryGeneratedAddress) {
         int all = 0, city = 0, district = 0;
     };
     std::map<std::string, Figures> forms;
-    Figures first, later;
+    Figures exact, later;
     int hard = 0, hardRight = 0, reported = 0;
     for (const testenv::RegionAddress &a : table) {
         const QStringList mark = my_mod::get_DaTouBi(a.address, QStringLiteral("省市区")).split(QLatin1Char(' '));
@@ -316,7 +340,7 @@ TEST_F(RegionPartsShipped, NamesTheRowOfEveryGeneratedAddress) {
         const bool city = empty ? a.province.isEmpty() && a.city.isEmpty()
                                 : mark.size() == 3 && mark[0] == a.province && mark[1] == a.city;
         const bool district = empty ? a.district.isEmpty() : mark.size() == 3 && mark[2] == a.district;
-        for (Figures *f : {&forms[a.form], a.firstTable() ? &first : &later}) {
+        for (Figures *f : {&forms[a.form], a.exact() ? &exact : &later}) {
             ++f->all;
             f->city += city;
             f->district += district;
@@ -330,7 +354,7 @@ TEST_F(RegionPartsShipped, NamesTheRowOfEveryGeneratedAddress) {
                                      mark.join(QLatin1Char('/')).toStdString() + ", expected " +
                                      a.province.toStdString() + '/' + a.city.toStdString() + '/' +
                                      a.district.toStdString();
-            if (a.firstTable())
+            if (a.exact())
                 ADD_FAILURE() << line;
             else
                 std::cout << line << '\n';
@@ -339,13 +363,13 @@ TEST_F(RegionPartsShipped, NamesTheRowOfEveryGeneratedAddress) {
     for (const auto &[name, f] : forms)
         std::printf("%-36s %5d addresses: province and city right %5d (%.1f %%), district right %5d (%.1f %%)\n",
                     name.c_str(), f.all, f.city, 100.0 * f.city / f.all, f.district, 100.0 * f.district / f.all);
-    std::printf("first table: %d addresses, province and city right %d, district right %d; without province, street "
+    std::printf("exact forms: %d addresses, province and city right %d, district right %d; without province, street "
                 "after a region: %d of %d\n",
-                first.all, first.city, first.district, hardRight, hard);
+                exact.all, exact.city, exact.district, hardRight, hard);
     std::printf("later forms: %d addresses, province and city right %d, district right %d\n", later.all, later.city,
                 later.district);
-    EXPECT_EQ(first.city, first.all);
-    EXPECT_EQ(first.district, first.all);
+    EXPECT_EQ(exact.city, exact.all);
+    EXPECT_EQ(exact.district, exact.all);
     EXPECT_GE(later.city, later.all * 0.99);
     EXPECT_GE(later.district, later.all * 0.97);
 }
@@ -386,7 +410,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A city box naming no row stands as typed: the address is not
         // searched under it and the district's city does not replace it.
         FieldsCase{"unknown_city_field", "浙江省", "杭洲市", "", "西湖区文三路1号", "浙江/杭洲市/"},
-        FieldsCase{"unknown_city_over_district", "", "广洲市", "天河区", "", "/广洲市/天河"}),
+        FieldsCase{"unknown_city_over_district", "", "广洲市", "天河区", "", "/广洲市/天河"},
+        // A short form two cities of the province share (土默特左旗, 土默特右旗)
+        // and a name two cities have (桥西区) name no district under the
+        // province or alone: they stand as typed.
+        FieldsCase{"shared_short_form_under_province", "内蒙古自治区", "", "土默特旗", "", "内蒙古//土默特旗"},
+        FieldsCase{"shared_short_form_alone", "", "", "土默特旗", "", "//土默特旗"},
+        FieldsCase{"shared_district_under_province", "河北省", "", "桥西区", "", "河北//桥西区"},
+        FieldsCase{"forest_district_under_province_field", "湖北", "", "", "神农架太阳村10组", "湖北/神农架林/"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 class RoutingMarkTables : public HomeTest {};

@@ -203,6 +203,39 @@ TEST_F(HistorySearchTest, APrintEndTakesTheWaitingRowsInOnceEnoughWait) {
     EXPECT_EQ(testenv::historyIndexRows(db()), testenv::historyIndexRebuilt(db()));
 }
 
+// The start-up window shows the share done and divides by the whole: every
+// waiting change counts in it, those of rows deleted since they were taken
+// in too, so the whole is never smaller than what waits.
+TEST_F(HistorySearchTest, TheShareDoneCountsEveryWaitingChangeInTheWhole) {
+    auto other = testenv::openDb(home->dbPath());
+    const struct {
+        const char *state;
+        QStringList sql; // run by another program
+        bool catchUp;
+        qint64 done, total;
+    } steps[] = {
+        {"ten new rows", {}, false, 0, 10},
+        {"taken in", {}, true, 10, 10},
+        {"three rows changed", {"update KD_业务_快递_开单_OK set 快递单号 = 'YT1' where 序号 <= 3"}, false, 7, 10},
+        {"one row deleted", {"delete from KD_业务_快递_开单_OK where 序号 = 10"}, false, 5, 9},
+        // Each row deleted after it was taken in waits to be taken out.
+        {"every row deleted", {"delete from KD_业务_快递_开单_OK"}, false, 0, 10},
+        {"the deletions taken in", {}, true, 0, 0},
+    };
+    for (int k = 1; k <= 10; ++k)
+        addRow(db(), k, {{"收件人姓名", QStringLiteral("张三%1").arg(k)}});
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.state);
+        for (const QString &sql : s.sql)
+            other->exec(sql);
+        if (s.catchUp)
+            testenv::historyIndexCaughtUp(db());
+        const hs::Progress p = hs::progress(db());
+        EXPECT_EQ(p.done, s.done);
+        EXPECT_EQ(p.total, s.total);
+    }
+}
+
 TEST_F(HistorySearchTest, TheDatabaseStepLeavesRowsWrittenWithoutTheIndexWaiting) {
     const QStringList newObjects = {"drop trigger KD_历史检索_新增", "drop trigger KD_历史检索_修改",
                                     "drop trigger KD_历史检索_删除", "drop table KD_历史检索_进度",

@@ -447,17 +447,24 @@ TEST_F(KeHuAddTest, ACodeInUseIsRefusedForANewOrChangedCustomer) {
         EXPECT_EQ(d.Text1[1]->text(), QStringLiteral("辛新客户")); // the dialog keeps what was typed
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户档案 where 客户名称 = '辛新客户'")).toInt(), 0);
-    boxes->calls.clear();
-    d.Text1[11]->clear();
-    d.Command1[0]->click();
-    EXPECT_EQ(boxes->texts(), QStringList{"成功！"});
+    // Without a code, as a remembered customer is stored: an empty code is
+    // nobody's, so the second one saves as well as the first.
+    for (const char *name : {"辛新客户", "辛新二店"}) {
+        boxes->calls.clear();
+        d.Text1[1]->setText(QString::fromUtf8(name));
+        d.Text1[11]->clear();
+        d.Command1[0]->click();
+        EXPECT_EQ(boxes->texts(), QStringList{"成功！"}) << name;
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from DT_客户档案 where 客户编码 = ''")).toInt(), 2);
 
-    // Edits: the shared code saved unchanged stays; another customer's code is refused.
+    // Edits: the shared code saved unchanged stays; another customer's code
+    // is refused; a customer's own code in other letters is no other's.
     const struct {
         qint64 id;
         const char *code;
         bool saved;
-    } edits[] = {{twin, "C002", true}, {other, "C002", false}, {other, "C004", true}};
+    } edits[] = {{twin, "C002", true}, {other, "C002", false}, {other, "C004", true}, {other, "c004", true}};
     for (const auto &e : edits) {
         SCOPED_TRACE(e.code);
         boxes->calls.clear();
