@@ -245,17 +245,27 @@ void HuiFuDB::PushButton_0_Click() {
     }
     if (MainModule::conn)
         MainModule::conn->close();
-    if (copy_db())
-        platform::msgbox(QStringLiteral("恢复数据成功！"), platform::MsgIcon::Information, platform::MsgButtons::Ok,
-                         QStringLiteral("操作成功"));
+    const bool copied = copy_db();
     if (!MainModule::conn_access()) {
+        if (copied)
+            platform::msgbox(QStringLiteral("恢复数据成功！"), platform::MsgIcon::Information, platform::MsgButtons::Ok,
+                             QStringLiteral("操作成功"));
         platform::msgbox(QStringLiteral("数据库连接失败"), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
                          QStringLiteral("错误提示"));
         return;
     }
     // A backup from before an upgrade lacks what this build added to the
-    // database; brought in while the folder is still held alone.
-    MainModule::bringUpToSchema();
+    // database; brought in while the folder is still held alone, before the
+    // restore is called a success.
+    const bool upToSchema = MainModule::bringUpToSchema();
+    if (!copied)
+        return;
+    if (upToSchema)
+        platform::msgbox(QStringLiteral("恢复数据成功！"), platform::MsgIcon::Information, platform::MsgButtons::Ok,
+                         QStringLiteral("操作成功"));
+    else
+        platform::msgbox(MainModule::schemaStepFailedText(true), platform::MsgIcon::Exclamation,
+                         platform::MsgButtons::Ok, QStringLiteral("提示"));
 }
 
 TuiChu::TuiChu(QWidget *parent) : QDialog(parent) {

@@ -32,7 +32,9 @@ XiTongSheZhi::XiTongSheZhi(QWidget *parent) : QDialog(parent) {
     auto *page1 = new QWidget;
     GroupBox1 = named(new QGroupBox(page1), "GroupBox1");
     SSCheck1 = named(new QCheckBox(QStringLiteral("启用自动备份功能"), GroupBox1), "SSCheck1");
-    Label1 = named(new QLabel(QStringLiteral("(系统将在退出时，进行自动备份操作)"), GroupBox1), "Label1");
+    // No part of the program makes the backup this tab describes: it must
+    // not look as if it did, so its controls stay disabled under a note.
+    Label1 = named(new QLabel(QStringLiteral("自动备份暂不可用，请用“数据备份”备份数据"), GroupBox1), "Label1");
     Label2 = named(new QLabel(QStringLiteral("设置自动备份路径："), GroupBox1), "Label2");
     Text1 = named(new QLineEdit(GroupBox1), "Text1");
     Command1_0 = button(GroupBox1, "Command1_0", QStringLiteral("选择..."));
@@ -90,7 +92,13 @@ XiTongSheZhi::XiTongSheZhi(QWidget *parent) : QDialog(parent) {
     all->addWidget(TabControl1);
     resize(520, 280);
 
-    // Load: the only thing the window does.
+    for (QWidget *w : {static_cast<QWidget *>(SSCheck1), static_cast<QWidget *>(Label2),
+                       static_cast<QWidget *>(Text1), static_cast<QWidget *>(Command1_0)})
+        w->setEnabled(false);
+    for (QPushButton *b : {Command1_1, Command1_2, Command_1})
+        connect(b, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Load: the printer list, the only thing the window fills.
     Text1->clear();
     Combo1->clear();
     Combo1->addItems(printerEntries());

@@ -1,6 +1,8 @@
 #pragma once
 // The system settings window: an automatic-backup tab and a default-printer
-// tab. Only its printer list is filled; nothing in it acts or is stored.
+// tab. Only its printer list is filled; nothing in it is stored. The backup
+// tab's controls are disabled under a note that points to 数据备份 (no
+// backup is made at exit); 确定, 取消 and 关闭 close the window.
 #include <QDialog>
 
 class QCheckBox;

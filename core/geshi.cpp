@@ -109,10 +109,18 @@ bool load_new_gs(const QString &path) {
     }
 }
 
-bool del_GeShi(qint64 id) {
+bool del_GeShi(qint64 id, bool *gone) {
+    if (gone)
+        *gone = false;
     try {
+        // 编号 is never given out again (AUTOINCREMENT): the number alone
+        // names the format the list showed.
         platform::Transaction tx(MainModule::db());
-        MainModule::db().exec(QStringLiteral("delete from DT_打印格式 where 编号 = ?"), {id});
+        if (MainModule::db().exec(QStringLiteral("delete from DT_打印格式 where 编号 = ?"), {id}) != 1) {
+            if (gone)
+                *gone = true;
+            return false;
+        }
         tx.commit();
         return true;
     } catch (const DbError &) {

@@ -29,8 +29,9 @@ QString formatFile(const QString &name, bool report = true);
 // load. A missing or empty file gives false without a box.
 bool load_new_gs(const QString &path);
 
-// Deletes the format; false (and nothing changed) when it fails.
-bool del_GeShi(qint64 id);
+// Deletes the format; false (and nothing changed) when it fails, with *gone
+// set when no format has that number any more (deleted elsewhere).
+bool del_GeShi(qint64 id, bool *gone = nullptr);
 
 // Marks exactly the given formats as default ("1"), all others "", in one
 // transaction; false after the box "出错:GeShiGL，过程：insert_MoRen,…".

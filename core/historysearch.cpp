@@ -362,16 +362,21 @@ std::vector<QByteArray> keywordPieces(const QString &keyword) {
     return {out.begin(), out.end()};
 }
 
-void ensure(platform::Database &db) {
+bool isSetUp(platform::Database &db) {
     int triggers = 0;
     for (const QString &t : kTriggers)
         triggers += db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name = ?"), {t})
                         .toInt();
-    const bool hasIndex = db.hasTable(kIndexTable);
     // The index of the earlier triggers had no segments: it is built again.
-    const bool segmented = hasIndex && db.columns(kIndexTable).contains(QStringLiteral("段"));
-    if (segmented && db.hasTable(kProgress) && db.hasTable(kQueue) && triggers == int(kTriggers.size()))
+    return db.hasTable(kIndexTable) && db.columns(kIndexTable).contains(QStringLiteral("段")) && db.hasTable(kProgress) &&
+           db.hasTable(kQueue) && triggers == int(kTriggers.size());
+}
+
+void ensure(platform::Database &db) {
+    if (isSetUp(db))
         return;
+    const bool hasIndex = db.hasTable(kIndexTable);
+    const bool segmented = hasIndex && db.columns(kIndexTable).contains(QStringLiteral("段"));
     for (const QString &t : kTriggers)
         db.exec(QStringLiteral("drop trigger if exists %1").arg(t));
     db.exec(QStringLiteral("drop table if exists %1").arg(kOldNumbers));

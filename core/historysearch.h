@@ -71,6 +71,9 @@ std::vector<QByteArray> keywordPieces(const QString &keyword);
 // whatever the history holds: the rows already there, and those of an index
 // of an earlier layout, are left to catchUp(). Throws DbError.
 void ensure(platform::Database &db);
+// True when ensure() would change nothing: its tables, their layout and
+// its triggers are all there. Reads only.
+bool isSetUp(platform::Database &db);
 
 // How many history rows wait to be taken into the index: queued changes and
 // rows at and above the bound. Throws DbError (no index on this database).

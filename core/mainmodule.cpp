@@ -53,12 +53,21 @@ platform::Database &db() {
     return *conn;
 }
 
-void bringUpToSchema() {
+bool bringUpToSchema() {
     try {
         core::dbsetup::apply(db(), core::dbsetup::builtInDataDir());
+        return true;
     } catch (const std::exception &e) {
-        Mod_log::write_Log(QStringLiteral("MainModule"), QStringLiteral("bringUpToSchema"), QString::fromUtf8(e.what()));
+        Mod_log::write_Log(QStringLiteral("MainModule"), QStringLiteral("bringUpToSchema"), core::describe(e));
+        return false;
     }
+}
+
+QString schemaStepFailedText(bool afterRestore) {
+    return (afterRestore ? QStringLiteral("恢复的数据已经载入，但没有升级到本版本")
+                         : QStringLiteral("数据库没有升级到本版本")) +
+           QStringLiteral("：本版本新增的数据表、检索索引和内置数据都没有加入，原有的数据没有改动。\n"
+                          "本软件仍可继续使用，只是用不到这些新增的内容，历史单据的查询也会较慢。原因已记入错误日志。");
 }
 
 bool Main() {
@@ -86,7 +95,9 @@ bool Main() {
                          platform::MsgButtons::Ok, QStringLiteral("错误提示"));
         return false;
     }
-    bringUpToSchema();
+    if (!bringUpToSchema())
+        platform::msgbox(schemaStepFailedText(false), platform::MsgIcon::Exclamation, platform::MsgButtons::Ok,
+                         QStringLiteral("提示"));
     auto *w = new JinDuTiao;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();

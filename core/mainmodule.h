@@ -21,9 +21,14 @@ bool conn_access();
 // Brings the open database up to this build's schema as the database step
 // does (tables, triggers, the address books' change log, the history index's
 // tables, shipped rows it never received), at every start and after a
-// restore; the start-up window then builds what the history index lacks. A
-// failure is logged: the program works on, its searches without the index.
-void bringUpToSchema();
+// restore; the start-up window then builds what the history index lacks.
+// False when it failed: nothing of it is kept, the reason is logged, and the
+// program works on without what it would have added (its history searches
+// without the index); the caller tells the clerk (schemaStepFailedText).
+bool bringUpToSchema();
+// What the clerk is told when bringUpToSchema() failed, at a start or after
+// a restore: what did not happen and that the program works on.
+QString schemaStepFailedText(bool afterRestore);
 // The entry point: template folder, connection, start-up window. False when the
 // connection failed, the database cannot be written or the program folder is
 // held alone by an update or a restore (the program then ends without a

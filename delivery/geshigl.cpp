@@ -5,6 +5,7 @@
 #include "core/filedb.h"
 #include "core/geshi.h"
 #include "core/listpage.h"
+#include "core/loadedrow.h"
 #include "core/mainmodule.h"
 #include "core/xiazaiup.h"
 #include "platform/codepage.h"
@@ -169,16 +170,22 @@ void GeShiGL::Command_Click(int index) {
             platform::msgbox(QStringLiteral("加载成功！"), MsgIcon::None, MsgButtons::Ok, QStringLiteral("提示"));
         return;
     }
-    case 1:
+    case 1: {
         if (MS1->currentRow() < 0 ||
             platform::msgbox(QStringLiteral("删除后不能恢复！\r\n\r\n确定要删除吗？"), MsgIcon::Exclamation,
                              MsgButtons::YesNo, QStringLiteral("提示")) != MsgResult::Yes)
             return;
-        if (core::geshi::del_GeShi(currentId())) {
+        bool gone = false;
+        if (core::geshi::del_GeShi(currentId(), &gone)) {
             loadList();
             platform::msgbox(QStringLiteral("操作成功！"), MsgIcon::Information, MsgButtons::Ok, QStringLiteral("提示"));
+        } else if (gone) {
+            // Deleted by another program: said so, and the list shows it gone.
+            core::showGone();
+            loadList();
         }
         return;
+    }
     case 2:
         save_GeShiFile();
         return;

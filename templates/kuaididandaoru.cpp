@@ -236,11 +236,11 @@ void KuaiDiDanDaoRu::importTemplate() {
     }
     setBusy(false);
     told(QStringLiteral("导入成功！"));
-    if (!layout.isEmpty()) {
+    if (!layout.isEmpty())
         platform::msgbox(QStringLiteral("布局导入OK"));
-        if (geShi)
-            geShi->initForm();
-    }
+    // The management list shows every template imported, with a layout or not.
+    if (geShi)
+        geShi->initForm();
 }
 
 void KuaiDiDanDaoRu::modifyTemplate() {

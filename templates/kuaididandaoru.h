@@ -27,7 +27,7 @@ public:
     QProgressBar *ProgressBar1;
     QLabel *Label_BiaoTi;
 
-    // The management window whose list is reloaded after an import.
+    // The management window whose list is reloaded after every successful import.
     QPointer<KuaiDiDanGeShi> geShi;
 
     // Modify mode for one template, shown modal over aa. The template is the

@@ -453,3 +453,68 @@ TEST_F(BackupTest, ARestoredBackupFromBeforeTheIndexIsBroughtUpToTheSchema) {
     EXPECT_EQ(db.scalar(QStringLiteral("select max(序号) from sys_地址簿变更")).toLongLong(), logged + 1);
     EXPECT_EQ(testenv::logLines(home->path()), QStringList());
 }
+
+namespace {
+
+// A backup whose ledger lacks the delivery-note format rows (made before
+// them), restored: the format bound to a file of data/files/ comes from the
+// program and the restore is a success; when the step fails anyway the
+// restore is not called a success, the clerk is told once what did not
+// happen, and the restored rows are in use.
+struct RestoredStep {
+    const char *name;
+    bool blocked;           // the format cannot be stored
+    const char *box;        // the last box
+    MsgIcon icon;
+    QStringList formats;    // 格式名称|默认 after the restore
+    int formatKeys;         // the ledger's format rows after it
+};
+void PrintTo(const RestoredStep &c, std::ostream *os) { *os << c.name; }
+
+class RestoreStep : public BackupTest, public ::testing::WithParamInterface<RestoredStep> {};
+
+TEST_P(RestoreStep, SaysSuccessOnlyWhenTheBackupIsBroughtUp) {
+    const RestoredStep &c = GetParam();
+    const QString old = home->path(QStringLiteral("旧备份.dat"));
+    ASSERT_TRUE(QFile::copy(testenv::masterDatabase(), old));
+    {
+        auto d = testenv::openDb(old);
+        d->exec(QStringLiteral("drop table DT_打印格式"));
+        d->exec(QStringLiteral("delete from sys_shipped_rows where row_key like 'DT_打印格式/%'"));
+        d->exec(QStringLiteral("delete from KD_快递单模板"));
+        d->exec(QStringLiteral("insert into KD_快递单模板 (序号, 模板名称) values (1, '备份里的')"));
+        // A table of that name the step cannot fill: it has no 文件 column.
+        if (c.blocked)
+            d->exec(QStringLiteral("create table DT_打印格式 (编号 INTEGER PRIMARY KEY, 格式名称 TEXT, 默认 TEXT)"));
+    }
+    const QStringList shown = restore(old);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QString::fromUtf8(c.box));
+    EXPECT_EQ(boxes->calls.back().icon, c.icon);
+    EXPECT_EQ(boxes->calls.back().title, c.blocked ? QStringLiteral("提示") : QStringLiteral("操作成功"));
+    EXPECT_EQ(shown.count(QString::fromUtf8(c.box)), 1);
+    EXPECT_FALSE(c.blocked && shown.contains(QStringLiteral("恢复数据成功！")));
+    // The restored data is in use either way.
+    EXPECT_EQ(markers(), QStringList{"备份里的"});
+    QStringList formats;
+    for (const auto &r : MainModule::db().query(QStringLiteral("select 格式名称, 默认 from DT_打印格式 order by 编号")).rows)
+        formats << r[0].toString() + QLatin1Char('|') + r[1].toString();
+    EXPECT_EQ(formats, c.formats);
+    EXPECT_EQ(MainModule::db()
+                  .scalar(QStringLiteral("select count(*) from sys_shipped_rows where row_key like 'DT_打印格式/%'"))
+                  .toInt(),
+              c.formatKeys);
+    EXPECT_EQ(testenv::logLines(home->path()).size(), c.blocked ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreStep,
+    ::testing::Values(RestoredStep{"brought_up", false, "恢复数据成功！", MsgIcon::Information, {"常用格式|1"}, 2},
+                      RestoredStep{"step_failed", true,
+                                   "恢复的数据已经载入，但没有升级到本版本：本版本新增的数据表、检索索引和内置数据都没有加入，"
+                                   "原有的数据没有改动。\n本软件仍可继续使用，只是用不到这些新增的内容，历史单据的查询也会较慢。"
+                                   "原因已记入错误日志。",
+                                   MsgIcon::Exclamation, {}, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

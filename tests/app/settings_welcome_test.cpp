@@ -61,6 +61,33 @@ TEST(XiTongSheZhi, NoPrinterLeavesTheListEmptyAndNothingActs) {
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
+// No backup is ever made at exit: the backup tab says so instead of
+// promising one, its controls cannot be used, and 确定, 取消 and 关闭 close
+// the window without a word or a file.
+TEST(XiTongSheZhi, BackupControlsAreDisabledUnderANoteAndTheButtonsClose) {
+    PrinterList printers({});
+    testenv::Home home(false);
+    const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    platform::MsgBoxRecorder boxes;
+    for (const char *name : {"Command1_1", "Command1_2", "Command_1"}) {
+        SCOPED_TRACE(name);
+        XiTongSheZhi w;
+        w.show();
+        EXPECT_EQ(w.Label1->text(), QStringLiteral("自动备份暂不可用，请用“数据备份”备份数据"));
+        EXPECT_TRUE(w.Label1->isEnabled());
+        for (QWidget *c : {static_cast<QWidget *>(w.SSCheck1), static_cast<QWidget *>(w.Label2),
+                           static_cast<QWidget *>(w.Text1), static_cast<QWidget *>(w.Command1_0)})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        QPushButton *button = w.findChild<QPushButton *>(QString::fromUtf8(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
 class WelcomeTest : public ::testing::Test {
 protected:
     QString stored() const {

@@ -34,6 +34,10 @@ class Library : public HomeTest {
 protected:
     void SetUp() override {
         HomeTest::SetUp();
+        seed();
+    }
+    // The library holds A (the default) and B.
+    void seed() {
         db().exec(QStringLiteral("delete from DT_打印格式"));
         db().exec(QStringLiteral("insert into DT_打印格式 (编号, 格式名称, 默认, 文件) values (1, 'A', '1', ?), (2, 'B', '', ?)"),
                   {layoutBytes("A"), layoutBytes("B")});
@@ -109,6 +113,41 @@ TEST_F(Library, ImportsDeletesAndSavesAsADocument) {
     EXPECT_EQ(boxes->texts(), (QStringList{"删除后不能恢复！\r\n\r\n确定要删除吗？", "操作成功！"}));
     EXPECT_EQ(w.MS1->rowCount(), 2);
     EXPECT_EQ(rowOf(w.MS1, QStringLiteral("新格式")), -1);
+}
+
+// 删除 on the format the list stands on, with another program on the same
+// folder: a format it deleted meanwhile gets the deleted-elsewhere box of
+// the other lists, never "操作成功！", and the list shows what stands.
+TEST_F(Library, DeleteSaysWhetherItDeletedOrFoundTheFormatGone) {
+    struct Case {
+        const char *name;
+        bool deletedElsewhere;
+        QStringList boxes;
+    };
+    const QString question = QStringLiteral("删除后不能恢复！\r\n\r\n确定要删除吗？");
+    const Case cases[] = {
+        {"standing", false, {question, QStringLiteral("操作成功！")}},
+        {"deleted_elsewhere", true, {question, QStringLiteral("该记录已在别处被删除，本次操作没有执行。")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        GeShiGL w;
+        w.MS1->setCurrentCell(rowOf(w.MS1, QStringLiteral("B")), 1);
+        if (c.deletedElsewhere) {
+            EXPECT_EQ(testenv::openDb(home->dbPath())->exec(QStringLiteral("delete from DT_打印格式 where 编号 = 2")), 1);
+        }
+        boxes->calls.clear();
+        boxes->answer = MsgResult::Yes;
+        w.Command_Click(1);
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        EXPECT_EQ(boxes->calls.back().icon,
+                  c.deletedElsewhere ? platform::MsgIcon::Exclamation : platform::MsgIcon::Information);
+        EXPECT_EQ(boxes->calls.back().title, QStringLiteral("提示"));
+        ASSERT_EQ(w.MS1->rowCount(), 1);
+        EXPECT_EQ(w.MS1->item(0, 1)->text(), QStringLiteral("A"));
+        EXPECT_EQ(marks(), QStringList{"A1"});
+    }
 }
 
 // The format list page on the loopback server.

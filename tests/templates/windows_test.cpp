@@ -115,6 +115,51 @@ TEST_F(TemplateWindows, ImportStoresTheRowItsTwoFilesAndTheLayoutUnderItsName) {
     EXPECT_GE(again.Combo1_0->findText(QStringLiteral("圆通新公司")), 1);
 }
 
+// 导入本地格式 of the management window: the template imported shows in
+// its list once the import window closes, with a layout file or without.
+TEST_F(TemplateWindows, EveryImportShowsInTheManagementList) {
+    struct Case {
+        const char *name;
+        bool withLayout;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"有布局", true, {QStringLiteral("导入成功！"), QStringLiteral("布局导入OK")}},
+        {"无布局", false, {QStringLiteral("导入成功！")}},
+    };
+    const QString pic = fixtures::writePicture(*home, QStringLiteral("p.png"), 8, 8, Qt::blue);
+    const QString rep = fixtures::writeReport(*home, QStringLiteral("r.json"), QStringLiteral("t"));
+    const QString csv = fixtures::writeCsv(
+        *home, QStringLiteral("l.csv"), {fixtures::line(1, QStringLiteral("Text1(0)"), QStringLiteral("姓名"), 1, 1, 1, 1)});
+    addTemplate(1, QStringLiteral("旧"), QStringLiteral("中通"));
+    QStringList expected{QStringLiteral("旧")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        ModalSeam modal;
+        modal.onShow = [&](QWidget *w) {
+            auto *import = qobject_cast<KuaiDiDanDaoRu *>(w);
+            ASSERT_NE(import, nullptr);
+            fillImport(*import, name, QStringLiteral("圆通"), pic, rep, c.withLayout ? csv : QString());
+            import->PushButton_Click(0);
+            import->PushButton_Click(1);
+        };
+        KuaiDiDanGeShi geShi;
+        boxes->calls.clear();
+        geShi.Command_Click(0);
+        ASSERT_EQ(modal.shown.size(), 1u);
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        expected << name;
+        QStringList listed;
+        for (int r = 1; r <= geShi.Grid1->maxRows(); ++r)
+            listed << geShi.Grid1->text(2, r);
+        listed.sort();
+        QStringList sortedExpected = expected;
+        sortedExpected.sort();
+        EXPECT_EQ(listed, sortedExpected);
+    }
+}
+
 TEST_F(TemplateWindows, ImportWithoutLayoutSaysOnlyImported) {
     KuaiDiDanDaoRu w;
     fillImport(w, QStringLiteral("申通"), QStringLiteral("申通"),
