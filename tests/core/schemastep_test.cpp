@@ -53,6 +53,7 @@ const std::vector<Step> &history() {
         {"label_room",
          {"rows/05_waybill_sample_label_room.sql", "rows/05_waybill_sample_label_room_prev.png",
           "rows/05_waybill_sample_label_room_prev_layout.json"}},
+        {"mark_fit", {"rows/06_waybill_sample_mark_fit.sql", "rows/06_waybill_sample_mark_fit_prev_layout.json"}},
     };
     return steps;
 }
