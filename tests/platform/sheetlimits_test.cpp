@@ -593,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"CsvOneCellOf60MB", file("long.csv", [] { return QByteArray(60 << 20, 'a'); }), nullptr, 1,
                 {QString(32767, QLatin1Char('a'))}},
         Hostile{"Csv64MBOfShortCells",
-                file("short.csv", [] { return times("a,b,c,d,e,f,g,h,i\r\n", (64 << 20) / 19 - 1); }), "超出"},
+                file("short.csv", [] { return times("a,b,c,d,e,f,g,h,i\r\n", (64 << 20) / 19 - 1); }), "单元格超过"},
         Hostile{"Csv64MBOfShortCellsInFewLines",
                 file("short.csv", [] { return times(times("a,", 16000) + "a\r\n", (64 << 20) / 32003 - 1); }), "单元格超过"},
         // Real files of the largest sizes read whole.
