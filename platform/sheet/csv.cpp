@@ -4,6 +4,7 @@
 #include "platform/sheet/values.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -177,6 +178,9 @@ private:
         } else {
             m_byMarker = m_hasMarker && walk(true);
             m_behind.restart();
+            if (m_byMarker && tooManyLines())
+                return refused(tooWideText());
+            m_behind.restart();
             if (!walk(false))
                 return refused(m_why);
         }
@@ -184,6 +188,23 @@ private:
         r.ok = true;
         r.table = std::move(m_table);
         return r;
+    }
+
+    // Whether the file holds more lines than a sheet has rows, for a file
+    // without quotes (where none can hide a line end): it is refused before
+    // its rows are built.
+    bool tooManyLines() {
+        qint64 ends = 0;
+        for (qsizetype i = m_first; i < m_n; i += kSlice) {
+            m_behind.passed(i);
+            const qsizetype slice = std::min(m_n, i + kSlice);
+            if (std::memchr(m_p + i, '"', size_t(slice - i)))
+                return false;
+            ends += std::count(m_p + i, m_p + slice, uchar('\r'));
+        }
+        // A line end at the end of the file starts no line.
+        const bool last = m_p[m_n - 1] == '\r' || (m_n >= 2 && m_p[m_n - 1] == '\n' && m_p[m_n - 2] == '\r');
+        return 1 + ends - (last ? 1 : 0) > kMaxRows;
     }
 
     Result refused(const QString &why) {

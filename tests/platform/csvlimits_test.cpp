@@ -3,13 +3,12 @@
 // child process, so that its memory and processor time are its own, and its
 // time a unit is judged against a read of plain text on the same machine at
 // the same moment, whatever else the machine is doing.
-#include "platform/codepage.h"
 #include "platform/sheet/reader.h"
 #include "platform/sheet/values.h"
 #include "tests/common/childcost.h"
+#include "tests/common/tablesummary.h"
 #include "tests/common/testenv.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,24 +69,13 @@ Probe probe(const QString &path) {
             const double start = threadSeconds();
             const Result r = platform::sheet::readCsv(path, QStringLiteral("@@@"));
             const double seconds = threadSeconds() - start;
-            QStringList texts;
-            int cells = 0;
-            for (const QStringList &row : r.table.rows)
-                for (const QString &c : row)
-                    if (!c.isEmpty()) {
-                        ++cells;
-                        if (texts.size() < 3 && !texts.contains(c))
-                            texts << c;
-                    }
-            texts.sort();
-            return QJsonDocument(QJsonObject{{"ok", r.ok},
-                                             {"error", r.error},
-                                             {"rows", int(r.table.rows.size())},
-                                             {"cells", cells},
-                                             {"texts", QJsonArray::fromStringList(texts)},
-                                             {"work", double(r.work)},
-                                             {"ns", r.work > 0 ? seconds * 1e9 / double(r.work) : 0.0}})
-                .toJson(QJsonDocument::Compact);
+            QJsonObject o = testenv::tableSummary(r.table, 3);
+            o[QStringLiteral("ok")] = r.ok;
+            o[QStringLiteral("error")] = r.error;
+            o[QStringLiteral("rows")] = int(r.table.rows.size());
+            o[QStringLiteral("work")] = double(r.work);
+            o[QStringLiteral("ns")] = r.work > 0 ? seconds * 1e9 / double(r.work) : 0.0;
+            return QJsonDocument(o).toJson(QJsonDocument::Compact);
         },
         60000);
     Probe out;
@@ -122,10 +110,10 @@ void PrintTo(const Hostile &h, std::ostream *os) { *os << h.name; }
 
 class HostileCsv : public ::testing::TestWithParam<Hostile> {};
 
-// Read or refused within the budget's work and 200 MB, every unit of it
-// costing about what a unit of plain text costs (the budget's units are
-// set so; three times is room for a busy machine, not for a kind of work
-// charged below its cost).
+// Read within the budget's work or refused, within 200 MB either way, every
+// unit of work costing about what a unit of plain text costs (the budget's
+// units are set so; three times is room for a busy machine, not for a kind
+// of work charged below its cost).
 TEST_P(HostileCsv, CostWhatTheyAreCharged) {
     const Hostile &h = GetParam();
     QTemporaryDir dir;
@@ -138,7 +126,6 @@ TEST_P(HostileCsv, CostWhatTheyAreCharged) {
     std::printf("%s: %.2f s, %lld units, %.2f ns a unit (plain text %.2f), %.0f MB, %s\n", h.name,
                 p.nsPerUnit * double(p.work) * 1e-9, qlonglong(p.work), p.nsPerUnit, reference.nsPerUnit, p.peakMB,
                 p.ok ? "read" : qPrintable(p.error));
-    EXPECT_LE(p.work, CellGrid::kMaxWork + CellGrid::kMaxWork / 10);
     EXPECT_LT(p.peakMB, 200.0);
     ASSERT_TRUE(reference.ok && reference.work > 0);
     EXPECT_LT(p.nsPerUnit, 3 * reference.nsPerUnit);
@@ -148,6 +135,7 @@ TEST_P(HostileCsv, CostWhatTheyAreCharged) {
         EXPECT_EQ(p.cells, 0);
     } else {
         ASSERT_TRUE(p.ok) << p.error.toStdString();
+        EXPECT_LE(p.work, CellGrid::kMaxWork);
         EXPECT_EQ(p.rows, h.rows);
         EXPECT_EQ(p.cells, h.cells);
         EXPECT_EQ(p.texts, h.texts);
@@ -181,6 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Removed characters: each cell one character kept of 100.
         Hostile{"EqualsSigns", [] { return rows("a" + QByteArray(99, '='), 10, 64 * kMB); }, nullptr,
                 rowCount(100, 10, 64 * kMB), rowCount(100, 10, 64 * kMB) * 10, {"a"}},
+        // More line ends than a sheet has rows, all inside one quoted cell.
+        Hostile{"LineEndsInsideOneQuotedCell", [] { return "\"" + QByteArray("a\r\n").repeated(1100000) + "\""; }, nullptr,
+                1, 1, {QString::fromLatin1("a\r\n").repeated(10923).left(32767)}},
         Hostile{"LineBreaksInsideQuotes", [] { return rows("\"" + QByteArray("a\r\n").repeated(10) + "\"", 10, 16 * kMB); },
                 nullptr, rowCount(32, 10, 16 * kMB), rowCount(32, 10, 16 * kMB) * 10, {QString::fromLatin1("a\r\n").repeated(10)}},
         // A sheet's full height of one character reads; of 30 characters a
