@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -304,10 +305,14 @@ void get_PingMu(int &width, int &height) {
 
 namespace {
 // RFC 4180: a field holding a comma, a double quote, CR or LF is quoted with
-// its quotes doubled; every other field stays as it is. GBK trail bytes never
-// fall on these four, so the encoded bytes can be looked at directly.
+// its quotes doubled; so is one the program's own import would change
+// unquoted: an "=" it removes, a ";" or "@@@" it ends a row at. Every other
+// field stays as it is. GBK trail bytes never fall on these characters but
+// "@" (a needless quote at worst), so the encoded bytes can be looked at
+// directly.
 QByteArray csvField(QByteArray bytes) {
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r') && !bytes.contains('\n'))
+    const auto quoted = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n' || c == '=' || c == ';'; };
+    if (std::none_of(bytes.cbegin(), bytes.cend(), quoted) && !bytes.contains("@@@"))
         return bytes;
     bytes.replace("\"", "\"\"");
     return '"' + bytes + '"';

@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <array>
-#include <mutex>
 #include <vector>
 
 namespace platform::gbk {
@@ -55,22 +54,36 @@ const Table &table() {
     return t;
 }
 
-// Four-byte GB18030 sequences (never written here, but other programs do):
-// iconv descriptors are not thread-safe, so each use takes the lock.
-QString decodeFourBytes(const char *src) {
-    static std::mutex m;
-    static iconv_t cd = iconv_open("UTF-16LE", "GB18030");
-    std::lock_guard<std::mutex> lock(m);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char in[4] = {src[0], src[1], src[2], src[3]};
-    char *s = in;
-    size_t sl = 4;
-    char16_t out[4];
-    char *d = reinterpret_cast<char *>(out);
-    size_t dl = sizeof out;
-    if (iconv(cd, &s, &sl, &d, &dl) == size_t(-1) || sl != 0)
-        return {};
-    return QString::fromUtf16(out, qsizetype((sizeof out - dl) / 2));
+// Four-byte GB18030 sequences (never written here, but other programs do).
+// Those of the basic plane come from the converter once, into a table by
+// their place in the four-byte range; those from U+10000 on follow each
+// other in order from 90 30 81 30.
+constexpr int kFourByteBmp = 39420; // 81 30 81 30 to 84 31 A4 39
+constexpr int kFourByteFirstSupplementary = 189000; // 90 30 81 30
+
+struct FourByteTable {
+    std::vector<char32_t> toUnicode; // by place; 0 = none
+    FourByteTable() : toUnicode(kFourByteBmp, 0) {
+        iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+        for (int at = 0; at < kFourByteBmp; ++at) {
+            char in[4] = {char(0x81 + at / 12600), char(0x30 + at / 1260 % 10), char(0x81 + at / 10 % 126),
+                          char(0x30 + at % 10)};
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char *s = in;
+            size_t sl = 4;
+            char32_t out[2];
+            char *d = reinterpret_cast<char *>(out);
+            size_t dl = sizeof out;
+            if (iconv(cd, &s, &sl, &d, &dl) != size_t(-1) && sl == 0 && dl == sizeof out - 4)
+                toUnicode[size_t(at)] = out[0];
+        }
+        iconv_close(cd);
+    }
+};
+
+const FourByteTable &fourByteTable() {
+    static const FourByteTable t;
+    return t;
 }
 
 bool isDigit(unsigned char b) { return b >= 0x30 && b <= 0x39; }
@@ -106,42 +119,62 @@ QByteArray encode(const QString &text) {
     return out;
 }
 
+int decodeChar(const char *p, qsizetype n, char32_t &u) {
+    const unsigned char b = static_cast<unsigned char>(p[0]);
+    u = b;
+    if (b < 0x80)
+        return 1;
+    u = U'?';
+    if (b == 0x80) {
+        if (const char16_t e = table().toUnicode[0x80])
+            u = e;
+        return 1;
+    }
+    if (b == 0xFF || n < 2)
+        return 1;
+    const unsigned char b2 = static_cast<unsigned char>(p[1]);
+    if (!isDigit(b2)) {
+        if (const char16_t c = table().toUnicode[b * 256 + b2]) {
+            u = c;
+            return 2;
+        }
+        return 1;
+    }
+    if (n < 4)
+        return 1;
+    const unsigned char b3 = static_cast<unsigned char>(p[2]), b4 = static_cast<unsigned char>(p[3]);
+    if (b3 < 0x81 || b3 == 0xFF || !isDigit(b4))
+        return 1;
+    const int at = (b - 0x81) * 12600 + (b2 - 0x30) * 1260 + (b3 - 0x81) * 10 + (b4 - 0x30);
+    if (at < kFourByteBmp) {
+        if (const char32_t c = fourByteTable().toUnicode[size_t(at)]) {
+            u = c;
+            return 4;
+        }
+        return 1;
+    }
+    const qint64 c = qint64(at) - kFourByteFirstSupplementary + 0x10000;
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        u = char32_t(c);
+        return 4;
+    }
+    return 1;
+}
+
 // A byte that starts no valid sequence (or a cut-off tail) reads as "?".
 QString decode(const QByteArray &bytes) {
-    const Table &t = table();
     QString out;
     out.reserve(bytes.size());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out.append(QChar(b));
-            ++i;
-            continue;
+        char32_t u;
+        i += decodeChar(bytes.constData() + i, n - i, u);
+        if (u < 0x10000) {
+            out.append(QChar(char16_t(u)));
+        } else {
+            out.append(QChar::highSurrogate(u));
+            out.append(QChar::lowSurrogate(u));
         }
-        if (b >= 0x81 && b <= 0xFE && i + 1 < n) {
-            const unsigned char b2 = static_cast<unsigned char>(bytes[i + 1]);
-            if (isDigit(b2)) {
-                if (i + 3 < n) {
-                    const QString s = decodeFourBytes(bytes.constData() + i);
-                    if (!s.isEmpty()) {
-                        out.append(s);
-                        i += 4;
-                        continue;
-                    }
-                }
-            } else if (const char16_t u = t.toUnicode[b * 256 + b2]) {
-                out.append(QChar(u));
-                i += 2;
-                continue;
-            }
-        } else if (b == 0x80 && t.toUnicode[0x80]) {
-            out.append(QChar(t.toUnicode[0x80]));
-            ++i;
-            continue;
-        }
-        out.append(QLatin1Char('?'));
-        ++i;
     }
     return out;
 }

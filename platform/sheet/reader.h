@@ -31,6 +31,7 @@ struct Result {
     bool ok = false;
     QString error; // why the file could not be read (Chinese, for the user or a log)
     Table table;
+    qint64 work = 0; // the work units the read was charged, read or refused (CSV files)
 };
 
 // Which sheet of a workbook, and whether its first row is data.
@@ -52,17 +53,24 @@ enum class Layout {
 // second.
 inline constexpr qint64 kMaxCells = 1048576;
 
-// CSV in the system code page (GBK). A line ends at CR or CR LF (a lone LF
-// does not end one). Leading empty lines are dropped; the other lines are
-// joined behind `marker` and the text split at `marker` again, so a marker
-// inside a line also ends a row there; when that gives one entry, the entry
-// is split at LF instead. Each entry is split at every "," (quotes protect
-// nothing) and every "=" and '"' is removed from each piece; pieces are not
+// CSV as spreadsheet programs write it. A file that starts with the UTF-8
+// mark, or is valid UTF-8 holding a character beyond ASCII, reads as UTF-8;
+// any other in the system code page (GBK, GB18030's four-byte characters
+// included). A line ends at CR or CR LF (a lone LF does not end one).
+// Leading empty lines are dropped; the other lines are joined behind
+// `marker` and the text split at `marker` again, so a marker inside a line
+// also ends a row there; when that gives one entry, the entry is split at LF
+// instead. A field that starts with '"' (or with "=" and '"', the form of a
+// number kept as text) is quoted: up to its closing quote it keeps every
+// character, commas, line breaks and markers included, and '""' is one
+// quote; after the closing quote the field goes on unquoted. Unquoted,
+// every "," separates and every "=" and '"' is removed. Pieces are not
 // trimmed, and cut at 32,767 characters as a sheet's cells are. Empty lines
 // inside and at the end stay as empty rows.
 //
-// A file larger than kMaxCsvBytes, or holding more rows or columns than a
-// sheet or more than kMaxCells cells, is refused.
+// A file larger than kMaxCsvBytes, holding more rows or columns than a sheet
+// or more than kMaxCells cells, or costing more than the workbook budget
+// (CellGrid) allows, is refused.
 inline constexpr qint64 kMaxCsvBytes = qint64(64) * 1024 * 1024;
 Result parseCsv(const QByteArray &bytes, const QString &marker);
 Result readCsv(const QString &path, const QString &marker);

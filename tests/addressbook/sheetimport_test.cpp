@@ -109,16 +109,17 @@ TEST_F(ImportTest, CsvRowsUnderNumberedHeadersWithTheWindowsMarker) {
     batch.Command1_Click(0);
     EXPECT_EQ(batch.txtFilePath->text(), path);
     EXPECT_EQ(files.calls.at(0).filter, QStringLiteral("EXCEL文件 (*.xls *.csv *.xlsx)"));
-    EXPECT_EQ(preview(batch), (Preview{{"第 0 列", "第 1 列", "第 2 列", "第 3 列"},
-                                       {"姓名", "地址", ""},
-                                       {"张三", "上海", "浦东"},
-                                       {"李四;王五", "00123", ""}}));
+    // A quoted field keeps its comma.
+    EXPECT_EQ(preview(batch), (Preview{{"第 0 列", "第 1 列", "第 2 列"},
+                                       {"姓名", "地址"},
+                                       {"张三", "上海,浦东"},
+                                       {"李四;王五", "00123"}}));
     ShouJianRen_xls_in people;
     people.readFile(path);
-    EXPECT_EQ(preview(people), (Preview{{"第 0 列", "第 1 列", "第 2 列", "第 3 列"},
-                                        {"姓名", "地址", ""},
-                                        {"张三", "上海", "浦东@@@李四"},
-                                        {"王五", "00123", ""}}));
+    EXPECT_EQ(preview(people), (Preview{{"第 0 列", "第 1 列", "第 2 列"},
+                                        {"姓名", "地址"},
+                                        {"张三", "上海,浦东@@@李四"},
+                                        {"王五", "00123"}}));
     EXPECT_TRUE(boxes->calls.empty());
 }
 
@@ -420,6 +421,66 @@ TEST_F(ImportTest, SampleWorkbookIsSavedWhereTheUserSays) {
 }
 
 // ---------------------------------------------------------------- book import
+
+// A book exported by its list window imports into the emptied book as it
+// was: every field of every entry, commas, quotes, "=", the marker ";" and
+// line breaks included (only a CR LF pair goes, as the import cleans every
+// cell; the preview shows it). The batch list's marker "@@@" stays in its
+// field too.
+TEST_F(ImportTest, AnExportedBookImportsAsItWas) {
+    const auto entry = [](const char *name, const char *company, const char *address, const char *remark,
+                          const char *code) {
+        return booktest::f({{"姓名", name}, {"手机", "13800138000"}, {"电话", "020-1234"}, {"邮编", "510000"},
+                            {"公司名称", company}, {"省份", "广东省"}, {"城市", "广州市"}, {"区县", "天河区"},
+                            {"详细地址", address}, {"备注", remark}, {"自定义1", code}});
+    };
+    const std::vector<booktest::Person> entries = {
+        {1, entry("张三", "四号,商行", "体育西路1号", "说\"急件\"", "K001")},
+        {2, entry("李四", "=\"00123\"", "门牌=5号", "周末;不送", "K002")},
+        {3, entry("O'Neil", "普通公司", "第一行\r\n第二行", "第一行\n第二行", "K@@@3")},
+    };
+    for (const QString &table : {QStringLiteral("DT_收件人"), QStringLiteral("DT_发件人")}) {
+        SCOPED_TRACE(table.toStdString());
+        for (const booktest::Person &p : entries)
+            booktest::addRow(table, p);
+        const platform::RecordSet before = db().query(QStringLiteral("select * from %1 order by 编号").arg(table));
+        const auto column = [&before](const char *name) { return before.columnIndex(QString::fromUtf8(name)) + 1; };
+        const bool recipients = table == QStringLiteral("DT_收件人");
+        std::unique_ptr<AddressBookList> list;
+        if (recipients)
+            list = std::make_unique<ShouJianRenList>();
+        else
+            list = std::make_unique<FaJianRenList>();
+        files.answer = QDir(dir.path()).filePath(table + QStringLiteral(".csv"));
+        list->Command1_Click(3);
+        ASSERT_EQ(boxes->texts(), QStringList{QStringLiteral("导出成功")});
+        boxes->calls.clear();
+        db().exec(QStringLiteral("delete from %1").arg(table));
+
+        std::unique_ptr<AddressBookImport> w;
+        if (recipients)
+            w = std::make_unique<ShouJianRen_xls_in>();
+        else
+            w = std::make_unique<FaJianRen_xls_in>();
+        w->readFile(files.answer);
+        EXPECT_EQ(w->Grid1->text(column("详细地址"), 3), QStringLiteral("第一行\r\n第二行"));
+        // Each field from its column of the export.
+        for (size_t i = 0; i < w->kind().fields.size(); ++i)
+            w->Combo1[i]->setEditText(QString::number(before.columnIndex(w->kind().fields[i].tag) + 1));
+        w->Text1->setText(QStringLiteral("1"));
+        w->Command1_Click(1);
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("导入成功！")});
+        boxes->calls.clear();
+        QStringList expected = booktest::dump(before);
+        expected.replaceInStrings(QStringLiteral("第一行\r\n第二行"), QStringLiteral("第一行第二行"));
+        EXPECT_EQ(booktest::dump(db().query(QStringLiteral("select * from %1 order by 编号").arg(table))), expected);
+
+        KuaiDiDan_xls_DaoRu batch;
+        batch.readFile(files.answer);
+        EXPECT_EQ(batch.Grid1->maxRows(), 3);
+        EXPECT_EQ(batch.Grid1->text(column("自定义1"), 3), QStringLiteral("K@@@3"));
+    }
+}
 
 TEST_F(ImportTest, BookImportAddsEntriesAfterTheLargestKey) {
     booktest::addRow(QStringLiteral("DT_收件人"), {40000, booktest::f({{"姓名", "旧"}})});

@@ -246,11 +246,16 @@ TEST_F(SqlHelpers, DbToCsvWritesGbkRowsWithoutHeaderQuotingOnlyWhatNeedsIt) {
     db.exec(QStringLiteral("insert into t_csv values (?, ?, ?)"), {QStringLiteral("张三"), 5, QVariant()});
     db.exec(QStringLiteral("insert into t_csv values (?, ?, ?)"),
             {QStringLiteral("a,\"b\""), QVariant(), QStringLiteral("北京市")});
+    // What the program's own import would change unquoted is quoted too.
+    db.exec(QStringLiteral("insert into t_csv values (?, ?, ?)"),
+            {QStringLiteral("门牌=5号"), QVariant(), QStringLiteral("周末;不送")});
+    db.exec(QStringLiteral("insert into t_csv values (?, ?, ?)"), {QStringLiteral("K@@@3"), 1, QStringLiteral("a@b")});
     const QString file = home->path(QStringLiteral("out.csv"));
     testenv::writeFile(file, "old content that must be replaced, longer than the new one\r\n\r\n\r\n");
 
     ASSERT_TRUE(MainModule::Db_to_csv(QStringLiteral("select * from t_csv order by rowid"), file));
-    QByteArray expected = platform::gbk::encode(QStringLiteral("张三,5,\r\n\"a,\"\"b\"\"\",,北京市\r\n\r\n"));
+    QByteArray expected = platform::gbk::encode(QStringLiteral("张三,5,\r\n\"a,\"\"b\"\"\",,北京市\r\n"
+                                                               "\"门牌=5号\",,\"周末;不送\"\r\n\"K@@@3\",1,a@b\r\n\r\n"));
     EXPECT_EQ(testenv::fileBytes(file), expected);
     EXPECT_TRUE(testenv::fileBytes(file).contains("\xD5\xC5\xC8\xFD")) << "张三 in GBK";
     EXPECT_TRUE(boxes->calls.empty());

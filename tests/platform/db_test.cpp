@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <thread>
 
@@ -358,6 +359,37 @@ TEST(Gbk, EveryEncodableCharacterRoundTrips) {
     EXPECT_EQ(platform::gbk::decode(QByteArray("\x80")), QStringLiteral("€"));
     const char32_t tag[] = {U'a', 0xE0001, 0xE007F, U'b'};
     EXPECT_EQ(platform::gbk::encode(QString::fromUcs4(tag, 4)), QByteArray("a??b"));
+}
+
+// Four-byte GB18030 sequences read as the system's converter reads them:
+// every first, second and fourth byte, third bytes at the ends and inside
+// their range. One that is no character is a "?" and its other bytes read on
+// their own (a digit, then a lead byte before a digit: "?").
+TEST(Gbk, FourByteSequencesReadAsTheConverterReadsThem) {
+    iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+    ASSERT_NE(cd, iconv_t(-1));
+    int characters = 0;
+    QStringList wrong;
+    for (int b1 = 0x81; b1 <= 0xFE; ++b1)
+        for (int b2 = 0x30; b2 <= 0x39; ++b2)
+            for (const int b3 : {0x81, 0x82, 0x99, 0xD2, 0xFE})
+                for (int b4 = 0x30; b4 <= 0x39; ++b4) {
+                    char in[4] = {char(b1), char(b2), char(b3), char(b4)};
+                    char32_t out[2];
+                    char *src = in, *dst = reinterpret_cast<char *>(out);
+                    size_t srcLeft = 4, dstLeft = sizeof out;
+                    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                    const bool one = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) && srcLeft == 0
+                                     && dstLeft == sizeof out - 4;
+                    const QString expected = one ? QString::fromUcs4(out, 1)
+                                                 : QStringLiteral("?%1?%2").arg(QChar(b2)).arg(QChar(b4));
+                    characters += one;
+                    if (platform::gbk::decode(QByteArray(in, 4)) != expected && wrong.size() < 10)
+                        wrong << QByteArray(in, 4).toHex();
+                }
+    iconv_close(cd);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(characters, 20000); // the basic plane's and the others', not a handful
 }
 
 } // namespace

@@ -63,8 +63,19 @@ TEST_P(CsvRules, GiveTheseRows) {
 INSTANTIATE_TEST_SUITE_P(
     Sheet, CsvRules,
     ::testing::Values(
-        CsvCase{"QuotesProtectNoComma", gbk("\"上海,浦东\",138\r\n"), "@@@", {{"上海", "浦东", "138"}}},
-        CsvCase{"EqualsAndQuotesRemovedLeadingZerosKept", "=\"00123\",a=b\r\n", "@@@", {{"00123", "ab"}}},
+        // Fields quoted as spreadsheet programs write them.
+        CsvCase{"QuotedFieldsKeepCommasAndLineBreaks", gbk("\"上海,浦东\",138\r\n\"a\r\nb\",\"c\nd\"\r\n"), "@@@",
+                {{"上海,浦东", "138"}, {"a\r\nb", "c\nd"}}},
+        CsvCase{"DoubledQuoteIsOneQuote", gbk("\"说\"\"急件\"\"\",x\r\n"), "@@@", {{"说\"急件\"", "x"}}},
+        CsvCase{"AQuoteOpensAFieldOnlyAtItsStart", "\"\",a\"b,c\"d, \"e,f\"\r\n", "@@@", {{"", "ab", "cd", " e", "f"}}},
+        CsvCase{"InsideQuotesNothingIsRemoved", "\"a=b\",=c,\"=\"\"1\"\"\"\r\n", "@@@", {{"a=b", "c", "=\"1\""}}},
+        CsvCase{"TextAfterTheClosingQuoteFollowsIt", "\"a,b\"c\"d,e\r\n", "@@@", {{"a,bcd", "e"}}},
+        CsvCase{"MarkersInsideQuotesStay", "\"a@@@b;c\"@@@d;e\r\n", "@@@", {{"a@@@b;c"}, {"d;e"}}},
+        CsvCase{"SemicolonInsideQuotesStays", "\"a;b\";c\r\n", ";", {{"a;b"}, {"c"}}},
+        CsvCase{"AQuoteLeftOpenRunsToTheEnd", "a,\"b\r\nc,d\r\n", "@@@", {{"a", "b\r\nc,d\r\n"}}},
+        CsvCase{"QuotedLineBreakInAnLfFile", "\"a\nb\",c\nd\n", "@@@", {{"a\nb", "c"}, {"d", ""}, {"", ""}}},
+        // Unquoted fields as before: every comma separates, "=" and '"' go.
+        CsvCase{"EqualsAndQuotesRemovedLeadingZerosKept", "=\"00123\",a=b,c\"d\r\n", "@@@", {{"00123", "ab", "cd"}}},
         CsvCase{"LfOnlyLinesReadLineByLine", "a,b\nc,d\n", "@@@", {{"a", "b"}, {"c", "d"}, {"", ""}}},
         CsvCase{"OneLineWithoutLineEnd", "a,b", "@@@", {{"a", "b"}}},
         CsvCase{"LeadingEmptyLinesVanishInnerAndTrailingStay", "\r\n\r\na\r\n\r\nb\r\n\r\n", "@@@",
@@ -76,6 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"BlanksKept", " a , b \r\n", "@@@", {{" a ", " b "}}},
         CsvCase{"GbkText", gbk("张三,北京市朝阳区\r\n"), "@@@",
                 {{"张三", "北京市朝阳区"}}},
+        CsvCase{"Gb18030FourByteCharacters", "\x81\x30\x81\x30,\x90\x30\x81\x30,\xE3\x32\x9A\x35\r\n", "@@@",
+                {{"\u0080", "\U00010000", "\U0010FFFF"}}},
+        // UTF-8 with or without its mark; GBK otherwise.
+        CsvCase{"Utf8WithMark", "\xEF\xBB\xBF" "\xE5\xBC\xA0\xE4\xB8\x89,\"\xE5\x8C\x97,\xE4\xBA\xAC\"\r\n", "@@@",
+                {{"张三", "北,京"}}},
+        CsvCase{"Utf8WithoutMark", "\xE5\xBC\xA0\xE4\xB8\x89,\xF0\x9F\x98\x80\r\n\xC3\xA9,x\r\n", "@@@",
+                {{"张三", "\U0001F600"}, {"é", "x"}}},
+        CsvCase{"MarkBeforeAsciiOnly", "\xEF\xBB\xBF" "a,b\r\n", "@@@", {{"a", "b"}}},
+        CsvCase{"MarkWithAByteThatIsNoUtf8", "\xEF\xBB\xBF" "a\xFF" "b\r\n", "@@@", {{"a\uFFFDb"}}},
+        CsvCase{"Utf8AndGbkMixedReadsAsGbk", gbk("张三,") + "\xE5\xBC\xA0\r\n", "@@@", {{"张三", "寮?"}}},
+        // A character that splits, quotes or goes is one only where it
+        // stands alone: a lead byte before it reads as "?" and joins nothing.
+        CsvCase{"EqualsAfterALeadByte", "\xB0=\xA1\r\n", "@@@", {{"??"}}},
+        CsvCase{"QuoteAfterALeadByte", "a\xB0\"\xA1,b\r\n", "@@@", {{"a??", "b"}}},
+        CsvCase{"LeadBytesAroundQuotesInAQuotedField", "\"\xB0\"\"\xA1\",\"\xB0\",x\r\n", "@@@", {{"?\"?", "?", "x"}}},
+        CsvCase{"CommaAfterALeadByte", "\xB0,\xA1\r\n", "@@@", {{"?", "?"}}},
+        // "@" ends a GBK character, so "@@@" right after a lead byte is no marker.
+        CsvCase{"MarkerAfterALeadByte", "\xB0@@@x\r\ny\r\n", "@@@", {{"癅@@x"}, {"y"}}},
         CsvCase{"EmptyFile", "", "@@@", {{""}}}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -7,6 +7,7 @@
 #include "tests/common/biffwrite.h"
 #include "tests/common/childcost.h"
 #include "tests/common/sheetwrite.h"
+#include "tests/common/tablesummary.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>
@@ -117,21 +118,10 @@ Probe probe(const QString &path) {
     const testenv::ChildCost cost = testenv::runInChild(
         [&path] {
             const Result r = readBook(path);
-            QStringList texts;
-            int cells = 0;
-            for (const QStringList &row : r.table.rows)
-                for (const QString &c : row)
-                    if (!c.isEmpty()) {
-                        ++cells;
-                        if (texts.size() < 5 && !texts.contains(c))
-                            texts << c;
-                    }
-            texts.sort();
-            return QJsonDocument(QJsonObject{{"ok", r.ok},
-                                             {"error", r.error},
-                                             {"cells", cells},
-                                             {"texts", QJsonArray::fromStringList(texts)}})
-                .toJson(QJsonDocument::Compact);
+            QJsonObject o = testenv::tableSummary(r.table, 5);
+            o[QStringLiteral("ok")] = r.ok;
+            o[QStringLiteral("error")] = r.error;
+            return QJsonDocument(o).toJson(QJsonDocument::Compact);
         },
         60000);
     Probe p;

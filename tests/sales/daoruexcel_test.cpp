@@ -3,6 +3,7 @@
 // failures, and where a user opens the windows.
 #include "app/registry.h"
 #include "core/mainmodule.h"
+#include "core/pinyin.h"
 #include "platform/codepage.h"
 #include "platform/grid/grid.h"
 #include "sales/daoruexcel.h"
@@ -268,6 +269,37 @@ TEST_F(DaoRuExcelTest, CustomerFieldsLandInTheirColumns) {
     w.Command1_Click(1);
     EXPECT_EQ(rows(QStringLiteral("select 客户名称,地址,拼音码,联系人 from DT_客户档案 order by 编号 limit 1")),
               QStringList{"|||联系人"});
+}
+
+// A CSV file as spreadsheet programs write it: a quoted field keeps its
+// commas, quotes and line breaks; UTF-8 with or without its mark and GBK
+// store the same names.
+TEST_F(DaoRuExcelTest, QuotedFieldsAndUtf8CsvFilesLandInTheirColumns) {
+    const QString text = QStringLiteral("客户名称,地址,联系人,联系电话,备注\r\n"
+                                        "\"北岸五金,批发部\",杭州市西湖区,\"王\"\"五\"\"\",0571-1234,\"第一行\r\n第二行\"\r\n"
+                                        "东方商行,\"上海市,浦东新区\",李四,=\"0571\",备注=甲\r\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"gbk.csv", platform::gbk::encode(text)},
+        {"utf8.csv", text.toUtf8()},
+        {"utf8mark.csv", "\xEF\xBB\xBF" + text.toUtf8()},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        db().exec(QStringLiteral("delete from DT_客户档案"));
+        boxes->calls.clear();
+        DaoRuKeHuExcel w;
+        choose(w, file(QString::fromUtf8(f.name), f.bytes));
+        map(w, {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {10, "5"}}, "2");
+        w.Command1_Click(1);
+        EXPECT_EQ(boxes->texts(), QStringList{"导入成功！"});
+        EXPECT_EQ(rows(QStringLiteral("select 客户名称,地址,联系人,联系电话,备注,拼音码 from DT_客户档案 order by 编号")),
+                  (QStringList{"北岸五金,批发部|杭州市西湖区|王\"五\"|0571-1234|第一行\r\n第二行|"
+                                   + MainModule::get_PinYinMa(QStringLiteral("北岸五金,批发部")),
+                               "东方商行|上海市,浦东新区|李四|0571|备注甲|" + MainModule::get_PinYinMa(QStringLiteral("东方商行"))}));
+    }
 }
 
 TEST_F(DaoRuExcelTest, CustomerErrorsNameTheirWindowAndKeepEarlierRows) {
