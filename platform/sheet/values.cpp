@@ -255,6 +255,18 @@ bool CellGrid::fail(const QString &why) {
     return false;
 }
 
+QString tooLongText() { return QStringLiteral("读取这个文件用时太长，无法读取"); }
+
+bool CellGrid::clock() {
+    // Once passed, the count stays at the mark: every later charge fails too.
+    if (m_cpu.passed())
+        return fail(tooLongText());
+    m_spends = 0;
+    return true;
+}
+
+bool CellGrid::hold(qint64 bytes) { return keep(bytes, bookTooLargeText); }
+
 bool CellGrid::keep(qint64 bytes, QString (*why)()) {
     m_kept += bytes;
     return m_kept <= kMaxKept || fail(why());
@@ -288,7 +300,7 @@ void CellGrid::remove(quint64 k) {
 bool CellGrid::place(int row, int col, const QString &text) {
     if (row < 0 || col < 0 || row >= m_maxRows || col >= m_maxColumns)
         return fail(tooWideText());
-    if (!spend(kCellWork))
+    if (!spend(text.isEmpty() ? kEmptyCellWork : kCellWork))
         return false;
     const quint64 k = key(row, col);
     if (text.isEmpty()) {
@@ -387,6 +399,7 @@ void CellGrid::forEach(F f) const {
 
 Result CellGrid::toTable(Layout layout) {
     Result res;
+    res.work = m_work;
     if (!m_refusal.isEmpty()) {
         res.error = m_refusal;
         return res;
