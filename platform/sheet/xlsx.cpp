@@ -127,6 +127,10 @@ QByteArrayView localName(QByteArrayView q) {
 // value, or a CDATA section (taken as it stands, but for its line ends).
 enum class Run { Text, Attribute, Cdata };
 
+int hexDigit(char16_t c) {
+    return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+}
+
 // The character a reference at `p` (just after its "&", ending at `end`)
 // stands for, and where it ends; 0 for an unknown entity or a character XML
 // cannot hold.
@@ -144,15 +148,8 @@ char32_t reference(const char16_t *&p, const char16_t *end) {
         const bool hex = name[1] == u'x';
         char32_t code = 0;
         for (qsizetype i = hex ? 2 : 1; i < name.size(); ++i) {
-            const char16_t c = name[i].unicode();
-            int digit;
-            if (c >= u'0' && c <= u'9')
-                digit = c - u'0';
-            else if (hex && c >= u'a' && c <= u'f')
-                digit = c - u'a' + 10;
-            else if (hex && c >= u'A' && c <= u'F')
-                digit = c - u'A' + 10;
-            else
+            const int digit = hexDigit(name[i].unicode());
+            if (digit < 0 || digit >= (hex ? 16 : 10))
                 return 0;
             code = code * (hex ? 16 : 10) + char32_t(digit);
             if (code > 0x10FFFF)
@@ -646,13 +643,9 @@ QString unescapeText(QString s, CellGrid &cells) {
     char16_t *d = reinterpret_cast<char16_t *>(s.data());
     const qsizetype n = s.size();
     qsizetype w = r, escapes = 0;
-    auto hex = [](char16_t c) {
-        return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                                                 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
-    };
     while (r < n) {
         if (d[r] == u'_' && r + 6 < n && d[r + 1] == u'x' && d[r + 6] == u'_') {
-            const int a = hex(d[r + 2]), b = hex(d[r + 3]), c = hex(d[r + 4]), e = hex(d[r + 5]);
+            const int a = hexDigit(d[r + 2]), b = hexDigit(d[r + 3]), c = hexDigit(d[r + 4]), e = hexDigit(d[r + 5]);
             if ((a | b | c | e) >= 0) {
                 d[w++] = char16_t(a << 12 | b << 8 | c << 4 | e);
                 r += 7;

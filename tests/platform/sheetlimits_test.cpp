@@ -932,6 +932,13 @@ TEST(SheetBudget, EachKindOfMarkupIsChargedItsUnits) {
         {"attributes", "<x a=\"\" b=\"\"/>", false, 14 * G::kByteWork + 2 * G::kTokenWork + 2 * G::kAttributeWork},
         {"valueless cells", "<row r=\"2\"><c r=\"B2\"/></row>", false,
          28 * G::kByteWork + 4 * G::kTokenWork + 2 * G::kAttributeWork},
+        // Cells on one place, written over: each is charged as placed.
+        {"emptied cells", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>9</v></c></row>", false,
+         45 * G::kByteWork + 6 * G::kTokenWork + 3 * G::kAttributeWork + G::kEmptyCellWork},
+        {"cells", "<row r=\"2\"><c r=\"B2\" t=\"str\"><v>a</v></c></row>", false,
+         47 * G::kByteWork + 6 * G::kTokenWork + 3 * G::kAttributeWork + G::kCellWork},
+        {"cells of their own text", "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>a</t></is></c></row>", false,
+         62 * G::kByteWork + 8 * G::kTokenWork + 3 * G::kAttributeWork + G::kTextWork + G::kStringItemWork + G::kCellWork},
         {"character references", "&#20013;", true, 8 * G::kByteWork + G::kReferenceWork},
         {"entity references", "&lt;", true, 4 * G::kByteWork + G::kReferenceWork},
         {"escapes", "_x4E2D_", true, 7 * G::kByteWork + G::kReferenceWork},
