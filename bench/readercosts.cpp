@@ -13,6 +13,7 @@
 #include "platform/sheet/values.h"
 #include "tests/common/biffwrite.h"
 #include "tests/common/jpegwrite.h"
+#include "tests/common/picturewrite.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -29,6 +30,10 @@ namespace {
 
 using platform::sheet::CellGrid;
 namespace biff = testenv::biff;
+using testenv::be32;
+using testenv::encode;
+using testenv::gif;
+using testenv::pngChunk;
 
 double threadSeconds() {
     timespec t{};
@@ -150,37 +155,13 @@ Read picture(const QByteArray &bytes) {
     };
 }
 
-QByteArray encoded(const QImage &img, const char *format, bool progressive = false) {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buf, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(img);
-    return bytes;
-}
-
-QByteArray be32(quint32 v) {
-    return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff);
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data) {
-    const QByteArray typed = QByteArray(type) + data;
-    return be32(quint32(data.size())) + typed
-           + be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
-}
-
 // A PNG whose rows (a filter byte and the pixels each) are `raw`, its
 // compressed data in chunks of `chunk` bytes.
 QByteArray pngOf(int width, int height, int depth, int colour, const QByteArray &raw, int chunk = 65536,
                  bool interlaced = false) {
     QByteArray header = be32(quint32(width)) + be32(quint32(height)) + char(depth) + char(colour) + QByteArray(2, '\0')
                         + char(interlaced);
-    QByteArray z(qsizetype(compressBound(uLong(raw.size()))), '\0');
-    uLongf size = uLongf(z.size());
-    compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
-              uLong(raw.size()), 6);
-    z.resize(qsizetype(size));
+    const QByteArray z = testenv::zlibOf(raw, 6);
     QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
     for (qsizetype at = 0; at < z.size(); at += chunk)
         out += pngChunk("IDAT", z.mid(at, chunk));
@@ -211,36 +192,6 @@ QImage noise(int width, int height) {
             line[x] = 0xff000000u | ((seed = seed * 1103515245u + 12345u) >> 8);
     }
     return img;
-}
-
-// A two-colour GIF of a clear code before every pixel (Qt writes no GIF).
-QByteArray gif(int width, int height) {
-    auto le16 = [](int v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
-    QByteArray out = "GIF89a" + le16(width) + le16(height) + QByteArray("\x91\0\0", 3);
-    out += QByteArray("\xff\0\0" "\0\0\xff" "\0\0\0" "\0\0\0", 12);
-    out += "\x2c" + le16(0) + le16(0) + le16(width) + le16(height) + QByteArray(1, '\0');
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    auto put = [&](int code) {
-        bits |= quint32(code) << count;
-        for (count += 3; count >= 8; count -= 8, bits >>= 8)
-            data += char(bits & 0xff);
-    };
-    for (qint64 i = 0; i < qint64(width) * height; ++i) {
-        if (i % 2 == 0)
-            put(4);
-        put(int(i % 3 == 0));
-    }
-    put(5);
-    if (count > 0)
-        data += char(bits & 0xff);
-    out += char(2);
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out += char(block.size()) + block;
-    }
-    return out + QByteArray(1, '\0') + ';';
 }
 
 // ---- the table
@@ -420,7 +371,7 @@ std::vector<Kind> kinds() {
              for (int y = 0; y < 5000; ++y)
                  for (int x = 0; x < 5000; ++x)
                      img.scanLine(y)[x] = uchar((seed = seed * 1103515245u + 12345u) >> 24);
-             return picture(encoded(img, "PNG"));
+             return picture(encode(img, "PNG"));
          }},
         {"PNG rows, 16-bit", "2,000 × 2,000 colour", [](const QString &) {
              return picture(pngOf(2000, 2000, 16, 2, noiseRows(2000 * 6, 2000)));
@@ -439,25 +390,25 @@ std::vector<Kind> kinds() {
              return picture(pngOf(3000, 3000, 8, 6, raw, 65536, true));
          }},
         {"JPEG pixels", "3,000 × 3,000 colour noise, 4:2:0", [](const QString &) {
-             return picture(encoded(noise(3000, 3000), "JPEG"));
+             return picture(encode(noise(3000, 3000), "JPEG"));
          }},
         {"JPEG pixels, progressive", "3,000 × 3,000 colour noise", [](const QString &) {
-             return picture(encoded(noise(3000, 3000), "JPEG", true));
+             return picture(encode(noise(3000, 3000), "JPEG", true));
          }},
         {"JPEG pixels without data", "8,000 × 5,600 colour, 4:2:0 (no data: cheaper than its units)", [](const QString &) {
              return picture(testenv::handMadeJpeg(8000, 5600, 3, false, false, {}));
          }},
         {"JPEG scans", "2,000 × 2,000 colour noise, its last scan repeated to 40", [](const QString &) {
-             const QByteArray jpeg = encoded(noise(2000, 2000), "JPEG", true);
+             const QByteArray jpeg = encode(noise(2000, 2000), "JPEG", true);
              const qsizetype last = jpeg.lastIndexOf("\xff\xda"), eoi = jpeg.lastIndexOf("\xff\xd9");
              const int written = int(jpeg.count("\xff\xda"));
              return picture(jpeg.left(eoi) + jpeg.mid(last, eoi - last).repeated(40 - written) + jpeg.mid(eoi));
          }},
         {"GIF pixels", "3,000 × 3,000", [](const QString &) {
-             return picture(gif(3000, 3000));
+             return picture(gif(3000, 3000, [](int x, int y) { return (x + y) % 3 == 0; }));
          }},
         {"BMP pixels", "5,000 × 5,000 colour", [](const QString &) {
-             return picture(encoded(noise(5000, 5000), "BMP"));
+             return picture(encode(noise(5000, 5000), "BMP"));
          }},
     };
 }

@@ -5,6 +5,7 @@
 #include "platform/picture.h"
 #include "tests/common/childcost.h"
 #include "tests/common/jpegwrite.h"
+#include "tests/common/picturewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,14 @@
 
 namespace {
 
-QByteArray encode(const QImage &img, const char *format, bool progressive = false) {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buf, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(img);
-    return bytes;
-}
+using testenv::be16;
+using testenv::be32;
+using testenv::encode;
+using testenv::gif;
+using testenv::handMadeJpeg;
+using testenv::photo36MP;
+using testenv::pngChunk;
+using testenv::zlibOf;
 
 QByteArray png(int width, int height) {
     // One bit per pixel keeps the fixture's own allocation small.
@@ -50,37 +50,6 @@ QImage twoColours(int width, int height) {
         for (int x = 0; x < width / 2; ++x)
             img.setPixel(x, y, qRgb(255, 0, 0));
     return img;
-}
-
-// Qt writes no GIF: a two-colour one by hand, its LZW codes kept at three
-// bits by a clear code before the table grows.
-QByteArray gif(int width, int height, const std::function<bool(int, int)> &isBlue) {
-    auto le16 = [](int v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
-    QByteArray out = "GIF89a" + le16(width) + le16(height) + QByteArray("\x91\0\0", 3);
-    out += QByteArray("\xff\0\0" "\0\0\xff" "\0\0\0" "\0\0\0", 12); // red, blue
-    out += "\x2c" + le16(0) + le16(0) + le16(width) + le16(height) + QByteArray(1, '\0');
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    auto put = [&](int code) {
-        bits |= quint32(code) << count;
-        for (count += 3; count >= 8; count -= 8, bits >>= 8)
-            data += char(bits & 0xff);
-    };
-    for (int i = 0; i < width * height; ++i) {
-        if (i % 2 == 0)
-            put(4); // clear
-        put(isBlue(i % width, i / width) ? 1 : 0);
-    }
-    put(5); // end
-    if (count > 0)
-        data += char(bits & 0xff);
-    out += char(2); // minimum code size
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out += char(block.size()) + block;
-    }
-    return out + QByteArray(1, '\0') + ';';
 }
 
 QByteArray gzip(const QByteArray &data) {
@@ -121,44 +90,15 @@ QByteArray jpegOfScans(int side, int scans) {
     return jpeg.left(eoi) + jpeg.mid(last, eoi - last).repeated(qMax(0, scans - written)) + jpeg.mid(eoi);
 }
 
-using testenv::be16;
-using testenv::handMadeJpeg;
-using testenv::photo36MP;
-QByteArray be32(quint32 v) { return be16(int(v >> 16)) + be16(int(v & 0xffff)); }
 quint32 be32Of(const char *p) {
     const auto *u = reinterpret_cast<const uchar *>(p);
     return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3];
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data) {
-    const QByteArray typed = QByteArray(type) + data;
-    return be32(quint32(data.size())) + typed +
-           be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
 }
 
 // A PNG with the chunks inserted after IHDR.
 QByteArray pngWith(const QByteArray &png, const QByteArray &chunks) {
     const qsizetype afterHeader = 8 + 12 + 13;
     return png.left(afterHeader) + chunks + png.mid(afterHeader);
-}
-
-// Stored, not compressed: quick to make, and as large as the data.
-QByteArray stored(const QByteArray &data) {
-    QByteArray out(qsizetype(compressBound(uLong(data.size()))), '\0');
-    uLongf size = uLongf(out.size());
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), Z_NO_COMPRESSION);
-    out.resize(qsizetype(size));
-    return out;
-}
-
-QByteArray zlibOf(const QByteArray &data) {
-    QByteArray out(qsizetype(compressBound(uLong(data.size()))), '\0');
-    uLongf size = uLongf(out.size());
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), Z_BEST_COMPRESSION);
-    out.resize(qsizetype(size));
-    return out;
 }
 
 TEST(Picture, AHugePictureIsRefusedBeforeItIsDecoded) {
@@ -443,7 +383,7 @@ TEST(Picture, APngTooLargeIsRefusedBeforeItsCopy) {
     }
     const QByteArray sixteen = QByteArray("\x89PNG\r\n\x1a\n", 8)
                                + pngChunk("IHDR", be32(2000) + be32(2000) + QByteArray("\x10\x02\0\0\0", 5))
-                               + pngChunk("tEXt", QByteArray("Title\0x", 7)) + pngChunk("IDAT", stored(rows))
+                               + pngChunk("tEXt", QByteArray("Title\0x", 7)) + pngChunk("IDAT", zlibOf(rows, Z_NO_COMPRESSION))
                                + pngChunk("IEND", {});
     const qint64 copy = sixteen.size() - 19, image = qint64(2000) * 2000 * 8;
     const qint64 need = sixteen.size() + copy + image;

@@ -6,6 +6,7 @@
 #include "platform/report/renderer.h"
 #include "tests/common/childcost.h"
 #include "tests/common/jpegwrite.h"
+#include "tests/common/picturewrite.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,11 +18,9 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace platform::report;
 
@@ -410,23 +409,9 @@ QByteArray bandsOf(const std::vector<std::pair<const char *, int>> &counts, int 
 
 // A 1 × 1 PNG whose image data inflates to 256 MB after its one row.
 QByteArray inflatingPng() {
-    QByteArray zeros(256 << 20, '\0');
-    QByteArray z(qsizetype(compressBound(uLong(zeros.size()))), '\0');
-    uLongf size = uLongf(z.size());
-    compress2(reinterpret_cast<Bytef *>(z.data()), &size, reinterpret_cast<const Bytef *>(zeros.constData()),
-              uLong(zeros.size()), 9);
-    z.resize(qsizetype(size));
-    auto chunk = [](const char *type, const QByteArray &data) {
-        const QByteArray typed = QByteArray(type) + data;
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(quint32(data.size()), out.data());
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))),
-                              crc.data());
-        return out + typed + crc;
-    };
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13))
-           + chunk("IDAT", z) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+           + testenv::pngChunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13))
+           + testenv::pngChunk("IDAT", testenv::zlibOf(QByteArray(256 << 20, '\0'))) + testenv::pngChunk("IEND", {});
 }
 
 INSTANTIATE_TEST_SUITE_P(
