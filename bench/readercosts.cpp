@@ -1,10 +1,10 @@
 // The table of every kind of work the readers do: each kind read at its
 // worst (the form of it that costs most for what it is charged), timed as
-// this thread's processor time (the least of a few reads) against the work
-// units the reading was charged, and set beside plain text read in the same
-// run just before it. The readers' units are set from this table, so that a
-// unit costs about the same whatever its kind (within 2 ×): the budget of
-// work then bounds the time of any file.
+// this thread's processor time against the work units the reading was
+// charged, and set beside plain text read just before it. The readers' units
+// are set from this table, so that a unit costs about the same whatever its
+// kind (within 2 ×): the budget of work then bounds the time of any file.
+// A few rows show cheaper forms of a kind, charged more than they cost.
 //
 //   build/bench/bench_readercosts [part of a kind's name …]
 #include "bench/sheetbooks.h"
@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -413,26 +414,18 @@ std::vector<Kind> kinds() {
     };
 }
 
-struct Timed {
-    double seconds = 0;
-    Outcome outcome;
-};
-
-Timed timeIt(const Read &read, int times) {
-    Timed best;
-    best.seconds = 1e9;
-    for (int i = 0; i < times; ++i) {
-        const double start = threadSeconds();
-        const Outcome o = read();
-        const double took = threadSeconds() - start;
-        if (took < best.seconds)
-            best = {took, o};
-    }
-    return best;
+double secondsOf(const Read &read, Outcome &outcome) {
+    const double start = threadSeconds();
+    outcome = read();
+    return threadSeconds() - start;
 }
 
 } // namespace
 
+// Each kind is read five times, each time just after plain text: the ratio
+// of the two costs a unit in one such pair is little touched by the load of
+// the machine, which drifts over seconds; the median of the five is shown,
+// with the least time of the kind.
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QStringList wanted;
@@ -447,13 +440,20 @@ int main(int argc, char **argv) {
         if (!wanted.isEmpty() && std::none_of(wanted.begin(), wanted.end(), [&](const QString &w) { return name.contains(w); }))
             continue;
         const Read read = k.make(dir.path());
-        // Plain text just before, in the same conditions.
-        const Timed reference = timeIt(plain, 2);
-        const Timed t = timeIt(read, 3);
-        const double perUnit = t.outcome.units > 0 ? t.seconds * 1e9 / double(t.outcome.units) : 0;
-        const double plainPerUnit = reference.seconds * 1e9 / double(qMax<qint64>(1, reference.outcome.units));
-        std::printf("| %s | %s | %lld | %.0f | %.2f | %.2f | %s |\n", k.name, k.worst, qlonglong(t.outcome.units),
-                    t.seconds * 1000, perUnit, perUnit / plainPerUnit, qPrintable(t.outcome.verdict));
+        Outcome outcome, reference;
+        double least = 1e9;
+        std::vector<double> ratios;
+        for (int round = 0; round < 5; ++round) {
+            const double p = secondsOf(plain, reference);
+            const double t = secondsOf(read, outcome);
+            least = std::min(least, t);
+            if (outcome.units > 0)
+                ratios.push_back((t / double(outcome.units)) / (p / double(reference.units)));
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const double perUnit = outcome.units > 0 ? least * 1e9 / double(outcome.units) : 0;
+        std::printf("| %s | %s | %lld | %.0f | %.2f | %.2f | %s |\n", k.name, k.worst, qlonglong(outcome.units), least * 1000,
+                    perUnit, ratios.empty() ? 0.0 : ratios[ratios.size() / 2], qPrintable(outcome.verdict));
         std::fflush(stdout);
     }
     return 0;
