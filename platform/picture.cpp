@@ -142,6 +142,9 @@ std::optional<Png> walkPng(const QByteArray &file) {
             if (png.colour > 6 || channels[png.colour] == 0
                 || (png.depth != 1 && png.depth != 2 && png.depth != 4 && png.depth != 8 && png.depth != 16))
                 return std::nullopt;
+            // More pixels than any picture may have: refused before its rows are counted.
+            if (qint64(png.width) * png.height > kMaxPixels)
+                return std::nullopt;
             png.interlaced = h[12] != 0;
             png.rowBytes = pngRowBytes(png.width, png.height, png.depth * channels[png.colour], png.interlaced);
         }
