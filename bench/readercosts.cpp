@@ -15,17 +15,14 @@
 #include "tests/common/jpegwrite.h"
 #include "tests/common/picturewrite.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <zlib.h>
 
 namespace {
 
@@ -422,10 +419,10 @@ double secondsOf(const Read &read, Outcome &outcome) {
 
 } // namespace
 
-// Each kind is read five times, each time just after plain text: the ratio
-// of the two costs a unit in one such pair is little touched by the load of
-// the machine, which drifts over seconds; the median of the five is shown,
-// with the least time of the kind.
+// Each kind is read five times, each time just after plain text, and the
+// least time of each is taken: the machine's load (other programs, a busy
+// sibling core) slows some reads by half again or more, and the least of
+// five is a read that went at full speed.
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QStringList wanted;
@@ -441,19 +438,15 @@ int main(int argc, char **argv) {
             continue;
         const Read read = k.make(dir.path());
         Outcome outcome, reference;
-        double least = 1e9;
-        std::vector<double> ratios;
+        double least = 1e9, leastPlain = 1e9;
         for (int round = 0; round < 5; ++round) {
-            const double p = secondsOf(plain, reference);
-            const double t = secondsOf(read, outcome);
-            least = std::min(least, t);
-            if (outcome.units > 0)
-                ratios.push_back((t / double(outcome.units)) / (p / double(reference.units)));
+            leastPlain = std::min(leastPlain, secondsOf(plain, reference));
+            least = std::min(least, secondsOf(read, outcome));
         }
-        std::sort(ratios.begin(), ratios.end());
         const double perUnit = outcome.units > 0 ? least * 1e9 / double(outcome.units) : 0;
+        const double plainPerUnit = leastPlain * 1e9 / double(reference.units);
         std::printf("| %s | %s | %lld | %.0f | %.2f | %.2f | %s |\n", k.name, k.worst, qlonglong(outcome.units), least * 1000,
-                    perUnit, ratios.empty() ? 0.0 : ratios[ratios.size() / 2], qPrintable(outcome.verdict));
+                    perUnit, perUnit / plainPerUnit, qPrintable(outcome.verdict));
         std::fflush(stdout);
     }
     return 0;
