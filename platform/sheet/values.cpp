@@ -274,7 +274,8 @@ bool CellGrid::keep(qint64 bytes, QString (*why)()) {
 
 bool CellGrid::keepText(qint64 chars) {
     m_chars += chars;
-    return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(kTextBytes + 2 * chars, tooMuchTextText);
+    return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(kTextBytes + 2 * chars, tooMuchTextText)
+           && spend(chars * kKeptCharWork);
 }
 
 QString *CellGrid::find(quint64 k) {
@@ -336,7 +337,7 @@ bool CellGrid::put(int row, int col, const QString &text) {
     const qint64 chars = qMin<qint64>(text.size(), kMaxCellText);
     m_chars += chars;
     return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(2 * chars, tooMuchTextText)
-           && place(row, col, cellText(text));
+           && spend(chars * kKeptCharWork) && place(row, col, cellText(text));
 }
 
 bool CellGrid::putShared(int row, int col, const QString &text) { return place(row, col, text); }

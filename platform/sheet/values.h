@@ -100,15 +100,16 @@ public:
 
     // What the steps cost in work units, set from the table of
     // bench/readercosts.cpp: each kind of work at its worst costs about what
-    // plain text costs a unit (within 2 ×), about a nanosecond and a half
-    // there on a busy machine.
+    // plain text costs a unit (within 2 ×): about a nanosecond and a half to
+    // two on the machine measured, busy with other work.
     static constexpr qint64 kByteWork = 2;        // a byte of markup or of records, inflating included
-    static constexpr qint64 kTokenWork = 5;       // a tag, comment, instruction or CDATA section besides its bytes
+    static constexpr qint64 kTokenWork = 4;       // a tag, comment, instruction or CDATA section besides its bytes
     static constexpr qint64 kTextWork = 7;        // a text or attribute value decoded
     static constexpr qint64 kAttributeWork = 4;   // an attribute besides its bytes
-    static constexpr qint64 kReferenceWork = 14;  // a character or entity reference, or a _xHHHH_ escape
+    static constexpr qint64 kReferenceWork = 6;   // a character or entity reference, or a _xHHHH_ escape
     static constexpr qint64 kStringItemWork = 65; // a shared string or a cell's own text of a 2007 workbook, kept
-    static constexpr qint64 kStringWork = 20;     // a string of a 97-2003 string table besides its bytes
+    static constexpr qint64 kStringWork = 50;     // a string of a 97-2003 string table besides its bytes
+    static constexpr qint64 kKeptCharWork = 4;    // a character of a text kept (a cell's or a shared string's)
     static constexpr qint64 kCellWork = 280;      // a cell placed with its text (the table's memory filled)
     static constexpr qint64 kEmptyCellWork = 60;  // a cell placed without a text (one emptied)
     static constexpr qint64 kValueWork = 150;     // a number shown through numberText, or a date

@@ -936,13 +936,14 @@ TEST(SheetBudget, EachKindOfMarkupIsChargedItsUnits) {
         {"emptied cells", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>9</v></c></row>", false,
          45 * G::kByteWork + 6 * G::kTokenWork + 3 * G::kAttributeWork + G::kEmptyCellWork},
         {"cells", "<row r=\"2\"><c r=\"B2\" t=\"str\"><v>a</v></c></row>", false,
-         47 * G::kByteWork + 6 * G::kTokenWork + 3 * G::kAttributeWork + G::kCellWork},
+         47 * G::kByteWork + 6 * G::kTokenWork + 3 * G::kAttributeWork + G::kKeptCharWork + G::kCellWork},
         {"cells of their own text", "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>a</t></is></c></row>", false,
-         62 * G::kByteWork + 8 * G::kTokenWork + 3 * G::kAttributeWork + G::kTextWork + G::kStringItemWork + G::kCellWork},
-        {"character references", "&#20013;", true, 8 * G::kByteWork + G::kReferenceWork},
-        {"entity references", "&lt;", true, 4 * G::kByteWork + G::kReferenceWork},
-        {"escapes", "_x4E2D_", true, 7 * G::kByteWork + G::kReferenceWork},
-        {"text", "a", true, G::kByteWork},
+         62 * G::kByteWork + 8 * G::kTokenWork + 3 * G::kAttributeWork + G::kTextWork + G::kStringItemWork
+             + G::kKeptCharWork + G::kCellWork},
+        {"character references", "&#20013;", true, 8 * G::kByteWork + G::kReferenceWork + G::kKeptCharWork},
+        {"entity references", "&lt;", true, 4 * G::kByteWork + G::kReferenceWork + G::kKeptCharWork},
+        {"escapes", "_x4E2D_", true, 7 * G::kByteWork + G::kReferenceWork + G::kKeptCharWork},
+        {"text", "a", true, G::kByteWork + G::kKeptCharWork},
     };
     QTemporaryDir dir;
     const Result plain = readSheetXml(dir.path(), cell + cellEnd);
@@ -998,7 +999,9 @@ TEST(SheetBudget, LongNumbersAreChargedByTheirLength) {
     EXPECT_EQ(shorter.table.cell(0, 0), QStringLiteral("1") + QString(63, QLatin1Char('0')));
     // Beyond any double: shown as written, cut as any text.
     EXPECT_EQ(longer.table.cell(0, 0), QStringLiteral("1") + QString(32766, QLatin1Char('0')));
-    EXPECT_EQ(longer.work - shorter.work, 100000 * (CellGrid::kByteWork + CellGrid::kValueCharWork));
+    // Each digit read, and the more characters kept.
+    EXPECT_EQ(longer.work - shorter.work,
+              100000 * (CellGrid::kByteWork + CellGrid::kValueCharWork) + (32767 - 64) * CellGrid::kKeptCharWork);
 }
 
 // A reading that passes its allowance of processor time is refused, what
