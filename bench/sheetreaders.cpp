@@ -1,68 +1,25 @@
 // The xlsx reader alone on sheets in the markup Excel writes: 1,000 rows of
 // 500 numbers, 500,000 rows of one number, and an import sheet of 20,000
-// recipients in ten columns (shared texts and numbers); and on the costliest
-// sheets of each kind the workbook budget admits or stops (BM_Worst*: the
-// time of each is what the budget's figures were measured from).
+// recipients in ten columns (shared texts and numbers). The costliest sheets
+// of each kind are in the table of bench_readercosts.
+#include "bench/sheetbooks.h"
 #include "platform/codepage.h"
 #include "platform/sheet/reader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
-#include <malloc.h>
 #include <functional>
-#include <minizip/zip.h>
+#include <malloc.h>
 
 namespace {
 
-const QByteArray kNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-const QByteArray kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-void writeBook(const QString &path, const QByteArray &sheetData, const QByteArray &strings,
-               const QByteArray &styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>"
-                                          "</numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"49\"/>"
-                                          "<xf numFmtId=\"164\"/></cellXfs>") {
-    const std::vector<std::pair<const char *, QByteArray>> parts{
-        {"xl/workbook.xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<workbook " + kNs
-             + "><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + kRel + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + kRel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
-         "<Relationship Id=\"rId3\" Type=\"" + kRel + "styles\" Target=\"styles.xml\"/></Relationships>"},
-        {"xl/styles.xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<styleSheet " + kNs
-             + ">" + styles + "</styleSheet>"},
-        {"xl/sharedStrings.xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<sst " + kNs + ">" + strings + "</sst>"},
-        {"xl/worksheets/sheet1.xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<worksheet " + kNs
-             + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
-    };
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zf)
-        std::abort();
-    for (const auto &[name, bytes] : parts) {
-        zip_fileinfo info{};
-        if (zipOpenNewFileInZip(zf, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6) != ZIP_OK
-            || zipWriteInFileInZip(zf, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
-            || zipCloseFileInZip(zf) != ZIP_OK)
-            std::abort();
-    }
-    zipClose(zf, nullptr);
-}
-
-QByteArray columnName(int c) {
-    QByteArray s;
-    for (++c; c > 0; c = (c - 1) / 26)
-        s.prepend(char('A' + (c - 1) % 26));
-    return s;
-}
+using bench::columnName;
+using bench::writeBook;
 
 // Rows of numbers, every cell with its place as Excel writes them.
 QByteArray numberRows(int rows, int cols) {
@@ -123,129 +80,40 @@ void read(benchmark::State &state, const QString &path, size_t rows) {
     }
 }
 
-// A sheet of `rows` rows of one cell made by `cell` (given the row's number).
-QString columnBook(const char *name, int rows, const std::function<QByteArray(const QByteArray &)> &cell,
-                   const QByteArray &strings = {}) {
-    QByteArray xml;
-    for (int r = 1; r <= rows; ++r) {
-        const QByteArray n = QByteArray::number(r);
-        xml += "<row r=\"" + n + "\">" + cell(n) + "</row>";
-    }
-    const QString path = QDir(books().dir.path()).filePath(QLatin1String(name));
-    writeBook(path, xml, strings);
+// 100,000 recipients of ten texts written by openpyxl as it writes them:
+// inline texts, every character outside ASCII a character reference.
+QString openpyxlBook() {
+    static const QString path = [] {
+        const QString p = QDir(books().dir.path()).filePath(QStringLiteral("openpyxl.xlsx"));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import openpyxl, sys\n"
+                                     "book = openpyxl.Workbook(write_only=True)\n"
+                                     "sheet = book.create_sheet('Sheet1')\n"
+                                     "for i in range(100000):\n"
+                                     "    sheet.append(['收件人%d' % i, '138%08d' % i, '浙江省杭州市西湖区文三路%d号' % i, '浙江省',\n"
+                                     "                  '杭州市', '西湖区', '310012', '公司%d' % (i % 97), '备注%d' % (i % 5), '文具'])\n"
+                                     "book.save(sys.argv[1])\n"),
+                      p});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0)
+            std::abort();
+        return p;
+    }();
     return path;
-}
-
-// Reads a file of the worst kind: read or refused, the time is what counts.
-void worst(benchmark::State &state, const QString &path) {
-    QString outcome;
-    for (auto _ : state) {
-        const platform::sheet::Result r = platform::sheet::readXlsx(path, platform::sheet::Layout::FirstSheet);
-        outcome = r.ok ? QStringLiteral("read %1 rows").arg(r.table.rows.size()) : r.error;
-    }
-    state.SetLabel(outcome.toStdString());
-}
-
-QString markupBook(const char *name, const QByteArray &piece, int times) {
-    const QString path = QDir(books().dir.path()).filePath(QLatin1String(name));
-    writeBook(path, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + piece.repeated(times), {});
-    return path;
-}
-
-constexpr int kFull = 1048576;
-const QByteArray k32k(32767, 'a');
-
-// The largest sheet the limits admit: a full sheet's height of numbers.
-void BM_XlsxFullHeightNumbers(benchmark::State &s) {
-    worst(s, columnBook("full.xlsx", kFull, [](const QByteArray &n) { return "<c r=\"A" + n + "\"><v>" + n + "</v></c>"; }));
-}
-void BM_WorstEmptyElements(benchmark::State &s) { worst(s, markupBook("empty.xlsx", "<x/>", 32000000)); }
-void BM_WorstComments(benchmark::State &s) { worst(s, markupBook("comments.xlsx", "<!---->", 18000000)); }
-void BM_WorstInstructions(benchmark::State &s) { worst(s, markupBook("pis.xlsx", "<?a?>", 25000000)); }
-void BM_WorstWhiteSpace(benchmark::State &s) { worst(s, markupBook("space.xlsx", "<x>" + QByteArray(60000, ' ') + "</x>", 2000)); }
-void BM_WorstAttributes(benchmark::State &s) {
-    QByteArray e = "<x";
-    for (int i = 0; i < 99; ++i)
-        e += " a=\"\"";
-    worst(s, markupBook("attributes.xlsx", e + "/>", 200000));
-}
-void BM_WorstCharacterReferences(benchmark::State &s) {
-    worst(s, columnBook("refs.xlsx", 3800, [](const QByteArray &) {
-        return "<c t=\"inlineStr\"><is><t>" + QByteArray("&#20013;").repeated(4000) + "</t></is></c>";
-    }));
-}
-void BM_WorstEscapes(benchmark::State &s) {
-    worst(s, columnBook("escapes.xlsx", 3800, [](const QByteArray &) {
-        return "<c t=\"inlineStr\"><is><t>" + QByteArray("_x4E2D_").repeated(4600) + "</t></is></c>";
-    }));
-}
-void BM_WorstSharedStrings32767(benchmark::State &s) {
-    worst(s, columnBook("long.xlsx", 4000, [](const QByteArray &n) { return "<c t=\"s\"><v>" + QByteArray::number(n.toInt() - 1) + "</v></c>"; },
-                        ("<si><t>" + k32k + "</t></si>").repeated(4000)));
-}
-void BM_WorstEmptySharedStrings(benchmark::State &s) {
-    worst(s, columnBook("emptyshared.xlsx", 1, [](const QByteArray &) { return QByteArray("<c t=\"s\"><v>0</v></c>"); },
-                        QByteArray("<si/>").repeated(25000000)));
-}
-void BM_WorstSharedOutOfOrder(benchmark::State &s) {
-    QByteArray strings;
-    for (int i = 0; i < kFull; ++i)
-        strings += "<si><t>" + QByteArray::number(i) + "</t></si>";
-    worst(s, columnBook("shuffled.xlsx", kFull, [](const QByteArray &n) {
-        return "<c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number((n.toLongLong() * 7919) % kFull) + "</v></c>";
-    }, strings));
-}
-void BM_WorstIsoDates(benchmark::State &s) {
-    worst(s, columnBook("isodates.xlsx", kFull, [](const QByteArray &n) {
-        return "<c r=\"A" + n + "\" t=\"d\"><v>2024-03-" + QByteArray::number(n.toInt() % 28 + 1).rightJustified(2, '0')
-               + "T08:30:00</v></c>";
-    }));
-}
-void BM_WorstDateNumbers(benchmark::State &s) {
-    worst(s, columnBook("datenumbers.xlsx", kFull, [](const QByteArray &n) {
-        return "<c r=\"A" + n + "\" s=\"2\"><v>" + QByteArray::number(40000 + n.toInt() % 9000) + ".25</v></c>";
-    }));
-}
-void BM_WorstExponentNumbers(benchmark::State &s) {
-    worst(s, columnBook("exponents.xlsx", kFull, [](const QByteArray &n) {
-        return "<c r=\"A" + n + "\"><v>1.2345678901234" + n + "E-7</v></c>";
-    }));
-}
-void BM_WorstMergeWalk(benchmark::State &s) {
-    QByteArray xml;
-    for (int r = 1; r <= 200000; ++r)
-        xml += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c></row>";
-    xml += "</sheetData><mergeCells>" + QByteArray("<mergeCell ref=\"B1:XFD1048576\"/>").repeated(100000) + "</mergeCells><sheetData>";
-    const QString path = QDir(books().dir.path()).filePath(QStringLiteral("merges.xlsx"));
-    writeBook(path, xml, {});
-    worst(s, path);
 }
 
 void BM_Xlsx1000x500Numbers(benchmark::State &state) { read(state, books().numbers, 1000); }
 void BM_Xlsx500000x1Numbers(benchmark::State &state) { read(state, books().column, 500000); }
 void BM_Xlsx20000x10Import(benchmark::State &state) { read(state, books().import, 20000); }
+void BM_XlsxOpenpyxl100000x10(benchmark::State &state) { read(state, openpyxlBook(), 100000); }
 
 } // namespace
 
 BENCHMARK(BM_Xlsx1000x500Numbers)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Xlsx500000x1Numbers)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Xlsx20000x10Import)->Unit(benchmark::kMillisecond)->MinTime(3);
-
-BENCHMARK(BM_XlsxFullHeightNumbers)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_WorstEmptyElements)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstComments)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstInstructions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstWhiteSpace)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstAttributes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstCharacterReferences)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstEscapes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstSharedStrings32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstEmptySharedStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstSharedOutOfOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstIsoDates)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstDateNumbers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstExponentNumbers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorstMergeWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxOpenpyxl100000x10)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // ------------------------------------------------------------ CSV files
 //

@@ -1,5 +1,7 @@
 #include "platform/picture.h"
 
+#include "platform/cputime.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -10,10 +12,20 @@
 #include <optional>
 #include <utility>
 #include <vector>
+#include <zlib.h>
 
 namespace platform::picture {
 
 namespace {
+
+// The work of decoding, in units of about a nanosecond as the workbook
+// readers count theirs, set from the table of bench/readercosts.cpp: each
+// kind at its worst costs about what plain text costs a unit there.
+constexpr qint64 kFileByteWork = 1;  // a byte of a PNG, JPEG or GIF file, walked and read (a BMP's is its image)
+constexpr qint64 kImageByteWork = 1; // a byte of the decoded image, written
+constexpr qint64 kRowByteWork = 2;   // a byte of a PNG's rows, inflated (twice: checked, then decoded) and unfiltered
+constexpr qint64 kInterlacedRowByteWork = 4; // the same, of an interlaced PNG, put together from its passes
+constexpr qint64 kScanPixelWork = 2; // a pixel of a JPEG decoded in one of its scans
 
 // The format the first bytes announce, when it is one the windows show.
 QByteArray bitmapFormat(const QByteArray &head) {
@@ -44,15 +56,67 @@ struct KeptChunk {
 constexpr KeptChunk kKeptChunks[] = {{"tRNS", 256}, {"gAMA", 4}, {"cHRM", 32}, {"sRGB", 1},
                                      {"sBIT", 4},   {"bKGD", 6}, {"pHYs", 9}};
 
-// The file as libpng is to see it: every chunk inside the file, IHDR first,
-// no critical chunk libpng does not know, the left-out chunks taken away.
-// Nothing when the file is not such a PNG.
-std::optional<QByteArray> pngForDecoder(const QByteArray &file) {
+// A PNG's chunks as walked: those libpng is to see (every chunk inside the
+// file, IHDR first, no critical chunk libpng does not know, the left-out
+// chunks taken away), and what its rows are.
+struct Png {
+    int width = 0, height = 0, depth = 0, colour = 0;
+    bool transparentShade = false; // a tRNS chunk
+    bool interlaced = false;
+    bool leftOut = false; // the decoder gets a copy without the left-out chunks
+    qint64 kept = 0;      // the bytes of that copy
+    qint64 rowBytes = 0;  // the rows as inflated: a filter byte and the pixels each, every pass
+    qint64 imageData = 0; // the compressed bytes of its IDAT chunks
+    std::vector<std::pair<qint64, qint64>> ranges; // the kept byte ranges of the file
+    std::vector<std::pair<qint64, qint64>> idat;   // where the image data lies in the file
+
+    // The bytes of the image Qt decodes it into, told by its header, so that
+    // a picture too large is refused before anything is made for it: 16 bits
+    // a channel as 64-bit pixels (16-bit grey as 16 bits, unless a shade is
+    // transparent), one-bit grey or palette as bits, other grey or palette as
+    // bytes, the rest as 32 bits.
+    qint64 imageBytes() const {
+        const bool greyOrPalette = colour == 0 || colour == 3;
+        const int bits = depth == 16 ? (colour == 0 && !transparentShade ? 16 : 64)
+                         : !greyOrPalette ? 32
+                         : depth == 1     ? 1
+                                          : 8;
+        return (qint64(width) * bits + 31) / 32 * 4 * height;
+    }
+    QByteArray forDecoder(const QByteArray &file) const {
+        if (!leftOut)
+            return file;
+        QByteArray out;
+        out.reserve(kept);
+        for (const auto &r : ranges)
+            out.append(file.constData() + r.first, r.second - r.first);
+        return out;
+    }
+};
+
+// The bytes of the rows of a picture of `bits` bits a pixel, in the seven
+// passes of Adam7 when interlaced.
+qint64 pngRowBytes(qint64 width, qint64 height, int bits, bool interlaced) {
+    auto rows = [bits](qint64 w, qint64 h) { return w > 0 && h > 0 ? h * (1 + (w * bits + 7) / 8) : 0; };
+    if (!interlaced)
+        return rows(width, height);
+    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}; // x0, y0, dx, dy
+    qint64 total = 0;
+    for (const auto &p : pass)
+        total += rows((width - p[0] + p[2] - 1) / p[2], (height - p[1] + p[3] - 1) / p[3]);
+    return total;
+}
+
+// Nothing when the file is not such a PNG, or carries more compressed image
+// data than its rows can need: the worst deflate of them (nine bits a byte,
+// as a fixed code writes bytes it cannot compress) and a small margin.
+std::optional<Png> walkPng(const QByteArray &file) {
     const auto *d = reinterpret_cast<const uchar *>(file.constData());
     const qint64 size = file.size();
-    std::vector<std::pair<qint64, qint64>> kept{{0, 8}}; // byte ranges, the signature first
+    Png png;
+    png.ranges = {{0, 8}}; // the signature first
     bool seen[std::size(kKeptChunks)] = {};
-    bool leftOut = false;
     for (qint64 pos = 8; pos < size;) {
         if (size - pos < 12)
             return std::nullopt;
@@ -68,6 +132,22 @@ std::optional<QByteArray> pngForDecoder(const QByteArray &file) {
         const bool ihdr = std::memcmp(type, "IHDR", 4) == 0;
         if ((pos == 8) != ihdr || (ihdr && length != 13))
             return std::nullopt;
+        if (ihdr) {
+            const uchar *h = d + pos + 8;
+            png.width = int(qMin<quint32>(be32(h), 0x7fffffff));
+            png.height = int(qMin<quint32>(be32(h + 4), 0x7fffffff));
+            png.depth = h[8];
+            png.colour = h[9];
+            static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+            if (png.colour > 6 || channels[png.colour] == 0
+                || (png.depth != 1 && png.depth != 2 && png.depth != 4 && png.depth != 8 && png.depth != 16))
+                return std::nullopt;
+            // More pixels than any picture may have: refused before its rows are counted.
+            if (qint64(png.width) * png.height > kMaxPixels)
+                return std::nullopt;
+            png.interlaced = h[12] != 0;
+            png.rowBytes = pngRowBytes(png.width, png.height, png.depth * channels[png.colour], png.interlaced);
+        }
         bool keep = false;
         if (!(type[0] & 0x20)) {
             if (!ihdr && std::memcmp(type, "PLTE", 4) != 0 && std::memcmp(type, "IDAT", 4) != 0 &&
@@ -80,28 +160,61 @@ std::optional<QByteArray> pngForDecoder(const QByteArray &file) {
                     keep = !seen[i] && length <= kKeptChunks[i].maxLength;
                     seen[i] = true;
                 }
+            png.transparentShade = png.transparentShade || (keep && std::memcmp(type, "tRNS", 4) == 0);
         }
         const qint64 end = pos + 12 + qint64(length);
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            png.imageData += length;
+            png.idat.emplace_back(pos + 8, pos + 8 + qint64(length));
+        }
         if (!keep)
-            leftOut = true;
-        else if (kept.back().second == pos)
-            kept.back().second = end;
+            png.leftOut = true;
+        else if (png.ranges.back().second == pos)
+            png.ranges.back().second = end;
         else
-            kept.emplace_back(pos, end);
+            png.ranges.emplace_back(pos, end);
         pos = end;
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
     }
-    if (!leftOut)
-        return file;
-    QByteArray out;
-    qint64 total = 0;
-    for (const auto &r : kept)
-        total += r.second - r.first;
-    out.reserve(total);
-    for (const auto &r : kept)
-        out.append(file.constData() + r.first, r.second - r.first);
-    return out;
+    if (png.imageData > png.rowBytes + png.rowBytes / 8 + 4096)
+        return std::nullopt;
+    for (const auto &r : png.ranges)
+        png.kept += r.second - r.first;
+    return png;
+}
+
+// libpng inflates the image data to its end even after the last row: data
+// that inflates to more than the rows, or goes on after its stream's end, is
+// refused. Checked by inflating it once here, a piece at a time, no more
+// than the rows' bytes.
+bool inflatesToItsRows(const QByteArray &file, const Png &png, CpuBackstop &cpu) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    unsigned char out[64 * 1024];
+    qint64 produced = 0;
+    int rc = Z_OK;
+    for (const auto &[from, to] : png.idat) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(file.constData() + from));
+        z.avail_in = uInt(to - from);
+        while (z.avail_in > 0 && rc == Z_OK) {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            rc = inflate(&z, Z_NO_FLUSH);
+            produced += qint64(sizeof out - z.avail_out);
+            if (produced > png.rowBytes || cpu.passed(16) || (rc != Z_OK && rc != Z_STREAM_END)) {
+                inflateEnd(&z);
+                return false;
+            }
+        }
+        if (rc == Z_STREAM_END && z.avail_in > 0)
+            break;
+    }
+    // Whatever image data follows the stream's end is more than the rows.
+    const bool nothingAfter = rc != Z_STREAM_END || z.total_in == quint64(png.imageData);
+    inflateEnd(&z);
+    return nothingAfter;
 }
 
 // ---- JPEG ----
@@ -240,7 +353,25 @@ QImage largeImage(QSize size, QImage::Format format, qint64 bytes) {
         mapping);
 }
 
+// The bytes a decoder reads, cut off once the reading has taken its
+// allowance of processor time: the decoder meets an error (or the end of a
+// JPEG), and the picture is refused.
+class Input : public QBuffer {
+public:
+    Input(const QByteArray &bytes, CpuBackstop &cpu) : m_cpu(cpu) {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override { return m_cpu.passed() ? -1 : QBuffer::readData(data, maxlen); }
+
+private:
+    CpuBackstop &m_cpu;
+};
+
 QImage decode(const QByteArray &file, Allowance *left) {
+    CpuBackstop cpu;
     const QByteArray format = bitmapFormat(file.left(8));
     if (format.isEmpty())
         return {};
@@ -248,14 +379,30 @@ QImage decode(const QByteArray &file, Allowance *left) {
     // Held while decoding beside the image: the bytes read (and a PNG's
     // copy without its left-out chunks), the decoder's own buffers.
     qint64 held = file.size();
+    qint64 work = format == "bmp" ? 0 : file.size() * kFileByteWork;
     int scans = 0;
+    std::optional<Png> png;
+    const qint64 maxPixels = left ? qMin(kMaxPixels, left->pixels) : kMaxPixels;
+    const qint64 maxBytes = left ? qMin(kMaxBytes, left->bytes) : kMaxBytes;
+    const qint64 maxWork = left ? qMin(kMaxWork, left->work) : kMaxWork;
+    // A picture refused for what it would cost is counted apart from one
+    // that cannot be read.
+    const auto tooLarge = [left] {
+        if (left)
+            ++left->tooLarge;
+        return QImage();
+    };
     if (format == "png") {
-        std::optional<QByteArray> png = pngForDecoder(file);
+        png = walkPng(file);
         if (!png)
             return {};
-        forDecoder = *png;
-        if (forDecoder.constData() != file.constData())
-            held += forDecoder.size();
+        if (png->leftOut)
+            held += png->kept;
+        work += png->rowBytes * (png->interlaced ? kInterlacedRowByteWork : kRowByteWork);
+        // Refused by its header before the copy and the decoder take memory.
+        if (qint64(png->width) * png->height > maxPixels || held + png->imageBytes() > maxBytes || work > maxWork)
+            return tooLarge();
+        forDecoder = png->forDecoder(file);
     } else if (format == "jpeg") {
         QBuffer all;
         all.setData(file);
@@ -269,11 +416,9 @@ QImage decode(const QByteArray &file, Allowance *left) {
         held += 3 * walk->metadata + jpegCoefficientBytes(*walk);
     }
 
-    QBuffer buffer;
-    buffer.setData(forDecoder);
-    buffer.open(QIODevice::ReadOnly);
+    Input input(forDecoder, cpu);
     // The format is fixed: no other handler gets to try the bytes.
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&input, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     // Qt's own limit on the image it allocates agrees with ours, which is
@@ -290,19 +435,18 @@ QImage decode(const QByteArray &file, Allowance *left) {
     // a photo taken on its side is turned into a copy.
     if (format == "gif" || reader.autoTransform())
         held += imageBytes;
-    const qint64 maxPixels = left ? qMin(kMaxPixels, left->pixels) : kMaxPixels;
-    const qint64 maxBytes = left ? qMin(kMaxBytes, left->bytes) : kMaxBytes;
-    if (pixels > maxPixels || pixels * scans > kMaxJpegScanPixels || held + imageBytes > maxBytes) {
-        if (left)
-            ++left->tooLarge;
-        return {};
-    }
+    work += imageBytes * kImageByteWork + qMax(1, scans) * pixels * (format == "jpeg" ? kScanPixelWork : 0);
+    if (pixels > maxPixels || pixels * scans > kMaxJpegScanPixels || held + imageBytes > maxBytes || work > maxWork)
+        return tooLarge();
+    if (png && !inflatesToItsRows(file, *png, cpu))
+        return cpu.passed() ? tooLarge() : QImage();
     QImage img = largeImage(size, imageFormat, imageBytes);
-    if (!reader.read(&img) || img.isNull())
-        return {};
+    if (!reader.read(&img) || img.isNull() || cpu.passed())
+        return cpu.passed() ? tooLarge() : QImage();
     if (left) {
         left->pixels -= pixels;
         left->bytes -= img.sizeInBytes();
+        left->work -= work;
     }
     return img;
 }

@@ -5,16 +5,22 @@
 // decode costs time that its pixel count does not bound.
 //
 // The whole file is checked before a decoder sees it, and everything the
-// decoding will read and keep is charged to one allowance: the file's bytes,
-// the picture's pixels and the memory of the decoded image together with
-// what the decoder holds beside it (a progressive JPEG's coefficients). A
+// decoding will read, keep and do is charged to one allowance: the file's
+// bytes, the picture's pixels, the memory of the decoded image together with
+// what the decoder holds beside it (a progressive JPEG's coefficients, a
+// PNG's copy without its left-out chunks), and the work of decoding. A
 // PNG's chunks are walked (a length past the file's end is refused; texts,
 // colour profiles and unknown ancillary chunks are left out, since libpng
-// would inflate and Qt copy them before any pixel); a
-// JPEG's segments are walked and counted (libjpeg keeps comment and
-// application segments in a list it walks for each new one), and its scans
-// too, since each scan is a pass over the whole picture however few bytes it
-// takes. A failed allocation while decoding is a refusal.
+// would inflate and Qt copy them before any pixel), and its header says what
+// its image takes before anything is made for it; its image data may be no
+// more than the worst deflate of its rows and a margin, and may inflate to
+// no more than its rows (libpng would inflate it to its end). A JPEG's
+// segments are walked and counted (libjpeg keeps comment and application
+// segments in a list it walks for each new one), and its scans too, since
+// each scan is a pass over the whole picture however few bytes it takes. A
+// failed allocation while decoding is a refusal, and so is a decoding that
+// takes more than platform::kReadingCpuSeconds of processor time (looked at
+// whenever the decoder reads input).
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -39,13 +45,18 @@ inline constexpr qint64 kMaxJpegScanPixels = 500'000'000;
 inline constexpr int kMaxJpegMarkers = 1000;
 inline constexpr qint64 kMaxJpegMetadataBytes = 4'000'000;
 
+// The work of decoding, in units of about a nanosecond, as the readers of
+// workbooks count theirs: at most about a second.
+inline constexpr qint64 kMaxWork = 1'000'000'000;
+
 // What the pictures of one reading may still cost; each picture read with
-// it is charged its pixels and the bytes of its image, and one that needs
-// more than is left is refused before it is decoded and counted, so that a
-// reader can tell a picture too large from one it cannot read.
+// it is charged its pixels, the bytes of its image and its work, and one
+// that needs more than is left is refused before it is decoded and counted,
+// so that a reader can tell a picture too large from one it cannot read.
 struct Allowance {
     qint64 pixels = kMaxPixels;
     qint64 bytes = kMaxBytes;
+    qint64 work = kMaxWork;
     int tooLarge = 0; // pictures refused for what they would cost
 };
 

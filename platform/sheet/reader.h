@@ -31,7 +31,7 @@ struct Result {
     bool ok = false;
     QString error; // why the file could not be read (Chinese, for the user or a log)
     Table table;
-    qint64 work = 0; // the work units the read was charged, read or refused (CSV files)
+    qint64 work = 0; // the work units the reading was charged (read or refused)
 };
 
 // Which sheet of a workbook, and whether its first row is data.

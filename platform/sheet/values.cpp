@@ -255,6 +255,18 @@ bool CellGrid::fail(const QString &why) {
     return false;
 }
 
+QString tooLongText() { return QStringLiteral("读取这个文件用时太长，无法读取"); }
+
+bool CellGrid::clock() {
+    // Once passed, the count stays at the mark: every later charge fails too.
+    if (m_cpu.passed())
+        return fail(tooLongText());
+    m_spends = 0;
+    return true;
+}
+
+bool CellGrid::hold(qint64 bytes) { return keep(bytes, bookTooLargeText); }
+
 bool CellGrid::keep(qint64 bytes, QString (*why)()) {
     m_kept += bytes;
     return m_kept <= kMaxKept || fail(why());
@@ -262,7 +274,8 @@ bool CellGrid::keep(qint64 bytes, QString (*why)()) {
 
 bool CellGrid::keepText(qint64 chars) {
     m_chars += chars;
-    return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(kTextBytes + 2 * chars, tooMuchTextText);
+    return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(kTextBytes + 2 * chars, tooMuchTextText)
+           && spend(chars * kKeptCharWork);
 }
 
 QString *CellGrid::find(quint64 k) {
@@ -288,7 +301,7 @@ void CellGrid::remove(quint64 k) {
 bool CellGrid::place(int row, int col, const QString &text) {
     if (row < 0 || col < 0 || row >= m_maxRows || col >= m_maxColumns)
         return fail(tooWideText());
-    if (!spend(kCellWork))
+    if (!spend(text.isEmpty() ? kEmptyCellWork : kCellWork))
         return false;
     const quint64 k = key(row, col);
     if (text.isEmpty()) {
@@ -324,7 +337,7 @@ bool CellGrid::put(int row, int col, const QString &text) {
     const qint64 chars = qMin<qint64>(text.size(), kMaxCellText);
     m_chars += chars;
     return (m_chars <= kMaxKeptChars || fail(tooMuchTextText())) && keep(2 * chars, tooMuchTextText)
-           && place(row, col, cellText(text));
+           && spend(chars * kKeptCharWork) && place(row, col, cellText(text));
 }
 
 bool CellGrid::putShared(int row, int col, const QString &text) { return place(row, col, text); }
@@ -387,6 +400,7 @@ void CellGrid::forEach(F f) const {
 
 Result CellGrid::toTable(Layout layout) {
     Result res;
+    res.work = m_work;
     if (!m_refusal.isEmpty()) {
         res.error = m_refusal;
         return res;

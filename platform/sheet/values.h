@@ -1,6 +1,7 @@
 #pragma once
 // How the workbook readers turn stored values into the texts the user sees:
 // shared by the xls and the xlsx reader.
+#include "platform/cputime.h"
 #include "platform/sheet/reader.h"
 
 #include <QHash>
@@ -71,11 +72,14 @@ QString bookTooLargeText();
 //
 // It also keeps the workbook's one budget, which bounds what any file can
 // cost whatever it holds: the work of reading it (every byte of markup or
-// record, every cell, every merge step, in units of about a nanosecond of
-// this machine's processor) and the memory of what is kept (cells, their
-// texts, the shared strings, the table). Each reader charges what it does as
-// it does it; once either runs out the reader stops and imports nothing,
-// and refusal() says why.
+// record, every token, reference, cell, value, merge step and walk, in units
+// of about a nanosecond of this machine's processor) and the memory of what
+// is kept (cells, their texts, the shared strings, the table, a file held
+// whole). Each reader charges what it does as it does it; once either runs
+// out the reader stops and imports nothing, and refusal() says why. As a
+// backstop for any work its units miss, a reading also stops once its own
+// processor time passes platform::kReadingCpuSeconds (checked as it is
+// charged).
 class CellGrid {
 public:
     // The run is reserved for the most cells a sheet may hold: the memory is
@@ -94,16 +98,25 @@ public:
     // take all of it.
     static constexpr qint64 kMaxKeptChars = qint64(32) * 1024 * 1024;
 
-    // What the steps cost in work units, each measured as its time on the
-    // costliest markup or values.
-    static constexpr qint64 kByteWork = 3;      // a byte of markup or of records, inflating included
-    static constexpr qint64 kTokenWork = 24;    // a tag, comment, instruction or record besides its bytes
-    static constexpr qint64 kAttributeWork = 8; // an attribute besides its bytes
-    static constexpr qint64 kReferenceWork = 130; // a character or entity reference, or a _xHHHH_ escape
-    static constexpr qint64 kCellWork = 150;    // a cell placed, with its text
-    static constexpr qint64 kValueWork = 300;   // a number shown through numberText, or a date
-    static constexpr qint64 kMergeStep = 60;    // a cell of a merged range looked up
-    static constexpr qint64 kWalkStep = 6;      // a held cell passed over by a merge
+    // What the steps cost in work units, set from the table of
+    // bench/readercosts.cpp: each kind of work at its worst costs about what
+    // plain text costs a unit (within 2 ×): about a nanosecond and a half to
+    // two on the machine measured, busy with other work.
+    static constexpr qint64 kByteWork = 2;        // a byte of markup or of records, inflating included
+    static constexpr qint64 kTokenWork = 4;       // a tag, comment, instruction or CDATA section besides its bytes
+    static constexpr qint64 kTextWork = 7;        // a text or attribute value decoded
+    static constexpr qint64 kAttributeWork = 4;   // an attribute besides its bytes
+    static constexpr qint64 kReferenceWork = 6;   // a character or entity reference, or a _xHHHH_ escape
+    static constexpr qint64 kStringItemWork = 65; // a shared string or a cell's own text of a 2007 workbook, kept
+    static constexpr qint64 kStringWork = 50;     // a string of a 97-2003 string table besides its bytes
+    static constexpr qint64 kKeptCharWork = 4;    // a character of a text kept (a cell's or a shared string's)
+    static constexpr qint64 kCellWork = 280;      // a cell placed with its text (the table's memory filled)
+    static constexpr qint64 kEmptyCellWork = 60;  // a cell placed without a text (one emptied)
+    static constexpr qint64 kValueWork = 150;     // a number shown through numberText, or a date
+    static constexpr qint64 kValueCharWork = 1;   // a character of such a number or date, read
+    static constexpr qint64 kMergeStep = 8;       // a cell of a merged range looked up
+    static constexpr qint64 kWalkStep = 1;        // a held cell passed over by a merge
+    static constexpr qint64 kRecordWork = 16;     // a record of a 97-2003 workbook besides its bytes
     // Bytes a kept cell takes besides its text, and a kept text besides its
     // characters.
     static constexpr qint64 kCellBytes = 64;
@@ -116,11 +129,20 @@ public:
     // A text of the workbook's shared-string table: cut and counted once
     // when the table was read (keepText()), so cells share it.
     bool putShared(int row, int col, const QString &text);
-    // Charges `units` of work. False once the budget is spent.
-    bool spend(qint64 units) { return (m_work += units) <= kMaxWork || fail(bookTooLargeText()); }
+    // Charges `units` of work. False once the budget is spent, or once the
+    // reading has taken its allowance of processor time.
+    bool spend(qint64 units) {
+        m_work += units;
+        if (m_work > kMaxWork)
+            return fail(bookTooLargeText());
+        return ++m_spends < kSpendsPerClock || clock();
+    }
     // Counts a text of `chars` characters kept apart from the cells (a
     // shared-string table entry). False beyond the memory budget.
     bool keepText(qint64 chars);
+    // Counts memory the reading holds apart from what it keeps (a file
+    // read whole). False beyond the memory budget.
+    bool hold(qint64 bytes);
     // A merged range shows its first cell's text only. Its work is what it
     // walks: the range, or the held cells when they are fewer.
     bool merge(int firstRow, int lastRow, int firstCol, int lastCol);
@@ -133,6 +155,9 @@ public:
     qint64 kept() const { return m_kept; }
 
 private:
+    // The processor time is looked at once in this many charges.
+    static constexpr unsigned kSpendsPerClock = 4096;
+    bool clock();
     bool place(int row, int col, const QString &text);
     bool fail(const QString &why);
     bool keep(qint64 bytes, QString (*why)());
@@ -149,6 +174,8 @@ private:
     qint64 m_removed = 0; // emptied cells left in the run
     int m_maxColumns, m_maxRows;
     qint64 m_work = 0;
+    unsigned m_spends = 0;
+    platform::CpuBackstop m_cpu;
     qint64 m_kept = 0;
     qint64 m_chars = 0;
     QString m_refusal;
@@ -172,5 +199,6 @@ QString tooLargeText();
 QString tooWideText();
 QString tooMuchTextText();
 QString tooManyMergesText();
+QString tooLongText();
 
 } // namespace platform::sheet

@@ -18,6 +18,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <charconv>
 #include <cstring>
 #include <minizip/unzip.h>
@@ -121,63 +123,104 @@ QByteArrayView localName(QByteArrayView q) {
     return colon < 0 ? q : q.sliced(colon + 1);
 }
 
-// Appends UTF-8 text with its character and entity references resolved;
-// false for an unknown entity or a character XML cannot hold. In attribute
-// values the literal white space is a space, as XML normalises it.
-bool appendDecoded(QString &out, QByteArrayView raw, bool attribute) {
-    qsizetype start = 0;
-    auto flush = [&](qsizetype end) {
-        if (end > start)
-            out += QString::fromUtf8(raw.sliced(start, end - start));
-    };
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (!attribute) {
-            // Texts: straight to the next reference.
-            const void *amp = std::memchr(raw.data() + i, '&', size_t(raw.size() - i));
-            if (!amp)
-                break;
-            i = static_cast<const char *>(amp) - raw.data();
+// How a run of markup text is read: the text of an element, an attribute's
+// value, or a CDATA section (taken as it stands, but for its line ends).
+enum class Run { Text, Attribute, Cdata };
+
+int hexDigit(char16_t c) {
+    return c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+}
+
+// The character a reference at `p` (just after its "&", ending at `end`)
+// stands for, and where it ends; 0 for an unknown entity or a character XML
+// cannot hold.
+char32_t reference(const char16_t *&p, const char16_t *end) {
+    const char16_t *semi = p;
+    // The longest a reference may run: "#x10FFFF" and a few leading zeros.
+    const char16_t *last = end - p > 12 ? p + 12 : end;
+    while (semi < last && *semi != u';')
+        ++semi;
+    if (semi == last)
+        return 0;
+    const QStringView name(p, semi);
+    p = semi + 1;
+    if (name.size() >= 2 && name[0] == u'#') {
+        const bool hex = name[1] == u'x';
+        char32_t code = 0;
+        for (qsizetype i = hex ? 2 : 1; i < name.size(); ++i) {
+            const int digit = hexDigit(name[i].unicode());
+            if (digit < 0 || digit >= (hex ? 16 : 10))
+                return 0;
+            code = code * (hex ? 16 : 10) + char32_t(digit);
+            if (code > 0x10FFFF)
+                return 0;
         }
-        const char c = raw[i];
-        if (attribute && (c == '\t' || c == '\n' || c == '\r')) {
-            flush(i);
-            out += QLatin1Char(' ');
-            start = i + 1;
-            continue;
-        }
-        if (c != '&')
-            continue;
-        flush(i);
-        const qsizetype semi = raw.indexOf(';', i + 1);
-        if (semi < 0 || semi - i > 12)
-            return false;
-        const QByteArrayView ref = raw.sliced(i + 1, semi - i - 1);
-        if (ref == "lt")
-            out += QLatin1Char('<');
-        else if (ref == "gt")
-            out += QLatin1Char('>');
-        else if (ref == "amp")
-            out += QLatin1Char('&');
-        else if (ref == "quot")
-            out += QLatin1Char('"');
-        else if (ref == "apos")
-            out += QLatin1Char('\'');
-        else if (ref.size() >= 2 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x';
-            bool ok = false;
-            const uint code = QByteArray::fromRawData(ref.data() + 1 + hex, ref.size() - 1 - hex).toUInt(&ok, hex ? 16 : 10);
-            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-                return false;
-            const char32_t ch = code;
-            out += QString::fromUcs4(&ch, 1);
-        } else {
-            return false;
-        }
-        start = semi + 1;
-        i = semi;
+        if (name.size() == (hex ? 2 : 1) || code == 0 || (code >= 0xD800 && code < 0xE000))
+            return 0;
+        return code;
     }
-    flush(raw.size());
-    return true;
+    if (name == u"lt")
+        return U'<';
+    if (name == u"gt")
+        return U'>';
+    if (name == u"amp")
+        return U'&';
+    if (name == u"quot")
+        return U'"';
+    if (name == u"apos")
+        return U'\'';
+    return 0;
+}
+
+// Appends UTF-8 markup text decoded: references resolved (not in a CDATA
+// section), line ends as XML reads them (CR LF and a lone CR are LF; in an
+// attribute value every literal white-space character is a space; a CR
+// written as "&#13;" stays). The bytes are decoded at once into the output,
+// then references and line ends are worked out in place, each in a few
+// steps (the output only shrinks). Gives the number of references, or -1
+// for an unknown entity or a character XML cannot hold.
+qsizetype appendDecoded(QString &out, QByteArrayView raw, Run run) {
+    const qsizetype old = out.size();
+    // UTF-16 units never outnumber the UTF-8 bytes.
+    out.resize(old + raw.size());
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + old;
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const char16_t *const end =
+        reinterpret_cast<const char16_t *>(utf8.appendToBuffer(reinterpret_cast<QChar *>(begin), raw));
+    auto special = [run](char16_t c) {
+        return c == u'\r' || (run != Run::Cdata && c == u'&') || (run == Run::Attribute && (c == u'\n' || c == u'\t'));
+    };
+    const char16_t *r = begin;
+    while (r < end && !special(*r))
+        ++r;
+    char16_t *w = const_cast<char16_t *>(r);
+    qsizetype references = 0;
+    while (r < end) {
+        const char16_t c = *r++;
+        if (!special(c)) {
+            *w++ = c;
+        } else if (c == u'&') {
+            const char32_t code = reference(r, end);
+            if (code == 0) {
+                out.truncate(w - reinterpret_cast<const char16_t *>(out.constData()));
+                return -1;
+            }
+            if (code >= 0x10000) {
+                *w++ = QChar::highSurrogate(code);
+                *w++ = QChar::lowSurrogate(code);
+            } else {
+                *w++ = char16_t(code);
+            }
+            ++references;
+        } else {
+            if (c == u'\r' && r < end && *r == u'\n')
+                ++r;
+            *w++ = run == Run::Attribute ? u' ' : u'\n';
+        }
+    }
+    out.truncate(w - reinterpret_cast<const char16_t *>(out.constData()));
+    return references;
 }
 
 // One part of the package read as a stream of start tags, end tags and
@@ -240,10 +283,7 @@ public:
     }
     QString attributeText(QByteArrayView local, bool prefixed = false) const {
         QString out;
-        if (!m_cells.spend(CellGrid::kReferenceWork * attribute(local, prefixed).count('&')))
-            refuse(m_cells.refusal());
-        if (!appendDecoded(out, attribute(local, prefixed), true))
-            badValue(QStringLiteral("属性值中有无效的引用"));
+        decode(out, attribute(local, prefixed), Run::Attribute, QStringLiteral("属性值中有无效的引用"));
         return out;
     }
     // A text's raw bytes, and whether they are a CDATA section (taken as
@@ -251,22 +291,16 @@ public:
     QByteArrayView text() const { return m_text; }
     // Appends the current text, resolved.
     void appendText(QString &out) const {
-        if (!m_cdata && !m_cells.spend(CellGrid::kReferenceWork * m_text.count('&')))
-            refuse(m_cells.refusal());
-        if (m_cdata)
-            out += QString::fromUtf8(m_text);
-        else if (!appendDecoded(out, m_text, false))
-            badValue(QStringLiteral("文字中有无效的引用"));
+        decode(out, m_text, m_cdata ? Run::Cdata : Run::Text, QStringLiteral("文字中有无效的引用"));
     }
-    // After a start tag: every text inside the element, until its end tag,
-    // to at most `limit` characters (the rest is passed over).
-    QString elementText(qsizetype limit = kMaxCellText) {
-        QString out;
+    // After a start tag: appends every text inside the element, until its
+    // end tag, while `out` holds at most `limit` characters (the rest is
+    // passed over).
+    void appendElementText(QString &out, qsizetype limit = kMaxCellText) {
         const int d = depth();
         while (next() && !(m_token == End && depth() == d))
             if (m_token == Text && out.size() <= limit)
                 appendText(out);
-        return out;
     }
     // After a start tag: the element's text as UTF-8 in `scratch` (cleared
     // first, its room kept), references resolved, at most kMaxRunBytes.
@@ -276,7 +310,9 @@ public:
         while (next() && !(m_token == End && depth() == d)) {
             if (m_token != Text || scratch.size() > kMaxRunBytes)
                 continue;
-            if (m_cdata || !m_text.contains('&')) {
+            // Most values are digits: taken as they stand when nothing in
+            // them needs decoding.
+            if (!m_text.contains('\r') && (m_cdata || !m_text.contains('&'))) {
                 scratch.append(m_text);
             } else {
                 QString decoded;
@@ -301,6 +337,18 @@ private:
     };
 
     [[noreturn]] void refuse(const QString &why) const { throw Failure{why}; }
+    // Appends a run decoded, charged for itself and its references. It is
+    // decoded into room kept for that (as long as the bytes), so that what
+    // the output keeps is the text's own length.
+    void decode(QString &out, QByteArrayView raw, Run run, const QString &bad) const {
+        m_decoded.resize(0); // its room kept
+        const qsizetype references = appendDecoded(m_decoded, raw, run);
+        out.append(QStringView(m_decoded));
+        if (references < 0)
+            badValue(bad);
+        else if (!m_cells.spend(CellGrid::kTextWork + references * CellGrid::kReferenceWork))
+            refuse(m_cells.refusal());
+    }
     // Bad markup: refused with the part's own reason, or the part ends.
     void bad(const QString &why) const {
         if (!m_damaged.isEmpty())
@@ -335,6 +383,7 @@ private:
     bool m_pendingEnd = false; // a self-closing tag's end comes next
     bool m_popPending = false; // an end tag was given out: its element closes
     std::vector<Attribute> m_attributes;
+    mutable QString m_decoded; // a run being decoded
     std::vector<std::string> m_names; // the open elements, outermost first
 };
 
@@ -585,27 +634,34 @@ void XmlScan::startTag() {
     m_pendingEnd = closed;
 }
 
-// "_x000D_" and the like stand for characters XML cannot carry.
-QString unescapeText(const QString &s, CellGrid &cells) {
-    if (!s.contains(QLatin1String("_x")))
+// "_x000D_" and the like stand for characters XML cannot carry: worked out
+// in place, each in a few steps, and charged as references.
+QString unescapeText(QString s, CellGrid &cells) {
+    qsizetype r = s.indexOf(QLatin1String("_x"));
+    if (r < 0)
         return s;
-    if (!cells.spend(CellGrid::kReferenceWork * s.count(QLatin1String("_x"))))
-        throw Failure{cells.refusal()};
-    QString out;
-    out.reserve(s.size());
-    for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') && s[i + 6] == QLatin1Char('_')) {
-            bool ok = false;
-            const ushort code = QStringView(s).mid(i + 2, 4).toUShort(&ok, 16);
-            if (ok) {
-                out += QChar(code);
-                i += 6;
+    char16_t *d = reinterpret_cast<char16_t *>(s.data());
+    const qsizetype n = s.size();
+    qsizetype w = r, escapes = 0;
+    while (r < n) {
+        if (d[r] == u'_' && r + 6 < n && d[r + 1] == u'x' && d[r + 6] == u'_') {
+            const int a = hexDigit(d[r + 2]), b = hexDigit(d[r + 3]), c = hexDigit(d[r + 4]), e = hexDigit(d[r + 5]);
+            if ((a | b | c | e) >= 0) {
+                d[w++] = char16_t(a << 12 | b << 8 | c << 4 | e);
+                r += 7;
+                ++escapes;
                 continue;
             }
         }
-        out += s[i];
+        d[w++] = d[r++];
     }
-    return out;
+    s.truncate(w);
+    // What is kept is the text's own length, not the room of its escapes.
+    if (escapes > 0)
+        s.squeeze();
+    if (!cells.spend(escapes * CellGrid::kReferenceWork))
+        throw Failure{cells.refusal()};
+    return s;
 }
 
 // Resolves a relationship target against the folder of the part that names it.
@@ -660,15 +716,15 @@ QString relTarget(const QHash<QString, Relationship> &rels, const QString &typeE
 // The text of an <si> or <is> element: its <t>, or the <t> of every rich-text
 // run joined; phonetic runs are not part of the value.
 QString readStringItem(XmlScan &x, CellGrid &cells) {
+    if (!cells.spend(CellGrid::kStringItemWork))
+        throw Failure{cells.refusal()};
     QString out;
     const int d = x.depth();
     while (x.next() && !(x.token() == XmlScan::End && x.depth() == d)) {
         if (x.token() != XmlScan::Start)
             continue;
         if (x.name() == "t") {
-            const QString t = x.elementText(kMaxCellText - out.size());
-            if (out.size() <= kMaxCellText) // the rest is cut anyway
-                out += t;
+            x.appendElementText(out); // the rest is cut anyway
         } else if (x.name() == "rPh" || x.name() == "phoneticPr") {
             x.skipElement();
         }
@@ -762,24 +818,24 @@ bool smallNumber(QByteArrayView v, int &out) {
 }
 
 // A number as a cell's value writes it; std::from_chars reads the usual
-// forms several times faster than QString::toDouble, which takes the rest.
-double parseNumber(const QString &value, bool &ok) {
-    char buf[64];
-    const QString t = value.trimmed();
-    if (t.size() < qsizetype(sizeof buf)) {
-        int n = 0;
-        for (const QChar c : t) {
-            if (c.unicode() >= 128)
-                break;
-            buf[n++] = char(c.unicode());
-        }
-        double v = 0;
-        const auto [end, ec] = std::from_chars(buf, buf + n, v);
-        if (n == t.size() && ec == std::errc() && end == buf + n) {
-            ok = true;
-            return v;
-        }
+// forms several times faster than QString::toDouble, which takes the rest
+// of the short ones. A long one (a thousand digits) is read in one pass as
+// well, never character by character through toDouble.
+double parseNumber(QStringView value, bool &ok) {
+    constexpr qsizetype kShort = 64;
+    const QStringView t = value.trimmed();
+    QVarLengthArray<char, kShort> buf(t.size());
+    qsizetype n = 0;
+    for (const QChar c : t) {
+        if (c.unicode() >= 128)
+            break;
+        buf[n++] = char(c.unicode());
     }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buf.data(), buf.data() + n, v);
+    ok = n == t.size() && ec == std::errc() && end == buf.data() + n;
+    if (ok || t.size() >= kShort)
+        return v;
     return t.toDouble(&ok);
 }
 
@@ -910,18 +966,20 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
                 value = QString::fromUtf8(bytes);
             QString text;
             if (type == Str || type == Inline) {
-                text = unescapeText(value, cells);
+                // An inline text was unescaped as it was read.
+                text = inlineText ? value : unescapeText(value, cells);
             } else if (type == Bool) {
                 text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             } else if (type == Error) {
                 text = value;
             } else if (type == Date) {
-                check(cells.spend(CellGrid::kValueWork));
+                check(cells.spend(CellGrid::kValueWork + value.size() * CellGrid::kValueCharWork));
                 text = isoDateText(value.trimmed(), formats.kindOfXf(xf));
             } else if (formats.kindOfXf(xf) == DateKind::None && isPlainNumber(value)) {
                 text = value;
             } else {
-                check(cells.spend(CellGrid::kValueWork));
+                // Read in one pass, and charged by its length.
+                check(cells.spend(CellGrid::kValueWork + value.size() * CellGrid::kValueCharWork));
                 bool ok = false;
                 const double v = parseNumber(value, ok);
                 text = ok ? formats.numberText(v, xf) : value;
@@ -946,9 +1004,9 @@ void readSheet(Package &pkg, const QString &part, const QStringList &strings, co
 } // namespace
 
 Result readXlsx(const QString &path, Layout layout, const Progress &progress) {
+    CellGrid cells(kMaxColumns, kMaxRows);
     try {
         Package pkg(path);
-        CellGrid cells(kMaxColumns, kMaxRows);
         const QString workbook = [&] {
             const QString t = relTarget(readRels(pkg, QString(), cells), QStringLiteral("/officeDocument"));
             return t.isEmpty() ? QStringLiteral("xl/workbook.xml") : t;
@@ -995,10 +1053,12 @@ Result readXlsx(const QString &path, Layout layout, const Progress &progress) {
     } catch (const Failure &f) {
         Result r;
         r.error = f.reason;
+        r.work = cells.work();
         return r;
     } catch (const std::bad_alloc &) {
         Result r;
         r.error = bookTooLargeText();
+        r.work = cells.work();
         return r;
     }
 }

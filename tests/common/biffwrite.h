@@ -2,7 +2,8 @@
 // A minimal writer of Excel 97-2003 files for reader tests that need records
 // no spreadsheet program writes on request: formula results, huge sheets,
 // damaged sector chains. One worksheet "Sheet1" in a compound file whose
-// Workbook stream lies in ordinary 512-byte sectors.
+// Workbook stream lies in ordinary 512-byte sectors (of any size up to the
+// readers' cap).
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -113,10 +114,19 @@ inline QByteArray workbookStream(const QByteArray &cells, const QByteArray &glob
     return s;
 }
 
-// The compound file: sector 0 the FAT, 1 the directory, 2… the stream.
+// The compound file: sectors 0… the FAT, then the DIFAT sectors a FAT of
+// more than 109 sectors needs, the directory, the stream.
 inline QByteArray compoundFile(const QByteArray &stream) {
     const int sectors = int((stream.size() + 511) / 512);
-    const int fatSectors = (sectors + 1 + 126) / 127;
+    int fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        const int d = fatSectors > 109 ? (fatSectors - 109 + 126) / 127 : 0;
+        const int f = (fatSectors + d + 1 + sectors + 127) / 128;
+        if (f == fatSectors && d == difatSectors)
+            break;
+        fatSectors = f;
+        difatSectors = d;
+    }
     QByteArray h(512, '\0');
     const char sig[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     std::memcpy(h.data(), sig, 8);
@@ -127,21 +137,33 @@ inline QByteArray compoundFile(const QByteArray &stream) {
     at16(0x1C, 0xFFFE);
     at16(0x1E, 9);
     at16(0x20, 6);
+    const int dirSector = fatSectors + difatSectors;
     at32(0x2C, quint32(fatSectors));
-    at32(0x30, quint32(fatSectors));      // directory after the FAT
+    at32(0x30, quint32(dirSector));
     at32(0x38, 4096);
     at32(0x3C, 0xFFFFFFFE);
-    at32(0x44, 0xFFFFFFFE);
+    at32(0x44, difatSectors ? quint32(fatSectors) : 0xFFFFFFFE);
+    at32(0x48, quint32(difatSectors));
     for (int i = 0; i < 109; ++i)
         at32(0x4C + i * 4, i < fatSectors ? quint32(i) : 0xFFFFFFFF);
     QByteArray fat;
     for (int i = 0; i < fatSectors; ++i)
         put32(fat, 0xFFFFFFFD);
+    for (int i = 0; i < difatSectors; ++i)
+        put32(fat, 0xFFFFFFFC);
     put32(fat, 0xFFFFFFFE); // directory
-    const int first = fatSectors + 1;
+    const int first = dirSector + 1;
     for (int i = 0; i < sectors; ++i)
         put32(fat, i + 1 < sectors ? quint32(first + i + 1) : 0xFFFFFFFE);
     fat.append(QByteArray(fatSectors * 512 - fat.size(), char(0xFF)));
+    QByteArray difat;
+    for (int d = 0; d < difatSectors; ++d) {
+        for (int i = 0; i < 127; ++i) {
+            const int n = 109 + d * 127 + i;
+            put32(difat, n < fatSectors ? quint32(n) : 0xFFFFFFFF);
+        }
+        put32(difat, d + 1 < difatSectors ? quint32(fatSectors + d + 1) : 0xFFFFFFFE);
+    }
     QByteArray dir(512, '\0');
     auto entry = [&dir](int n, const QString &name, quint8 type, quint32 start, quint32 size) {
         char *e = dir.data() + n * 128;
@@ -159,7 +181,7 @@ inline QByteArray compoundFile(const QByteArray &stream) {
     entry(1, QStringLiteral("Workbook"), 2, quint32(first), quint32(stream.size()));
     QByteArray body = stream;
     body.append(QByteArray(sectors * 512 - body.size(), '\0'));
-    return h + fat + dir + body;
+    return h + fat + difat + dir + body;
 }
 
 inline QByteArray workbook(const QByteArray &cells, const QByteArray &globals = {}) {

@@ -12,9 +12,10 @@ inline QByteArray be16(int v) { return QByteArray(1, char(v >> 8)) + char(v & 0x
 // a flat grey picture, and no data at all (a file of a few hundred bytes)
 // is decoded as one too. Three components are sampled 2 × 2, 1 × 1, 1 × 1
 // like a camera's photo unless `fullColour`; four are CMYK (Adobe segment).
-// `progressive` gives one DC scan of a progressive frame.
+// `progressive` gives one DC scan of a progressive frame; `separateScans` a
+// baseline frame whose components come each in a scan of its own.
 inline QByteArray handMadeJpeg(int width, int height, int components, bool progressive, bool fullColour,
-                               const QByteArray &data) {
+                               const QByteArray &data, bool separateScans = false) {
     auto segment = [](int marker, const QByteArray &body) {
         return QByteArray(1, '\xff') + char(marker) + be16(int(body.size()) + 2) + body;
     };
@@ -28,11 +29,16 @@ inline QByteArray handMadeJpeg(int width, int height, int components, bool progr
     out += segment(progressive ? 0xc2 : 0xc0, frame);
     const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0') + QByteArray(1, '\0');
     out += segment(0xc4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x10') + oneCode);
+    const QByteArray spectrum = progressive ? QByteArray("\0\0\0", 3) : QByteArray("\0\x3f\0", 3);
+    if (separateScans) {
+        for (int c = 0; c < components; ++c)
+            out += segment(0xda, QByteArray(1, '\1') + char(c + 1) + '\0' + spectrum) + data;
+        return out + QByteArray("\xff\xd9", 2);
+    }
     QByteArray scan(1, char(components));
     for (int c = 0; c < components; ++c)
         scan += QByteArray(1, char(c + 1)) + '\0';
-    scan += progressive ? QByteArray("\0\0\0", 3) : QByteArray("\0\x3f\0", 3);
-    return out + segment(0xda, scan) + data + QByteArray("\xff\xd9", 2);
+    return out + segment(0xda, scan + spectrum) + data + QByteArray("\xff\xd9", 2);
 }
 
 // A camera's photo of 7360 × 4912 (36 megapixels), flat grey: 460 × 307

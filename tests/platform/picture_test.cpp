@@ -1,9 +1,11 @@
 // Pictures from outside are the four bitmap formats the windows show, read
 // at a cost their size bounds; a small file made to cost seconds or
 // gigabytes (a drawing, a JPEG of thousands of scans) is refused at once.
+#include "platform/cputime.h"
 #include "platform/picture.h"
 #include "tests/common/childcost.h"
 #include "tests/common/jpegwrite.h"
+#include "tests/common/picturewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +25,14 @@
 
 namespace {
 
-QByteArray encode(const QImage &img, const char *format, bool progressive = false) {
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buf, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(img);
-    return bytes;
-}
+using testenv::be16;
+using testenv::be32;
+using testenv::encode;
+using testenv::gif;
+using testenv::handMadeJpeg;
+using testenv::photo36MP;
+using testenv::pngChunk;
+using testenv::zlibOf;
 
 QByteArray png(int width, int height) {
     // One bit per pixel keeps the fixture's own allocation small.
@@ -49,37 +50,6 @@ QImage twoColours(int width, int height) {
         for (int x = 0; x < width / 2; ++x)
             img.setPixel(x, y, qRgb(255, 0, 0));
     return img;
-}
-
-// Qt writes no GIF: a two-colour one by hand, its LZW codes kept at three
-// bits by a clear code before the table grows.
-QByteArray gif(int width, int height, const std::function<bool(int, int)> &isBlue) {
-    auto le16 = [](int v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
-    QByteArray out = "GIF89a" + le16(width) + le16(height) + QByteArray("\x91\0\0", 3);
-    out += QByteArray("\xff\0\0" "\0\0\xff" "\0\0\0" "\0\0\0", 12); // red, blue
-    out += "\x2c" + le16(0) + le16(0) + le16(width) + le16(height) + QByteArray(1, '\0');
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    auto put = [&](int code) {
-        bits |= quint32(code) << count;
-        for (count += 3; count >= 8; count -= 8, bits >>= 8)
-            data += char(bits & 0xff);
-    };
-    for (int i = 0; i < width * height; ++i) {
-        if (i % 2 == 0)
-            put(4); // clear
-        put(isBlue(i % width, i / width) ? 1 : 0);
-    }
-    put(5); // end
-    if (count > 0)
-        data += char(bits & 0xff);
-    out += char(2); // minimum code size
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out += char(block.size()) + block;
-    }
-    return out + QByteArray(1, '\0') + ';';
 }
 
 QByteArray gzip(const QByteArray &data) {
@@ -120,30 +90,15 @@ QByteArray jpegOfScans(int side, int scans) {
     return jpeg.left(eoi) + jpeg.mid(last, eoi - last).repeated(qMax(0, scans - written)) + jpeg.mid(eoi);
 }
 
-using testenv::be16;
-using testenv::handMadeJpeg;
-using testenv::photo36MP;
-QByteArray be32(quint32 v) { return be16(int(v >> 16)) + be16(int(v & 0xffff)); }
-
-QByteArray pngChunk(const char *type, const QByteArray &data) {
-    const QByteArray typed = QByteArray(type) + data;
-    return be32(quint32(data.size())) + typed +
-           be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
+quint32 be32Of(const char *p) {
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3];
 }
 
 // A PNG with the chunks inserted after IHDR.
 QByteArray pngWith(const QByteArray &png, const QByteArray &chunks) {
     const qsizetype afterHeader = 8 + 12 + 13;
     return png.left(afterHeader) + chunks + png.mid(afterHeader);
-}
-
-QByteArray zlibOf(const QByteArray &data) {
-    QByteArray out(qsizetype(compressBound(uLong(data.size()))), '\0');
-    uLongf size = uLongf(out.size());
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), Z_BEST_COMPRESSION);
-    out.resize(qsizetype(size));
-    return out;
 }
 
 TEST(Picture, AHugePictureIsRefusedBeforeItIsDecoded) {
@@ -294,6 +249,8 @@ TEST(Picture, PngTextAndUnknownChunksAreLeftOutThePixelsKept) {
 // progressive picture. One that needs a byte more than the allowance is
 // refused undecoded; one read is charged its pixels and image.
 TEST(Picture, AnAllowanceIsChargedTheFileTheImageAndTheCoefficients) {
+    // The decoder gets a copy without the text chunk.
+    const QByteArray withText = pngWith(png(1000, 1000), pngChunk("tEXt", QByteArray("Comment\0", 8) + QByteArray(5000, 't')));
     const struct {
         const char *name;
         QByteArray bytes;
@@ -309,6 +266,11 @@ TEST(Picture, AnAllowanceIsChargedTheFileTheImageAndTheCoefficients) {
         {"progressive CMYK", handMadeJpeg(1000, 1000, 4, true, true, {}), 4'000'000 + 4 * 2'000'000 + 3 * 12,
          4'000'000},
         {"PNG", png(1000, 1000), 1000 * 128, 1000 * 128},
+        {"PNG with a left-out chunk", withText, withText.size() - (12 + 5008) + 1000 * 128, 1000 * 128},
+        // libjpeg keeps the coefficients of a baseline picture too when its
+        // components come in separate scans.
+        {"baseline, components in separate scans", handMadeJpeg(1000, 1000, 3, false, false, {}, true),
+         4'000'000 + 126 * 126 * 128 + 2 * 63 * 63 * 128, 4'000'000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,6 +311,109 @@ TEST(Picture, PngChunksThatDoNotFitTheFileAreRefused) {
     }
 }
 
+// The work of decoding is charged too: a picture that needs one unit more
+// than is left is refused, and one read takes what it needs.
+TEST(Picture, AnAllowanceIsChargedTheWorkOfDecoding) {
+    const QByteArray gifBytes = gif(300, 200, [](int x, int) { return x >= 150; });
+    for (const QByteArray &bytes : {png(1000, 1000), encode(twoColours(600, 400), "JPEG", true), gifBytes}) {
+        platform::picture::Allowance all;
+        ASSERT_FALSE(platform::picture::fromBytes(bytes, &all).isNull());
+        const qint64 work = platform::picture::kMaxWork - all.work;
+        EXPECT_GT(work, bytes.size());
+        platform::picture::Allowance short_{platform::picture::kMaxPixels, platform::picture::kMaxBytes, work - 1};
+        EXPECT_TRUE(platform::picture::fromBytes(bytes, &short_).isNull());
+        EXPECT_EQ(short_.work, work - 1);
+        platform::picture::Allowance exact{platform::picture::kMaxPixels, platform::picture::kMaxBytes, work};
+        EXPECT_FALSE(platform::picture::fromBytes(bytes, &exact).isNull());
+        EXPECT_EQ(exact.work, 0);
+    }
+}
+
+// A zlib stream of a 1 × 1 grey picture's one row (a filter byte and the
+// pixel) in stored blocks, after `emptyBlocks` empty ones.
+QByteArray storedRow(int emptyBlocks) {
+    QByteArray z("\x78\x01", 2);
+    z += QByteArray("\0\0\0\xff\xff", 5).repeated(emptyBlocks);
+    z += QByteArray("\x01\x02\0\xfd\xff\0\0", 7);
+    return z + be32(quint32(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>("\0\0"), 2)));
+}
+
+QByteArray greyPixel(const QList<QByteArray> &imageData) {
+    QByteArray out = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", be32(1) + be32(1) + QByteArray("\x08\0\0\0\0", 5));
+    for (const QByteArray &d : imageData)
+        out += pngChunk("IDAT", d);
+    return out + pngChunk("IEND", {});
+}
+
+// libpng inflates a PNG's image data to its end, after the last row too: a
+// PNG carries no more compressed data than the worst deflate of its rows
+// and a margin of 4,096 bytes, inflating to no more than its rows, and
+// nothing after its stream's end.
+TEST(Picture, APngsImageDataIsNoMoreThanItsRowsNeed) {
+    const QByteArray zeros = zlibOf(QByteArray(10'000'000, '\0'));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"its rows", greyPixel({storedRow(0)}), true},
+        {"empty blocks up to the margin", greyPixel({storedRow(817)}), true},
+        {"one empty block more", greyPixel({storedRow(818)}), false},
+        {"empty chunks after its end", greyPixel({storedRow(0), {}, {}, {}}), true},
+        {"data after its end", greyPixel({storedRow(0), QByteArray(8, '\0')}), false},
+        {"data inflating past its rows", greyPixel({zeros}), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage img = platform::picture::fromBytes(c.bytes);
+        EXPECT_EQ(img.size(), c.read ? QSize(1, 1) : QSize(0, 0));
+    }
+}
+
+// A picture its allowance cannot hold is refused by its header, before the
+// copy of its kept chunks and the decoder take any memory: a 16-bit PNG of
+// 24 MB of rows here.
+TEST(Picture, APngTooLargeIsRefusedBeforeItsCopy) {
+    QByteArray rows;
+    quint32 seed = 11;
+    for (int y = 0; y < 2000; ++y) {
+        rows += '\0';
+        for (int x = 0; x < 2000 * 6; ++x)
+            rows += char((seed = seed * 1103515245u + 12345u) >> 24);
+    }
+    const QByteArray sixteen = QByteArray("\x89PNG\r\n\x1a\n", 8)
+                               + pngChunk("IHDR", be32(2000) + be32(2000) + QByteArray("\x10\x02\0\0\0", 5))
+                               + pngChunk("tEXt", QByteArray("Title\0x", 7)) + pngChunk("IDAT", zlibOf(rows, Z_NO_COMPRESSION))
+                               + pngChunk("IEND", {});
+    const qint64 copy = sixteen.size() - 19, image = qint64(2000) * 2000 * 8;
+    const qint64 need = sixteen.size() + copy + image;
+    const testenv::ChildCost refusal = testenv::runInChild([&] {
+        platform::picture::Allowance tooLittle{platform::picture::kMaxPixels, need - 1};
+        return QByteArray::number(platform::picture::fromBytes(sixteen, &tooLittle).isNull());
+    });
+    ASSERT_TRUE(refusal.finished);
+    EXPECT_EQ(refusal.output, "1");
+    EXPECT_LT(refusal.peakMB, 5);
+    platform::picture::Allowance enough{platform::picture::kMaxPixels, need};
+    EXPECT_EQ(platform::picture::fromBytes(sixteen, &enough).size(), QSize(2000, 2000));
+}
+
+// A decoding that passes its allowance of processor time is refused (the
+// decoder gets no more input); a reading after it has its own allowance.
+TEST(Picture, ADecodingPastItsProcessorTimeIsRefused) {
+    const QByteArray pictures[] = {png(300, 200), encode(twoColours(300, 200), "JPEG"), encode(twoColours(300, 200), "JPEG", true),
+                                   gif(300, 200, [](int x, int) { return x >= 150; }), encode(twoColours(300, 200), "BMP")};
+    platform::setReadingCpuSecondsForTests(0);
+    QList<QSize> late;
+    for (const QByteArray &bytes : pictures)
+        late << platform::picture::fromBytes(bytes).size();
+    platform::setReadingCpuSecondsForTests(-1);
+    for (const QSize &size : late)
+        EXPECT_EQ(size, QSize(0, 0));
+    for (const QByteArray &bytes : pictures)
+        EXPECT_EQ(platform::picture::fromBytes(bytes).size(), QSize(300, 200));
+}
+
 // Memory that runs out while a picture is read is a refusal, and the
 // program reads the next picture.
 TEST(Picture, AnAllocationThatFailsIsARefusal) {
@@ -377,7 +442,9 @@ TEST(Picture, AnAllocationThatFailsIsARefusal) {
 }
 
 // Small files made to cost seconds or gigabytes, each read in a child
-// process: refused, or read, within a second of processor time and 200 MB.
+// process: refused, or read, within 200 MB; their time is held to the
+// backstop of processor time only (what each kind of work costs is measured
+// in bench/readercosts.cpp).
 struct Hostile {
     const char *name;
     std::function<QByteArray()> make;
@@ -388,7 +455,7 @@ void PrintTo(const Hostile &h, std::ostream *os) { *os << h.name; }
 
 class HostilePictures : public ::testing::TestWithParam<Hostile> {};
 
-TEST_P(HostilePictures, AreReadOrRefusedWithinASecondAnd200MB) {
+TEST_P(HostilePictures, AreReadOrRefusedWithin200MB) {
     const QByteArray bytes = GetParam().make();
     ASSERT_FALSE(bytes.isEmpty());
     platform::picture::fromBytes(png(8, 8)); // the image plugins are loaded before the clock starts
@@ -400,7 +467,7 @@ TEST_P(HostilePictures, AreReadOrRefusedWithinASecondAnd200MB) {
                 cost.cpuSeconds, cost.peakMB);
     ASSERT_TRUE(cost.finished);
     EXPECT_EQ(cost.output, GetParam().read);
-    EXPECT_LT(cost.cpuSeconds, 1.0);
+    EXPECT_LT(cost.cpuSeconds, 2 * platform::kReadingCpuSeconds);
     EXPECT_LT(cost.peakMB, 200);
 }
 
@@ -422,6 +489,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                                 pngChunk("tEXt", QByteArray("Title\0x", 7)));
                               },
                               "1x1"},
+                      // Its image data inflates to 256 MB after its one row.
+                      Hostile{"png_1px_inflating_256MB",
+                              [] {
+                                  const QByteArray one = png(1, 1);
+                                  const qsizetype idat = one.indexOf("IDAT") - 4;
+                                  const quint32 length = be32Of(one.constData() + idat);
+                                  return one.left(idat) + pngChunk("IDAT", zlibOf(QByteArray(1, '\0') + QByteArray(256 << 20, '\0')))
+                                         + one.mid(idat + 12 + length);
+                              }},
+                      Hostile{"png_1px_100000_chunks_after_its_data",
+                              [] {
+                                  const QByteArray one = png(1, 1);
+                                  const qsizetype end = one.indexOf("IEND") - 4;
+                                  return one.left(end) + pngChunk("IDAT", QByteArray(8, '\0')).repeated(100000) + one.mid(end);
+                              }},
                       Hostile{"png_chunk_claiming_2GB",
                               [] { return pngWith(png(1, 1), be32(0x7fffffff) + "tEXt" + QByteArray(4, 'x')); }},
                       Hostile{"jpeg_100000_empty_comments",

@@ -1,3 +1,4 @@
+#include "platform/cputime.h"
 #include "platform/report/document.h"
 #include "platform/report/format.h"
 #include "platform/report/layoutio.h"
@@ -5,10 +6,12 @@
 #include "platform/report/renderer.h"
 #include "tests/common/childcost.h"
 #include "tests/common/jpegwrite.h"
+#include "tests/common/picturewrite.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -329,7 +332,7 @@ TEST(ReportLayoutIO, HandMadeFilesAreRefusedCheaply) {
         ASSERT_TRUE(cost.finished);
         EXPECT_TRUE(cost.output.startsWith("refused: ")) << cost.output.constData();
         EXPECT_TRUE(cost.output.contains(c.messagePart)) << cost.output.constData();
-        EXPECT_LT(cost.cpuSeconds, 1.0);
+        EXPECT_LT(cost.cpuSeconds, 2 * platform::kReadingCpuSeconds);
         EXPECT_LT(cost.peakMB, 200);
     }
 }
@@ -378,16 +381,26 @@ QJsonObject shrinkingText(int i) {
 struct HostileLayout {
     const char *name;
     std::function<QByteArray()> make;
-    const char *outcome; // "drawn N": the pictures drawn; else part of the refusal
+    const char *outcome; // "drawn N": the pictures drawn; else "refused: " and the refusal
+    std::function<void(const QString &folder)> beside = {}; // files written beside the layout
 };
 void PrintTo(const HostileLayout &h, std::ostream *os) { *os << h.name; }
 
 class HostileLayouts : public ::testing::TestWithParam<HostileLayout> {};
 
-// Each read, built and drawn as a page preview in a child process: drawn or
-// refused within a second of processor time and 200 MB.
-TEST_P(HostileLayouts, AreDrawnOrRefusedWithinASecondAnd200MB) {
-    const QByteArray json = GetParam().make();
+// Each read from its file, built and drawn as a page preview in a child
+// process: drawn or refused as the row says, within 200 MB; the time is held
+// to the pictures' backstop of processor time only.
+TEST_P(HostileLayouts, AreDrawnOrRefusedWithin200MB) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("layout.json"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().make());
+    }
+    if (GetParam().beside)
+        GetParam().beside(dir.path());
     {
         // Fonts and the picture plugins are loaded before the clock starts.
         QImage warm(10, 10, QImage::Format_RGB32);
@@ -396,7 +409,7 @@ TEST_P(HostileLayouts, AreDrawnOrRefusedWithinASecondAnd200MB) {
     }
     const testenv::ChildCost cost = testenv::runInChild([&]() -> QByteArray {
         try {
-            const Layout l = readLayout(json);
+            const Layout l = readLayoutFile(path);
             BuildInput in;
             in.layout = &l;
             const Document d = buildDocument(in);
@@ -414,12 +427,40 @@ TEST_P(HostileLayouts, AreDrawnOrRefusedWithinASecondAnd200MB) {
             return "refused: " + e.message().toUtf8();
         }
     });
-    std::printf("[ cost     ] %s, %lld bytes: %.2f s, %.1f MB\n", GetParam().name, qlonglong(json.size()),
+    std::printf("[ cost     ] %s, %lld bytes: %.2f s, %.1f MB\n", GetParam().name, qlonglong(QFileInfo(path).size()),
                 cost.cpuSeconds, cost.peakMB);
     ASSERT_TRUE(cost.finished);
-    EXPECT_TRUE(cost.output.contains(GetParam().outcome)) << cost.output.constData();
-    EXPECT_LT(cost.cpuSeconds, 1.0);
+    EXPECT_EQ(cost.output, QByteArray(GetParam().outcome));
+    EXPECT_LT(cost.cpuSeconds, 2 * platform::kReadingCpuSeconds);
     EXPECT_LT(cost.peakMB, 200);
+}
+
+// A layout of the given bands, each of `counts[i]` lines, and `groups`
+// groups each with a header of one line.
+QByteArray bandsOf(const std::vector<std::pair<const char *, int>> &counts, int groups = 0, double paperCm = 21) {
+    QJsonObject root{{"format", "molu-report"}, {"version", 1},
+                     {"page", QJsonObject{{"width", paperCm}, {"height", paperCm}}}};
+    auto band = [](int lines) {
+        QJsonArray controls;
+        for (int i = 0; i < lines; ++i)
+            controls.append(QJsonObject{{"type", "line"}, {"width", 1}});
+        return QJsonObject{{"height", 1}, {"controls", controls}};
+    };
+    for (const auto &[name, lines] : counts)
+        root[QLatin1String(name)] = band(lines);
+    QJsonArray g;
+    for (int i = 0; i < groups; ++i)
+        g.append(QJsonObject{{"field", QStringLiteral("f%1").arg(i)}, {"header", band(1)}});
+    if (groups > 0)
+        root[QStringLiteral("groups")] = g;
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+// A 1 × 1 PNG whose image data inflates to 256 MB after its one row.
+QByteArray inflatingPng() {
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+           + testenv::pngChunk("IHDR", QByteArray("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13))
+           + testenv::pngChunk("IDAT", testenv::zlibOf(QByteArray(256 << 20, '\0'))) + testenv::pngChunk("IEND", {});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return QJsonObject{{"type", "rect"}, {"width", 1e6}, {"height", 1e6}};
                           });
                       },
-                      "面积合计太大"},
+                      "refused: 报表格式文件中控件的面积合计太大（超过纸张的 25 倍），无法读取"},
         // The worst layout admitted: every cap reached at once. Its largest
         // picture over the whole page, as many pages as the drawn area
         // leaves, and the rest of the controls texts set smaller until they
@@ -504,16 +545,49 @@ INSTANTIATE_TEST_SUITE_P(
                           });
                       },
                       "drawn 24"},
+        // The caps: controls over all bands together, groups, the paper.
+        HostileLayout{"controls_at_the_cap_over_all_bands",
+                      [] { return bandsOf({{"reportHeader", 100}, {"detail", 200}, {"pageFooter", 200}}); }, "drawn 0"},
+        HostileLayout{"controls_over_the_cap_over_all_bands",
+                      [] { return bandsOf({{"reportHeader", 100}, {"detail", 200}, {"pageFooter", 201}}); },
+                      "refused: 报表格式文件的控件太多（超过 500 个），无法读取"},
+        HostileLayout{"groups_at_the_cap", [] { return bandsOf({{"detail", 1}}, kMaxLayoutGroups); }, "drawn 0"},
+        HostileLayout{"groups_over_the_cap", [] { return bandsOf({{"detail", 1}}, kMaxLayoutGroups + 1); },
+                      "refused: 报表格式文件的分组太多（超过 32 层），无法读取"},
+        HostileLayout{"paper_at_the_cap", [] { return bandsOf({{"detail", 1}}, 0, kMaxLayoutPaperCm); }, "drawn 0"},
+        HostileLayout{"paper_over_the_cap", [] { return bandsOf({{"detail", 1}}, 0, kMaxLayoutPaperCm + 0.01); },
+                      "refused: 报表格式文件有误：$.page.width：纸张不能大于 100 厘米"},
+        // Pictures named by file, beside the layout, share its allowance:
+        // 40 of 8 megapixels, the first decoded and no other.
+        HostileLayout{"jpeg_8MP_40_different_files",
+                      [] {
+                          return layoutOf(40, [](int i) {
+                              return QJsonObject{{"type", "picture"}, {"x", 4.0 * (i % 5)}, {"y", 3.0 * (i / 5 % 9)},
+                                                 {"width", 4}, {"height", 3}, {"pictureFile", QStringLiteral("p%1.jpg").arg(i)}};
+                          });
+                      },
+                      "drawn 1",
+                      [](const QString &folder) {
+                          const QByteArray jpeg = testenv::handMadeJpeg(2828, 2828, 3, false, true, {});
+                          for (int i = 0; i < 40; ++i) {
+                              QFile f(QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i)));
+                              f.open(QIODevice::WriteOnly);
+                              f.write(jpeg + QByteArray::number(i));
+                          }
+                      }},
+        // A PNG whose data inflates far past its one row, in a layout.
+        HostileLayout{"png_inflating_256MB",
+                      [] { return picturesLayout(1, [](int) { return inflatingPng(); }); }, "drawn 0"},
         HostileLayout{"100000_controls",
                       [] {
                           return layoutOf(100'000, [](int i) {
                               return QJsonObject{{"type", "text"}, {"text", QString::number(i)}, {"width", 2}, {"height", 1}};
                           });
                       },
-                      "太多"},
+                      "refused: 报表格式文件中的项目太多，无法读取"},
         HostileLayout{"one_control_over_the_cap",
                       [] { return layoutOf(kMaxLayoutControls + 1, [](int) { return QJsonObject{{"type", "line"}}; }); },
-                      "控件太多"},
+                      "refused: 报表格式文件的控件太多（超过 500 个），无法读取"},
         // The most controls a layout may have, sharing the most text it may
         // have, each set smaller until it fits its box.
         HostileLayout{"most_controls_shrinking_texts",
@@ -542,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return QJsonObject{{"type", "text"}, {"text", QString(kMaxLayoutTextChars / 2 + 1, QLatin1Char('x'))}};
                           });
                       },
-                      "文字太多"},
+                      "refused: 报表格式文件中的文字太多（超过 16384 个字符），无法读取"},
         // The most keys and values the reader lets Qt's parser meet.
         HostileLayout{"most_json_items",
                       [] {
@@ -552,14 +626,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "drawn 0"},
         HostileLayout{"json_items_over_the_cap",
                       [] { return "[" + QByteArray("{},").repeated(kMaxLayoutItems) + "0]"; },
-                      "项目太多"},
+                      "refused: 报表格式文件中的项目太多，无法读取"},
         HostileLayout{"file_over_the_size_limit",
                       [] {
                           return layoutOf(1, [](int) {
                               return QJsonObject{{"type", "text"}, {"text", QString(kMaxLayoutBytes, QLatin1Char('x'))}};
                           });
                       },
-                      "太大"}),
+                      "refused: 报表格式文件太大（超过 8 MB），无法读取"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReportLayoutIO, MissingFileNamesThePath) {

@@ -212,6 +212,14 @@ TEST_P(Workbooks, ManyTextsArriveWhole) {
     EXPECT_TRUE(padded(r.table) == expected);
 }
 
+// Line breaks in texts arrive as they were written: openpyxl writes a CR as
+// "&#13;" (a CR written so stays one) and a LF as it is.
+TEST_P(Workbooks, LineBreaksInTextsArriveAsWritten) {
+    const Result r = readBook(write({{QStringLiteral("Sheet1"), {{"文三路\r\n2幢", "a\nb", "c\rd"}}}}), Layout::FirstSheet);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(padded(r.table), (Rows{{"文三路\r\n2幢", "a\nb", "c\rd"}})) << show(padded(r.table));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheet, Workbooks, ::testing::Values("xls", "xlsx"),
                          [](const auto &info) { return std::string(info.param); });
 

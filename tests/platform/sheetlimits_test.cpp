@@ -2,7 +2,9 @@
 // once; the limits behind that cut what Excel itself cuts and leave real
 // workbooks of the largest sizes whole.
 #include "platform/codepage.h"
+#include "platform/cputime.h"
 #include "platform/sheet/reader.h"
+#include "platform/sheet/values.h"
 #include "platform/xlsxexport.h"
 #include "tests/common/biffwrite.h"
 #include "tests/common/childcost.h"
@@ -16,12 +18,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <functional>
+#include <ostream>
 #include <minizip/zip.h>
 #include <zlib.h>
 
 namespace {
 
+using platform::sheet::CellGrid;
 using platform::sheet::Layout;
 using platform::sheet::Result;
 namespace biff = testenv::biff;
@@ -110,6 +115,7 @@ struct Probe {
     QString error;
     int cells = 0;     // non-empty cells
     QStringList texts; // their distinct texts, sorted (at most five)
+    qint64 work = 0;   // the work units the read was charged
     double seconds = 0;
     double peakMB = 0;
 };
@@ -121,6 +127,7 @@ Probe probe(const QString &path) {
             QJsonObject o = testenv::tableSummary(r.table, 5);
             o[QStringLiteral("ok")] = r.ok;
             o[QStringLiteral("error")] = r.error;
+            o[QStringLiteral("work")] = QString::number(r.work);
             return QJsonDocument(o).toJson(QJsonDocument::Compact);
         },
         60000);
@@ -132,6 +139,7 @@ Probe probe(const QString &path) {
     p.ok = o[QStringLiteral("ok")].toBool();
     p.error = o[QStringLiteral("error")].toString();
     p.cells = o[QStringLiteral("cells")].toInt();
+    p.work = o[QStringLiteral("work")].toString().toLongLong();
     for (const QJsonValue &t : o[QStringLiteral("texts")].toArray())
         p.texts << t.toString();
     p.seconds = cost.cpuSeconds;
@@ -140,17 +148,32 @@ Probe probe(const QString &path) {
 }
 
 // A hostile file (a copy of a reproducer, or one written by `make`) and what
-// reading it must give: refused with a reason containing `refusal`, or read
-// with `cells` non-empty cells showing `texts`, within `seconds` of processor
-// time and 200 MB.
+// reading it must give, all of it deterministic: refused with `refusal`, or
+// read with `cells` non-empty cells showing `texts`; charged at least `work`
+// units; within `peakMB` of memory. Its time is held only to the backstop of
+// processor time (a reading that meets it is refused, and the verdict shows
+// it); what each kind of work costs is measured in bench/readercosts.cpp.
 struct Hostile {
     const char *name;
     std::function<QString(const QString &dir)> make;
     const char *refusal;
     int cells = 0;
     QStringList texts = {};
-    double seconds = 1.0;
+    qint64 work = 0;
+    double peakMB = 200;
 };
+
+void PrintTo(const Hostile &h, std::ostream *os) { *os << h.name; }
+
+// The readers' refusals, as the user reads them.
+const char *const kTooWide = "工作表的行或列超出了工作表的范围，无法读取";
+const char *const kTooLarge = "工作簿太大，无法读取";
+const char *const kTooMuchText = "工作簿中的文字太多，无法读取";
+const char *const kTooManyMerges = "工作表的合并单元格太多，无法读取";
+const char *const kOverlong = "工作簿中有超长的内容，无法读取";
+const char *const kUnsupported = "工作簿中有不支持的内容，无法读取";
+const char *const kTooManyCells = "工作表的单元格超过 1048576 个，无法读取";
+const char *const kCsvTooLarge = "文件太大，无法读取";
 
 std::function<QString(const QString &)> copy(const char *file) {
     return [file](const QString &) { return kHostile + QString::fromUtf8(file); };
@@ -252,17 +275,19 @@ QString longTexts(const QString &dir, int n, bool inline_) {
 
 class HostileWorkbooks : public ::testing::TestWithParam<Hostile> {};
 
-TEST_P(HostileWorkbooks, AreReadOrRefusedWithinASecondAnd200MB) {
+TEST_P(HostileWorkbooks, AreReadOrRefusedWithinTheirBudget) {
     const Hostile &h = GetParam();
     QTemporaryDir dir;
     const Probe p = probe(h.make(dir.path()));
     ASSERT_TRUE(p.reported) << "the read crashed or did not end within a minute";
-    std::printf("%s: %.2f s, %.0f MB, %s\n", h.name, p.seconds, p.peakMB, p.ok ? "read" : qPrintable(p.error));
-    EXPECT_LT(p.seconds, h.seconds);
-    EXPECT_LT(p.peakMB, 200.0);
+    std::printf("%s: %.2f s, %.0f MB, %lld units, %s\n", h.name, p.seconds, p.peakMB, qlonglong(p.work),
+                p.ok ? "read" : qPrintable(p.error));
+    EXPECT_LT(p.seconds, 2 * platform::kReadingCpuSeconds);
+    EXPECT_LT(p.peakMB, h.peakMB);
+    EXPECT_GE(p.work, h.work);
     if (h.refusal) {
         EXPECT_FALSE(p.ok);
-        EXPECT_TRUE(p.error.contains(QString::fromUtf8(h.refusal))) << p.error.toStdString();
+        EXPECT_EQ(p.error, QString::fromUtf8(h.refusal));
         EXPECT_EQ(p.cells, 0);
     } else {
         ASSERT_TRUE(p.ok) << p.error.toStdString();
@@ -281,10 +306,10 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"XlsStringTableOfEmptyContinues", copy("xls-sst-empty-continues.xls"), nullptr, 1,
                 {QString(32767, QLatin1Char('a'))}},
         // Its 1,000 cells lie in one row, wider than a 97-2003 sheet.
-        Hostile{"XlsFormatCodeOf60kCharacters", copy("xls-format-code-60k.xls"), "超出"},
+        Hostile{"XlsFormatCodeOf60kCharacters", copy("xls-format-code-60k.xls"), kTooWide},
         Hostile{"XlsxFormatCodeOf100kCharacters", copy("xlsx-format-code-100k.xlsx"), nullptr, 1000,
                 {"1900-01-01"}},
-        Hostile{"XlsxHundredThousandHugeMerges", copy("xlsx-merge-10k-100k.xlsx"), "合并单元格太多"},
+        Hostile{"XlsxHundredThousandHugeMerges", copy("xlsx-merge-10k-100k.xlsx"), kTooManyMerges},
         // 5,000 merges over the 10,000 held cells, or over areas next to
         // 130,000 held cells: each is charged what it walks, and that fits.
         Hostile{"XlsFiveThousandMergesBesideTheCells",
@@ -327,9 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
                      }),
                 nullptr, 100000, {QString(32767, QLatin1Char('s'))}},
         Hostile{"XlsxFourThousandSharedStringsOf32767Characters",
-                [](const QString &dir) { return longTexts(dir, 4000, false); }, "文字太多"},
+                [](const QString &dir) { return longTexts(dir, 4000, false); }, kTooMuchText},
         Hostile{"XlsxFourThousandSharedAndInlineStrings",
-                [](const QString &dir) { return longTexts(dir, 4000, true); }, "文字太多"},
+                [](const QString &dir) { return longTexts(dir, 4000, true); }, kTooMuchText},
         // Tables wider than the format's sheets, cells without a place
         // counting as well.
         Hostile{"XlsMulrkOf999999Cells",
@@ -344,17 +369,17 @@ INSTANTIATE_TEST_SUITE_P(
                          biff::put16(d, 0xFFFF);
                          return biff::workbook(longRecord(0x00BD, d));
                      }),
-                "超出"},
-        Hostile{"XlsNumberInColumn300", file("wide.xls", [] { return biff::workbook(biff::number(0, 300, 1)); }), "超出"},
+                kTooWide},
+        Hostile{"XlsNumberInColumn300", file("wide.xls", [] { return biff::workbook(biff::number(0, 300, 1)); }), kTooWide},
         Hostile{"XlsxRowOf999999CellsWithoutPlace", sheet("<row r=\"1\">" + times("<c><v>1</v></c>", 999999) + "</row>"),
-                "超出"},
-        Hostile{"XlsxOneCellAtColumn999999", sheet("<row>" + times("<c/>", 999999) + "<c><v>1</v></c></row>"), "超出"},
-        Hostile{"XlsxRowsBeyondTheSheet", sheet("<row r=\"1048576\"/><row><c><v>1</v></c></row>"), "超出"},
-        Hostile{"CsvRowOfAMillionCells", file("wide.csv", [] { return times("a,", 1000000); }), "超出"},
-        Hostile{"CsvOneCellAtColumn999999", file("wide.csv", [] { return times(",", 999999) + "a"; }), "超出"},
-        Hostile{"CsvTenMillionLines", file("long.csv", [] { return times("a\r", 10000000); }), "超出"},
+                kTooWide},
+        Hostile{"XlsxOneCellAtColumn999999", sheet("<row>" + times("<c/>", 999999) + "<c><v>1</v></c></row>"), kTooWide},
+        Hostile{"XlsxRowsBeyondTheSheet", sheet("<row r=\"1048576\"/><row><c><v>1</v></c></row>"), kTooWide},
+        Hostile{"CsvRowOfAMillionCells", file("wide.csv", [] { return times("a,", 1000000); }), kTooWide},
+        Hostile{"CsvOneCellAtColumn999999", file("wide.csv", [] { return times(",", 999999) + "a"; }), kTooWide},
+        Hostile{"CsvTenMillionLines", file("long.csv", [] { return times("a\r", 10000000); }), kTooWide},
         Hostile{"CsvOfMoreCellsThanASheet",
-                file("many.csv", [] { return times(times("a,", 999) + "a\r\n", 1100); }), "单元格超过"},
+                file("many.csv", [] { return times(times("a,", 999) + "a\r\n", 1100); }), kTooManyCells},
         Hostile{"CsvLargerThanTheCap",
                 [](const QString &dir) {
                     // Sparse: the size alone refuses it.
@@ -364,9 +389,10 @@ INSTANTIATE_TEST_SUITE_P(
                         return QString();
                     return path;
                 },
-                "文件太大"},
+                kCsvTooLarge},
         // Markup that describes nothing, in every part.
-        Hostile{"XlsxThirtyMillionEmptyCells", sheet(times("<row>" + times("<c/>", 10000) + "</row>", 3000)), "太大"},
+        Hostile{"XlsxThirtyMillionEmptyCells", sheet(times("<row>" + times("<c/>", 10000) + "</row>", 3000)), nullptr, 0, {},
+                30000000 * 2 * CellGrid::kTokenWork},
         Hostile{"Xlsx180000ElementsOf99Attributes",
                 [](const QString &dir) {
                     QByteArray e = "<x";
@@ -385,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              "<numFmts>" + formats + "</numFmts><cellXfs><xf numFmtId=\"0\"/></cellXfs>"));
                     return path;
                 },
-                "太大"},
+                kTooLarge},
         Hostile{"Xlsx100000CellFormats",
                 [](const QString &dir) {
                     const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
@@ -393,25 +419,25 @@ INSTANTIATE_TEST_SUITE_P(
                                              "<cellXfs>" + times("<xf numFmtId=\"14\"/>", 100000) + "</cellXfs>"));
                     return path;
                 },
-                "太大"},
+                kTooLarge},
         Hostile{"XlsxThreeMillionSheets",
                 parts([](std::vector<ZipPart> &p) {
                     p[0].bytes.replace("</sheets>", times("<sheet name=\"S\" sheetId=\"2\" r:id=\"rId9\"/>", 3000000) + "</sheets>");
                 }),
-                "太大"},
+                kTooLarge},
         Hostile{"XlsxTwoMillionRelationships",
                 parts([](std::vector<ZipPart> &p) {
                     p[1].bytes.replace("</Relationships>",
                                        times("<Relationship Id=\"rIdX\" Type=\"x/worksheet\" Target=\"x.xml\"/>", 2000000)
                                            + "</Relationships>");
                 }),
-                "太大"},
+                kTooLarge},
         Hostile{"Xlsx20000ZipEntries",
                 parts([](std::vector<ZipPart> &p) {
                     for (int i = 0; i < 20000; ++i)
                         p.push_back({QStringLiteral("x/%1").arg(i), {}});
                 }),
-                "太大"},
+                kTooLarge},
         Hostile{"XlsSixThousandHugeMerges",
                 [](const QString &dir) {
                     QByteArray cells;
@@ -427,21 +453,21 @@ INSTANTIATE_TEST_SUITE_P(
                     return path;
                 },
                 nullptr, 10000, {"0", "1", "2", "3", "4"}},
-        Hostile{"XlsxSharedStringOf100MB", copy("xlsx-sharedstrings-100mb.xlsx"), "超长"},
+        Hostile{"XlsxSharedStringOf100MB", copy("xlsx-sharedstrings-100mb.xlsx"), kOverlong},
         // A few bytes of entities would expand to gigabytes.
         Hostile{"XlsxDocumentTypeWithEntities",
                 sheet("<!DOCTYPE worksheet [<!ENTITY e \"" + QByteArray(4000, 'a')
                       + "\">]><worksheet><sheetData>" + kCell + times("&e;", 20000) + kCellEnd
                       + "</sheetData></worksheet>"),
-                "不支持"},
-        Hostile{"XlsxTextOf2MB", sheet(kCell + QByteArray(2 << 20, 'a') + kCellEnd), "超长"},
+                kUnsupported},
+        Hostile{"XlsxTextOf2MB", sheet(kCell + QByteArray(2 << 20, 'a') + kCellEnd), kOverlong},
         Hostile{"XlsxCommentOf2MBFullOfMarkup",
-                sheet("<!--" + times("<a>", 700000) + "-->" + kCell + "x" + kCellEnd), "超长"},
+                sheet("<!--" + times("<a>", 700000) + "-->" + kCell + "x" + kCellEnd), kOverlong},
         Hostile{"XlsxCdataOf2MBFullOfMarkup",
-                sheet(kCell + "<![CDATA[" + times("<a>", 700000) + "]]>" + kCellEnd), "超长"},
+                sheet(kCell + "<![CDATA[" + times("<a>", 700000) + "]]>" + kCellEnd), kOverlong},
         Hostile{"XlsxAttributeOf2MB",
                 sheet("<row r=\"1\"><c r=\"A1\" t=\"s\" x=\"" + times(">", 2 << 20) + "\"><v>0</v></c></row>"),
-                "超长"},
+                kOverlong},
         Hostile{"XlsxTagWith20000Attributes",
                 [](const QString &dir) {
                     QByteArray row = "<row r=\"1\"";
@@ -449,8 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
                         row += " a" + QByteArray::number(i) + "=\"\"";
                     return sheet(row + "/>")(dir);
                 },
-                "不支持"},
-        Hostile{"XlsxElementsTwoMillionDeep", sheet(times("<a>", 2000000) + times("</a>", 2000000)), "不支持"},
+                kUnsupported},
+        Hostile{"XlsxElementsTwoMillionDeep", sheet(times("<a>", 2000000) + times("</a>", 2000000)), kUnsupported},
         Hostile{"XlsxUtf16Text",
                 [](const QString &dir) {
                     const QString path = QDir(dir).filePath(QStringLiteral("book.xlsx"));
@@ -465,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                     writeZip(path, parts);
                     return path;
                 },
-                "不支持"},
+                kUnsupported},
         // Comments, CDATA, instructions and a ">" inside an attribute value
         // are markup the watcher follows, not text that runs on.
         Hostile{"XlsxOrdinaryMarkup",
@@ -494,12 +520,8 @@ std::function<QString(const QString &)> column(int rows, std::function<QByteArra
 }
 
 constexpr int kFullHeight = 1048576;
-// A million cells keep some 150 MB in the table the reader returns (a list
-// per row, a text per cell), and filling that much fresh memory alone takes
-// 0.6 to 0.9 s of system time on the virtual machines the tests run on (200
-// MB touched: 1.0 to 1.3 s there), and those machines are shared. The
-// largest real sheets are held to this.
-constexpr double kLargest = 3.5;
+// The least a sheet of n cells is charged: each cell placed.
+constexpr qint64 placed(qint64 n) { return n * CellGrid::kCellWork; }
 
 // Recipients as an address-book import has them: eleven fields a row.
 QStringList recipient(int i) {
@@ -507,6 +529,14 @@ QStringList recipient(int i) {
             QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i), QStringLiteral("浙江省"), QStringLiteral("杭州市"),
             QStringLiteral("西湖区"), QStringLiteral("310012"), QStringLiteral("公司%1").arg(i % 97),
             QStringLiteral("备注%1").arg(i % 5), QStringLiteral("文具"), QString::number(i % 9 + 1)};
+}
+
+// Every character outside ASCII as a character reference, as openpyxl writes.
+QByteArray referenced(const QString &s) {
+    QByteArray out;
+    for (const QChar c : s)
+        out += c.unicode() < 128 ? QByteArray(1, char(c.unicode())) : "&#" + QByteArray::number(c.unicode()) + ';';
+    return out;
 }
 
 // The first five distinct texts of a row, sorted, as the probe reports them.
@@ -533,10 +563,41 @@ INSTANTIATE_TEST_SUITE_P(
                 sheet(kCell + "x" + kCellEnd + times("<x>" + QByteArray(60000, ' ') + "</x>", 2000)), nullptr, 1, {"x"}},
         Hostile{"XlsxCharacterReferences",
                 column(3800, [](int) { return QByteArray("<c t=\"inlineStr\"><is><t>") + QByteArray("&#20013;").repeated(4000) + "</t></is></c>"; }),
-                "太大"},
+                nullptr, 3800, {QString(4000, QChar(0x4E2D))}, 3800 * 4000 * CellGrid::kReferenceWork},
         Hostile{"XlsxEscapes",
                 column(3800, [](int) { return QByteArray("<c t=\"inlineStr\"><is><t>") + QByteArray("_x4E2D_").repeated(4600) + "</t></is></c>"; }),
-                "太大"},
+                nullptr, 3800, {QString(4600, QChar(0x4E2D))}, 3800 * 4600 * CellGrid::kReferenceWork},
+        // Text split into many small tokens: each is charged, so that the
+        // largest such part costs what its units say.
+        Hostile{"XlsxTextBetweenComments",
+                column(4000, [](int) { return "<c t=\"inlineStr\"><is><t>" + times("a<!---->", 4000) + "</t></is></c>"; }),
+                nullptr, 4000, {QString(4000, QLatin1Char('a'))}, 4000 * 4000 * (CellGrid::kTokenWork + CellGrid::kTextWork)},
+        Hostile{"XlsxOneCharacterCdataSections",
+                column(2000, [](int) { return "<c t=\"inlineStr\"><is><t>" + times("<![CDATA[a]]>", 4000) + "</t></is></c>"; }),
+                nullptr, 2000, {QString(4000, QLatin1Char('a'))}, 2000 * 4000 * (CellGrid::kTokenWork + CellGrid::kTextWork)},
+        Hostile{"XlsxRichTextRunsOfOneCharacter",
+                column(2000, [](int) { return "<c t=\"inlineStr\"><is>" + times("<r><t>a</t></r>", 4000) + "</is></c>"; }),
+                nullptr, 2000, {QString(4000, QLatin1Char('a'))}, 2000 * 4000 * (4 * CellGrid::kTokenWork + CellGrid::kTextWork)},
+        Hostile{"XlsxValuesSplitByComments",
+                column(4000, [](int) { return "<c t=\"str\"><v>" + times("1<!---->", 4000) + "</v></c>"; }), nullptr, 4000,
+                {QString(4000, QLatin1Char('1'))}, 4000 * 4000 * CellGrid::kTokenWork},
+        Hostile{"XlsxThreeMillionSharedStringsOutOfRange",
+                column(1, [](int) { return times("<c r=\"A1\" t=\"s\"><v>99999999</v></c>", 3000000); }), nullptr, 0, {},
+                3000000 * CellGrid::kEmptyCellWork},
+        Hostile{"XlsxElevenMillionValuelessCells", sheet("<row r=\"2\">" + times("<c r=\"B2\"/>", 11000000) + "</row>"),
+                nullptr, 0, {}, 11000000 * (2 * CellGrid::kTokenWork + CellGrid::kAttributeWork)},
+        // 75 KB of 6 million references.
+        Hostile{"XlsxSixMillionCharacterReferences",
+                column(1500, [](int) { return "<c t=\"inlineStr\"><is><t>" + times("&#20013;", 4000) + "</t></is></c>"; }),
+                nullptr, 1500, {QString(4000, QChar(0x4E2D))}, 6000000 * CellGrid::kReferenceWork},
+        // Numbers are read in one pass and charged by their length.
+        Hostile{"XlsxHalfAMillionNumbersOf64Digits",
+                column(50000, [](int) { return times("<c><v>" + QByteArray(64, '7') + "</v></c>", 10); }), nullptr, 500000,
+                {QStringLiteral("7777777777777780000000000000000000000000000000000000000000000000")},
+                500000 * (CellGrid::kValueWork + 64 * CellGrid::kValueCharWork)},
+        Hostile{"XlsxHundredNumbersOfAMillionDigits",
+                column(100, [](int) { return "<c><v>" + QByteArray(1000000, '7') + "</v></c>"; }), nullptr, 100,
+                {QString(32767, QLatin1Char('7'))}, 100 * 1000000 * CellGrid::kValueCharWork},
         // 2.5 million empty elements in each of the six parts read: one
         // budget for all of them.
         Hostile{"XlsxEmptyElementsInEveryPart",
@@ -578,14 +639,48 @@ INSTANTIATE_TEST_SUITE_P(
                          return biff::workbook(biff::record(0x027E, d).repeated(480000));
                      }),
                 nullptr, 1, {"7"}},
+        // A workbook is read where it lies in the file: its streams are
+        // never copied, nor a record with its CONTINUE records, and the
+        // string table keeps what the budget lets it.
+        Hostile{"XlsOneByteContinueRecordsOf40MB",
+                file("continues.xls",
+                     [] { return biff::workbook(labelSst(0, 0), oneSharedString(5) + biff::record(0x003C, "x").repeated(8000000)); }),
+                nullptr, 1, {"sssss"}, 8000000 * (CellGrid::kRecordWork + 5 * CellGrid::kByteWork), 80},
+        Hostile{"XlsOneChainForEveryStreamOf40MB",
+                file("chain.xls",
+                     [] {
+                         QByteArray f = biff::workbook(biff::number(0, 0, 1) + QByteArray(40 << 20, '\0'));
+                         const quint32 dirSector = qFromLittleEndian<quint32>(f.constData() + 0x30);
+                         const quint32 chained = quint32(f.size() - 512 * (dirSector + 1));
+                         // The directory's chain runs on through the stream; the
+                         // mini stream, the mini FAT and the Workbook are that chain.
+                         qToLittleEndian<quint32>(dirSector + 1, f.data() + biff::fatEntryOffset(int(dirSector)));
+                         char *dir = f.data() + 512 * (dirSector + 1);
+                         qToLittleEndian<quint32>(dirSector, dir + 0x74);
+                         qToLittleEndian<quint32>(chained, dir + 0x78);
+                         qToLittleEndian<quint32>(dirSector, f.data() + 0x3C);
+                         qToLittleEndian<quint32>(dirSector, dir + 128 + 0x74);
+                         qToLittleEndian<quint32>(chained, dir + 128 + 0x78);
+                         return f;
+                     }),
+                "不是 Excel 97-2003 (BIFF8) 工作簿", 0, {}, 0, 80},
+        Hostile{"XlsThirteenMillionEmptySharedStrings",
+                file("strings.xls",
+                     [] {
+                         QByteArray sst;
+                         biff::put32(sst, 13000000);
+                         biff::put32(sst, 13000000);
+                         return biff::workbook(labelSst(0, 0), longRecord(0x00FC, sst + QByteArray(3 * 13000000, '\0')));
+                     }),
+                kTooMuchText},
         // A CSV file costs its bytes: a cell is cut as a sheet's, the file
         // is never copied whole.
         Hostile{"CsvOneCellOf60MB", file("long.csv", [] { return QByteArray(60 << 20, 'a'); }), nullptr, 1,
                 {QString(32767, QLatin1Char('a'))}},
         Hostile{"Csv64MBOfShortCells",
-                file("short.csv", [] { return times("a,b,c,d,e,f,g,h,i\r\n", (64 << 20) / 19 - 1); }), "超出"},
+                file("short.csv", [] { return times("a,b,c,d,e,f,g,h,i\r\n", (64 << 20) / 19 - 1); }), kTooWide},
         Hostile{"Csv64MBOfShortCellsInFewLines",
-                file("short.csv", [] { return times(times("a,", 16000) + "a\r\n", (64 << 20) / 32003 - 1); }), "单元格超过"},
+                file("short.csv", [] { return times(times("a,", 16000) + "a\r\n", (64 << 20) / 32003 - 1); }), kTooManyCells},
         // Real files of the largest sizes read whole.
         Hostile{"Csv46000RecipientsOf11Fields",
                 file("recipients.csv",
@@ -613,19 +708,38 @@ INSTANTIATE_TEST_SUITE_P(
                     writeZip(path, xlsxParts(rows, strings));
                     return path;
                 },
-                nullptr, 1000000, firstTexts(recipient(0).mid(0, 10)), kLargest},
+                nullptr, 1000000, firstTexts(recipient(0).mid(0, 10)), placed(1000000)},
+        // The same recipients as openpyxl writes them: inline texts, every
+        // character outside ASCII a character reference.
+        Hostile{"Xlsx100000RowImportSheetOf10ColumnsAsOpenpyxlWritesIt",
+                [](const QString &dir) {
+                    QByteArray rows;
+                    for (int r = 1; r <= 100000; ++r) {
+                        const QStringList fields = recipient(r - 1);
+                        const QByteArray n = QByteArray::number(r);
+                        rows += "<row r=\"" + n + "\">";
+                        for (int c = 0; c < 10; ++c)
+                            rows += "<c r=\"" + QByteArray(1, char('A' + c)) + n + "\" t=\"inlineStr\"><is><t>"
+                                    + referenced(fields[c]) + "</t></is></c>";
+                        rows += "</row>";
+                    }
+                    const QString path = QDir(dir).filePath(QStringLiteral("openpyxl.xlsx"));
+                    writeZip(path, xlsxParts(rows));
+                    return path;
+                },
+                nullptr, 1000000, firstTexts(recipient(0).mid(0, 10)), placed(1000000)},
         Hostile{"XlsxFullHeightOfNumbers",
                 column(kFullHeight, [](int r) { return "<c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c>"; }),
-                nullptr, kFullHeight, {"1", "2", "3", "4", "5"}, kLargest},
+                nullptr, kFullHeight, {"1", "2", "3", "4", "5"}, placed(kFullHeight)},
         Hostile{"XlsxFullHeightOfIsoDates",
                 column(kFullHeight, [](int r) { return "<c t=\"d\"><v>2024-03-" + QByteArray::number(r % 28 + 10) + "</v></c>"; }),
-                nullptr, kFullHeight, {"2024-03-11", "2024-03-12", "2024-03-13", "2024-03-14", "2024-03-15"}, kLargest},
+                nullptr, kFullHeight, {"2024-03-11", "2024-03-12", "2024-03-13", "2024-03-14", "2024-03-15"}, placed(kFullHeight)},
         Hostile{"XlsxFullHeightOfDateNumbers",
                 column(kFullHeight, [](int r) { return "<c s=\"1\"><v>" + QByteArray::number(45351 + r % 20) + ".5</v></c>"; }),
-                nullptr, kFullHeight, {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05"}, kLargest},
+                nullptr, kFullHeight, {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05"}, placed(kFullHeight)},
         Hostile{"XlsxFullHeightOfExponentNumbers",
                 column(kFullHeight, [](int r) { return "<c><v>" + QByteArray::number(r) + "E-3</v></c>"; }),
-                nullptr, kFullHeight, {"0.001", "0.002", "0.003", "0.004", "0.005"}, kLargest},
+                nullptr, kFullHeight, {"0.001", "0.002", "0.003", "0.004", "0.005"}, placed(kFullHeight)},
         Hostile{"XlsxFullHeightOfSharedStringsOutOfOrder",
                 column(
                     kFullHeight,
@@ -636,7 +750,7 @@ INSTANTIATE_TEST_SUITE_P(
                             strings += "<si><t>" + QByteArray::number(i) + "</t></si>";
                         return strings;
                     }),
-                nullptr, kFullHeight, {"15838", "23757", "31676", "39595", "7919"}, kLargest}),
+                nullptr, kFullHeight, {"15838", "23757", "31676", "39595", "7919"}, placed(kFullHeight)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ limits
@@ -731,6 +845,182 @@ TEST_P(LongFormatCodes, CountTheirFirst255Characters) {
 INSTANTIATE_TEST_SUITE_P(Sheet, LongFormatCodes, ::testing::Values("xls", "xlsx"),
                          [](const auto &info) { return std::string(info.param); });
 
+// ------------------------------------------------------------ texts as XML reads them
+
+Result readSheetXml(const QString &dir, const QByteArray &rows, const QByteArray &strings = {}) {
+    const QString path = QDir(dir).filePath(QStringLiteral("texts.xlsx"));
+    QFile::remove(path);
+    writeZip(path, xlsxParts(rows, strings));
+    return platform::sheet::readXlsx(path, Layout::FirstSheet);
+}
+
+// References resolved in a few steps each, CR LF and a lone CR read as LF
+// (a CR written as a reference stays, as openpyxl writes one), escapes of
+// characters XML cannot carry, CDATA taken as it stands but for its line
+// ends: in inline, shared and formula texts alike.
+TEST(SheetXlsxTexts, AreReadAsXmlReadsThem) {
+    const struct {
+        const char *name;
+        QByteArray cell; // inside <row>: a cell whose text is shared string 0, or its own
+        QByteArray shared;
+        QString text;
+    } cases[] = {
+        {"character references", "<c t=\"inlineStr\"><is><t>&#20013;&#x6587;&#x5B57;&#128512;&#065;</t></is></c>", {},
+         QStringLiteral("中文字😀A")},
+        {"entity references", "<c t=\"inlineStr\"><is><t>&lt;&gt;&amp;&quot;&apos;</t></is></c>", {}, QStringLiteral("<>&\"'")},
+        {"line ends", "<c t=\"inlineStr\"><is><t>a\r\nb\rc\nd</t></is></c>", {}, QStringLiteral("a\nb\nc\nd")},
+        {"a CR written as a reference", "<c t=\"inlineStr\"><is><t>a&#13;\nb&#xD;</t></is></c>", {}, QStringLiteral("a\r\nb\r")},
+        {"CDATA", "<c t=\"inlineStr\"><is><t><![CDATA[a\r\nb\r&#13;]]></t></is></c>", {}, QStringLiteral("a\nb\n&#13;")},
+        {"escapes", "<c t=\"inlineStr\"><is><t>_x000D__x4E2D__x005F_x0041_</t></is></c>", {}, QStringLiteral("\r中_x0041_")},
+        {"rich-text runs", "<c t=\"inlineStr\"><is><r><t>a\r\n</t></r><r><rPr><b/></rPr><t>&#20013;</t></r></is></c>", {},
+         QStringLiteral("a\n中")},
+        {"formula text", "<c t=\"str\"><f>A2</f><v>a\r\nb&#13;c</v></c>", {}, QStringLiteral("a\nb\rc")},
+        {"shared string", "<c t=\"s\"><v>0</v></c>", "<si><t>a\rb&amp;&#x4E2D;</t></si>", QStringLiteral("a\nb&中")},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = readSheetXml(dir.path(), "<row r=\"1\">" + c.cell + "</row>", c.shared);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.table.cell(0, 0), c.text);
+    }
+}
+
+// A reference to an unknown entity or to a character XML cannot hold is
+// damage, not a character.
+TEST(SheetXlsxTexts, BadReferencesAreRefused) {
+    QTemporaryDir dir;
+    for (const char *text : {"&#0;", "&#xD800;", "&#1114112;", "&#x110000;", "&#;", "&#x;", "&#12a;", "&#X41;",
+                             "&nbsp;", "&#20013", "&#00000000000065;"}) {
+        SCOPED_TRACE(text);
+        const Result r =
+            readSheetXml(dir.path(), QByteArray("<row r=\"1\"><c t=\"inlineStr\"><is><t>a") + text + "</t></is></c></row>");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QStringLiteral("工作表已损坏：文字中有无效的引用"));
+    }
+}
+
+// ------------------------------------------------------------ what each kind of work is charged
+
+// A sheet with a few thousand pieces of one kind costs exactly their charges
+// more than the same sheet without them: every byte inflated, token,
+// attribute, text, reference and escape counts, whatever the seconds.
+TEST(SheetBudget, EachKindOfMarkupIsChargedItsUnits) {
+    using G = CellGrid;
+    const QByteArray cell = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x";
+    const QByteArray cellEnd = "</t></is></c></row>";
+    const struct {
+        const char *name;
+        QByteArray piece; // after the cell (or inside its text when `inText`)
+        bool inText;
+        qint64 units;     // what one piece costs
+    } cases[] = {
+        {"comments", "<!---->", false, 7 * G::kByteWork + G::kTokenWork},
+        {"instructions", "<?a b?>", false, 7 * G::kByteWork + G::kTokenWork},
+        {"empty elements", "<x/>", false, 4 * G::kByteWork + 2 * G::kTokenWork},
+        {"elements", "<x></x>", false, 7 * G::kByteWork + 2 * G::kTokenWork},
+        {"attributes", "<x a=\"\" b=\"\"/>", false, 14 * G::kByteWork + 2 * G::kTokenWork + 2 * G::kAttributeWork},
+        {"valueless cells", "<row r=\"2\"><c r=\"B2\"/></row>", false,
+         28 * G::kByteWork + 4 * G::kTokenWork + 2 * G::kAttributeWork},
+        // Cells on one place, written over: each is charged as placed.
+        {"emptied cells", "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>9</v></c></row>", false,
+         45 * G::kByteWork + 6 * G::kTokenWork + 3 * G::kAttributeWork + G::kEmptyCellWork},
+        {"cells", "<row r=\"2\"><c r=\"B2\" t=\"str\"><v>a</v></c></row>", false,
+         47 * G::kByteWork + 6 * G::kTokenWork + 3 * G::kAttributeWork + G::kKeptCharWork + G::kCellWork},
+        {"cells of their own text", "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>a</t></is></c></row>", false,
+         62 * G::kByteWork + 8 * G::kTokenWork + 3 * G::kAttributeWork + G::kTextWork + G::kStringItemWork
+             + G::kKeptCharWork + G::kCellWork},
+        {"character references", "&#20013;", true, 8 * G::kByteWork + G::kReferenceWork + G::kKeptCharWork},
+        {"entity references", "&lt;", true, 4 * G::kByteWork + G::kReferenceWork + G::kKeptCharWork},
+        {"escapes", "_x4E2D_", true, 7 * G::kByteWork + G::kReferenceWork + G::kKeptCharWork},
+        {"text", "a", true, G::kByteWork + G::kKeptCharWork},
+    };
+    QTemporaryDir dir;
+    const Result plain = readSheetXml(dir.path(), cell + cellEnd);
+    ASSERT_TRUE(plain.ok) << plain.error.toStdString();
+    const int n = 3000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rows = c.inText ? cell + c.piece.repeated(n) + cellEnd : cell + cellEnd + c.piece.repeated(n);
+        const Result r = readSheetXml(dir.path(), rows);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.work - plain.work, n * c.units);
+    }
+}
+
+// Records are charged their headers and bytes whatever they hold: thousands
+// of empty CONTINUE records, and the strings of a string table each.
+TEST(SheetBudget, EachRecordOfAnXlsIsChargedItsUnits) {
+    using G = CellGrid;
+    const int n = 2000; // the string table stays one record
+    auto table = [](int strings) {
+        QByteArray sst;
+        biff::put32(sst, quint32(strings));
+        biff::put32(sst, quint32(strings));
+        return longRecord(0x00FC, sst + QByteArray(3, '\0').repeated(strings));
+    };
+    const Result plain = platform::sheet::readXlsBytes(biff::workbook(labelSst(0, 0), table(1)), Layout::FirstSheet);
+    ASSERT_TRUE(plain.ok) << plain.error.toStdString();
+    const struct {
+        const char *name;
+        QByteArray globals;
+        qint64 units;
+    } cases[] = {
+        {"empty CONTINUE records", table(1) + biff::record(0x003C, {}).repeated(n), G::kRecordWork + 4 * G::kByteWork},
+        {"one-byte CONTINUE records", table(1) + biff::record(0x003C, "x").repeated(n), G::kRecordWork + 5 * G::kByteWork},
+        {"empty shared strings", table(1 + n), 3 * G::kByteWork + G::kStringWork},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = platform::sheet::readXlsBytes(biff::workbook(labelSst(0, 0), c.globals), Layout::FirstSheet);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.work - plain.work, n * c.units);
+    }
+}
+
+// A number is read in one pass whatever its length, and charged by it.
+TEST(SheetBudget, LongNumbersAreChargedByTheirLength) {
+    QTemporaryDir dir;
+    auto number = [&](int digits) {
+        return readSheetXml(dir.path(), "<row r=\"1\"><c r=\"A1\"><v>1" + QByteArray(digits - 1, '0') + "</v></c></row>");
+    };
+    const Result shorter = number(64), longer = number(64 + 100000);
+    ASSERT_TRUE(shorter.ok && longer.ok);
+    EXPECT_EQ(shorter.table.cell(0, 0), QStringLiteral("1") + QString(63, QLatin1Char('0')));
+    // Beyond any double: shown as written, cut as any text.
+    EXPECT_EQ(longer.table.cell(0, 0), QStringLiteral("1") + QString(32766, QLatin1Char('0')));
+    // Each digit read, and the more characters kept.
+    EXPECT_EQ(longer.work - shorter.work,
+              100000 * (CellGrid::kByteWork + CellGrid::kValueCharWork) + (32767 - 64) * CellGrid::kKeptCharWork);
+}
+
+// A reading that passes its allowance of processor time is refused, what
+// its units missed or not; a reading after it has its own allowance.
+TEST(SheetBudget, AReadingPastItsProcessorTimeIsRefused) {
+    QTemporaryDir dir;
+    const QString xlsx = QDir(dir.path()).filePath(QStringLiteral("many.xlsx"));
+    writeZip(xlsx, xlsxParts(times("<row><c><v>1</v></c></row>", 5000)));
+    QByteArray cells;
+    for (int r = 0; r < 5000; ++r)
+        cells += biff::number(r, 0, 1);
+    const QByteArray xls = biff::workbook(cells);
+    auto both = [&] {
+        return std::pair{platform::sheet::readXlsx(xlsx, Layout::FirstSheet), platform::sheet::readXlsBytes(xls, Layout::FirstSheet)};
+    };
+    platform::setReadingCpuSecondsForTests(0);
+    const auto [late, lateXls] = both();
+    platform::setReadingCpuSecondsForTests(-1);
+    for (const Result &r : {late, lateXls}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QStringLiteral("读取这个文件用时太长，无法读取"));
+        EXPECT_TRUE(r.table.rows.empty());
+    }
+    const auto [inTime, inTimeXls] = both();
+    EXPECT_TRUE(inTime.ok && inTimeXls.ok);
+    EXPECT_EQ(inTime.table.rows.size(), 5000u);
+    EXPECT_EQ(inTimeXls.table.rows.size(), 5000u);
+}
+
 // A zip bomb is refused by the sizes its directory claims, before anything
 // is inflated: one part beyond the cap, or parts that together are.
 TEST(SheetLimits, XlsxPartsClaimingTooMuchAreRefusedUnread) {
@@ -762,8 +1052,9 @@ TEST(SheetLimits, XlsxPartsClaimingTooMuchAreRefusedUnread) {
 // ------------------------------------------------------------ the largest real workbooks
 
 // The largest sheet the cell limit admits, in the markup Excel writes:
-// 1,000 rows of 500 numbers.
-TEST(SheetLimits, TheLargestSheetsReadWithinTwoSeconds) {
+// 1,000 rows of 500 numbers, read within the budget: every cell charged, the
+// memory under 200 MB, the time under the backstop.
+TEST(SheetLimits, TheLargestSheetsReadWithinTheBudget) {
     QTemporaryDir dir;
     for (const int cols : {500}) {
         const int rows = int(platform::sheet::kMaxCells) / cols;
@@ -781,10 +1072,11 @@ TEST(SheetLimits, TheLargestSheetsReadWithinTwoSeconds) {
         writeZip(path, xlsxParts(xml, {}, "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"0\"/></cellXfs>"));
         const Probe p = probe(path);
         ASSERT_TRUE(p.reported);
-        std::printf("%d x %d: %.2f s, %.0f MB\n", rows, cols, p.seconds, p.peakMB);
+        std::printf("%d x %d: %.2f s, %.0f MB, %lld units\n", rows, cols, p.seconds, p.peakMB, qlonglong(p.work));
         ASSERT_TRUE(p.ok) << p.error.toStdString();
         EXPECT_EQ(p.cells, rows * cols);
-        EXPECT_LT(p.seconds, 2.0);
+        EXPECT_GE(p.work, placed(rows * cols));
+        EXPECT_LT(p.seconds, 2 * platform::kReadingCpuSeconds);
         EXPECT_LT(p.peakMB, 200.0);
     }
 }
