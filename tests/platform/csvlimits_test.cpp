@@ -1,8 +1,8 @@
 // CSV files made to cost a reader time or memory: each is read or refused
 // within the budget, its work charged at what it costs. Each read runs in a
 // child process, so that its memory and processor time are its own, and its
-// time a unit is judged against a read of plain text on the same machine at
-// the same moment, whatever else the machine is doing.
+// time a unit is judged against a read of plain text in the same child just
+// before it, whatever else the machine is doing.
 #include "platform/sheet/reader.h"
 #include "platform/sheet/values.h"
 #include "tests/common/childcost.h"
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <ctime>
 #include <functional>
+#include <malloc.h>
 
 namespace {
 
@@ -59,22 +60,39 @@ struct Probe {
     int rows = 0, cells = 0; // rows, and non-empty cells
     QStringList texts;       // the distinct texts of the non-empty cells, sorted (at most three)
     qint64 work = 0;
-    double nsPerUnit = 0; // the read's processor time over its units
+    double nsPerUnit = 0;          // the read's processor time over its units
+    double referenceNsPerUnit = 0; // the same for the plain text read before it, 0 if that read failed
     double peakMB = 0;
 };
 
-Probe probe(const QString &path) {
+// Reads `reference` (plain text, whose peak is far below the budget's), hands
+// back what it kept, then reads `path`, so both start from the same memory.
+Probe probe(const QString &path, const QString &reference) {
+    const auto timed = [](const QString &file, Result &r) {
+        const double start = threadSeconds();
+        r = platform::sheet::readCsv(file, QStringLiteral("@@@"));
+        const double seconds = threadSeconds() - start;
+        return r.work > 0 ? seconds * 1e9 / double(r.work) : 0.0;
+    };
     const testenv::ChildCost cost = testenv::runInChild(
         [&] {
-            const double start = threadSeconds();
-            const Result r = platform::sheet::readCsv(path, QStringLiteral("@@@"));
-            const double seconds = threadSeconds() - start;
+            double referenceNs = 0;
+            {
+                Result plain;
+                referenceNs = timed(reference, plain);
+                if (!plain.ok)
+                    referenceNs = 0;
+            }
+            malloc_trim(0);
+            Result r;
+            const double ns = timed(path, r);
             QJsonObject o = testenv::tableSummary(r.table, 3);
             o[QStringLiteral("ok")] = r.ok;
             o[QStringLiteral("error")] = r.error;
             o[QStringLiteral("rows")] = int(r.table.rows.size());
             o[QStringLiteral("work")] = double(r.work);
-            o[QStringLiteral("ns")] = r.work > 0 ? seconds * 1e9 / double(r.work) : 0.0;
+            o[QStringLiteral("ns")] = ns;
+            o[QStringLiteral("referenceNs")] = referenceNs;
             return QJsonDocument(o).toJson(QJsonDocument::Compact);
         },
         60000);
@@ -91,6 +109,7 @@ Probe probe(const QString &path) {
         out.texts << t.toString();
     out.work = qint64(o[QStringLiteral("work")].toDouble());
     out.nsPerUnit = o[QStringLiteral("ns")].toDouble();
+    out.referenceNsPerUnit = o[QStringLiteral("referenceNs")].toDouble();
     out.peakMB = cost.peakMB;
     return out;
 }
@@ -120,15 +139,14 @@ TEST_P(HostileCsv, CostWhatTheyAreCharged) {
     const QString plain = dir.filePath(QStringLiteral("plain.csv")), path = dir.filePath(QStringLiteral("hostile.csv"));
     testenv::writeFile(plain, plainText());
     testenv::writeFile(path, h.bytes());
-    const Probe reference = probe(plain);
-    const Probe p = probe(path);
-    ASSERT_TRUE(reference.reported && p.reported) << "a read crashed or did not end within a minute";
+    const Probe p = probe(path, plain);
+    ASSERT_TRUE(p.reported) << "a read crashed or did not end within a minute";
     std::printf("%s: %.2f s, %lld units, %.2f ns a unit (plain text %.2f), %.0f MB, %s\n", h.name,
-                p.nsPerUnit * double(p.work) * 1e-9, qlonglong(p.work), p.nsPerUnit, reference.nsPerUnit, p.peakMB,
+                p.nsPerUnit * double(p.work) * 1e-9, qlonglong(p.work), p.nsPerUnit, p.referenceNsPerUnit, p.peakMB,
                 p.ok ? "read" : qPrintable(p.error));
     EXPECT_LT(p.peakMB, 200.0);
-    ASSERT_TRUE(reference.ok && reference.work > 0);
-    EXPECT_LT(p.nsPerUnit, 3 * reference.nsPerUnit);
+    ASSERT_GT(p.referenceNsPerUnit, 0.0) << "the plain text was not read";
+    EXPECT_LT(p.nsPerUnit, 3 * p.referenceNsPerUnit);
     if (h.refusal) {
         EXPECT_FALSE(p.ok);
         EXPECT_TRUE(p.error.contains(QString::fromUtf8(h.refusal))) << p.error.toStdString();
