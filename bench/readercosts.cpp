@@ -4,10 +4,13 @@
 // charged, and set beside plain text read just before it. The readers' units
 // are set from this table, so that a unit costs about the same whatever its
 // kind (within 2 ×): the budget of work then bounds the time of any file.
-// A few rows show cheaper forms of a kind, charged more than they cost.
+// A few rows show cheaper forms of a kind, charged more than they cost, and
+// CSV's units cost less than the others': they also bound the memory of a
+// file's cells and rows, which CSV's few steps a byte leave the largest cost.
 //
 //   build/bench/bench_readercosts [part of a kind's name …]
 #include "bench/sheetbooks.h"
+#include "platform/codepage.h"
 #include "platform/picture.h"
 #include "platform/sheet/reader.h"
 #include "platform/sheet/values.h"
@@ -17,10 +20,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 
@@ -112,6 +117,31 @@ QByteArray recipientRows(int rows, bool references) {
     }
     return xml;
 }
+
+// ---- CSV
+
+Read csv(const QString &dir, const char *name, const QByteArray &bytes) {
+    const QString path = QDir(dir).filePath(QLatin1String(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::abort();
+    return [path] { return sheetOutcome(platform::sheet::readCsv(path, QStringLiteral("@@@"))); };
+}
+
+// `cell` repeated to rows of `perRow` cells, CR LF after each, until the
+// file holds `bytes`.
+QByteArray csvRows(const QByteArray &cell, int perRow, qint64 bytes) {
+    QByteArray row;
+    for (int c = 0; c < perRow; ++c)
+        row += (c ? "," : "") + cell;
+    row += "\r\n";
+    return row.repeated(qsizetype(bytes / row.size()));
+}
+
+constexpr qint64 kMB = 1024 * 1024;
+const QByteArray kFourByte("\x81\x30\x81\x30");     // U+0080
+const QByteArray kFourByteHigh("\x90\x30\x81\x30"); // U+10000
+const QByteArray kNotFourByte("\x85\x30\x85\x30");  // shaped as one, none: each byte "?" or a digit
 
 // ---- xls
 
@@ -303,6 +333,52 @@ std::vector<Kind> kinds() {
         {"merge walks", "100,000 sheet-wide merges beside 200,000 cells", [](const QString &d) {
              return xlsx(d, "mergewalks.xlsx", column(200000, [](int) { return QByteArray("<c><v>1</v></c>"); }), {},
                          "<mergeCells>" + QByteArray("<mergeCell ref=\"B1:XFD1048576\"/>").repeated(100000) + "</mergeCells>");
+         }},
+        // CSV
+        {"CSV plain text", "16 MB of ten ASCII cells of 30 characters a row", [](const QString &d) {
+             return csv(d, "plain.csv", csvRows(QByteArray(30, 'a'), 10, 16 * kMB));
+         }},
+        {"CSV GBK characters", "16 MB of cells of 16", [](const QString &d) {
+             return csv(d, "gbk.csv", csvRows(platform::gbk::encode(QStringLiteral("中文汉字收件地址").repeated(2)), 10, 16 * kMB));
+         }},
+        {"CSV UTF-8 characters", "16 MB of cells of 16", [](const QString &d) {
+             return csv(d, "utf8.csv", csvRows(QStringLiteral("中文汉字收件地址").repeated(2).toUtf8(), 10, 16 * kMB));
+         }},
+        {"CSV four-byte characters", "16 MB of cells of 8", [](const QString &d) {
+             return csv(d, "four.csv", csvRows(kFourByte.repeated(8), 10, 16 * kMB));
+         }},
+        {"CSV four-byte characters from U+10000", "16 MB of cells of 8", [](const QString &d) {
+             return csv(d, "four10000.csv", csvRows(kFourByteHigh.repeated(8), 10, 16 * kMB));
+         }},
+        {"CSV invalid four-byte sequences", "32 MB in cells of 16", [](const QString &d) {
+             return csv(d, "invalid.csv", csvRows(kNotFourByte.repeated(16), 10, 32 * kMB));
+         }},
+        {"CSV invalid four-byte sequences, cut", "64 MB in one cell a row of 65,536 bytes", [](const QString &d) {
+             return csv(d, "invalidlong.csv", csvRows(kNotFourByte.repeated(16384), 1, 64 * kMB));
+         }},
+        {"CSV quotes", "one quoted cell of 64 MB of doubled quotes", [](const QString &d) {
+             return csv(d, "quotes.csv", QByteArray(64 * kMB, '"'));
+         }},
+        {"CSV quoted cells of quotes", "32 MB of cells of 100 doubled quotes", [](const QString &d) {
+             return csv(d, "quotecells.csv", csvRows("\"" + QByteArray(200, '"') + "\"", 10, 32 * kMB));
+         }},
+        {"CSV removed characters", "64 MB of cells of one letter and 99 \"=\"", [](const QString &d) {
+             return csv(d, "equals.csv", csvRows("a" + QByteArray(99, '='), 10, 64 * kMB));
+         }},
+        {"CSV line breaks in quotes", "16 MB of quoted cells of ten lines", [](const QString &d) {
+             return csv(d, "breaks.csv", csvRows("\"" + QByteArray("a\r\n").repeated(10) + "\"", 10, 16 * kMB));
+         }},
+        {"CSV long cells cut", "64 MB of cells of 65,536 letters", [](const QString &d) {
+             return csv(d, "long.csv", csvRows(QByteArray(65536, 'a'), 1, 64 * kMB));
+         }},
+        {"CSV short cells", "2 MB of rows of 1,000 one-letter cells", [](const QString &d) {
+             return csv(d, "short.csv", csvRows("a", 1000, 2 * kMB));
+         }},
+        {"CSV empty cells", "1 MB of rows of 1,000 empty cells", [](const QString &d) {
+             return csv(d, "empty.csv", csvRows("", 1000, 1 * kMB));
+         }},
+        {"CSV rows", "a million rows of one letter", [](const QString &d) {
+             return csv(d, "rows.csv", QByteArray("a\r\n").repeated(1000000));
          }},
         // xls records
         {"xls numbers", "65,536 rows of 16 NUMBER records", [](const QString &) {
