@@ -11,6 +11,7 @@
 //   build/bench/bench_readercosts [part of a kind's name …]
 #include "bench/sheetbooks.h"
 #include "platform/codepage.h"
+#include "platform/cputime.h"
 #include "platform/picture.h"
 #include "platform/sheet/reader.h"
 #include "platform/sheet/values.h"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 
 namespace {
@@ -38,11 +38,7 @@ using testenv::encode;
 using testenv::gif;
 using testenv::pngChunk;
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
+double threadSeconds() { return double(platform::threadCpuNanoseconds()) * 1e-9; }
 
 // One reading: the units it was charged and what came of it.
 struct Outcome {

@@ -9,20 +9,20 @@ namespace {
 
 std::atomic<double> g_seconds{kReadingCpuSeconds};
 
-qint64 threadNanoseconds() {
+} // namespace
+
+qint64 threadCpuNanoseconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-} // namespace
-
-CpuBackstop::CpuBackstop() : m_limit(threadNanoseconds() + qint64(g_seconds.load() * 1e9)) {}
+CpuBackstop::CpuBackstop() : m_limit(threadCpuNanoseconds() + qint64(g_seconds.load() * 1e9)) {}
 
 bool CpuBackstop::passed(unsigned every) {
     if (!m_passed && ++m_calls >= every) {
         m_calls = 0;
-        m_passed = threadNanoseconds() > m_limit;
+        m_passed = threadCpuNanoseconds() > m_limit;
     }
     return m_passed;
 }

@@ -10,6 +10,9 @@ namespace platform {
 
 inline constexpr double kReadingCpuSeconds = 8;
 
+// This thread's processor time, in nanoseconds.
+qint64 threadCpuNanoseconds();
+
 class CpuBackstop {
 public:
     // Starts the clock: this thread's processor time from now on.

@@ -3,6 +3,7 @@
 // child process, so that its memory and processor time are its own, and its
 // time a unit is judged against a read of plain text in the same child just
 // before it, whatever else the machine is doing.
+#include "platform/cputime.h"
 #include "platform/sheet/reader.h"
 #include "platform/sheet/values.h"
 #include "tests/common/childcost.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <ctime>
 #include <functional>
 #include <malloc.h>
 
@@ -22,11 +22,7 @@ namespace {
 using platform::sheet::CellGrid;
 using platform::sheet::Result;
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+double threadSeconds() { return double(platform::threadCpuNanoseconds()) * 1e-9; }
 
 constexpr qsizetype kMB = 1024 * 1024;
 constexpr int kFullHeight = 1048576;
