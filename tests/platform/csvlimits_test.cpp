@@ -6,13 +6,9 @@
 #include "platform/cputime.h"
 #include "platform/sheet/reader.h"
 #include "platform/sheet/values.h"
-#include "tests/common/childcost.h"
-#include "tests/common/tablesummary.h"
+#include "tests/common/readprobe.h"
 #include "tests/common/testenv.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
 #include <malloc.h>
@@ -48,17 +44,11 @@ const QByteArray &plainText() {
     return text;
 }
 
-// What reading a file gave and took, in a child process of its own.
-struct Probe {
-    bool reported = false; // false: the child crashed or ran past the deadline
-    bool ok = false;
-    QString error;
-    int rows = 0, cells = 0; // rows, and non-empty cells
-    QStringList texts;       // the distinct texts of the non-empty cells, sorted (at most three)
-    qint64 work = 0;
+// What reading a file gave and took, in a child process of its own, with
+// its processor time a unit and that of plain text read just before it.
+struct Probe : testenv::ReadProbe {
     double nsPerUnit = 0;          // the read's processor time over its units
-    double referenceNsPerUnit = 0; // the same for the plain text read before it, 0 if that read failed
-    double peakMB = 0;
+    double referenceNsPerUnit = 0; // the same for the plain text, 0 if that read failed
 };
 
 // Reads `reference` (plain text, whose peak is far below the budget's), hands
@@ -70,44 +60,20 @@ Probe probe(const QString &path, const QString &reference) {
         const double seconds = threadSeconds() - start;
         return r.work > 0 ? seconds * 1e9 / double(r.work) : 0.0;
     };
-    const testenv::ChildCost cost = testenv::runInChild(
-        [&] {
-            double referenceNs = 0;
+    const testenv::ReadProbe read = testenv::readInChild(
+        [&](QJsonObject &extra) {
             {
                 Result plain;
-                referenceNs = timed(reference, plain);
-                if (!plain.ok)
-                    referenceNs = 0;
+                const double ns = timed(reference, plain);
+                extra[QStringLiteral("referenceNs")] = plain.ok ? ns : 0.0;
             }
             malloc_trim(0);
             Result r;
-            const double ns = timed(path, r);
-            QJsonObject o = testenv::tableSummary(r.table, 3);
-            o[QStringLiteral("ok")] = r.ok;
-            o[QStringLiteral("error")] = r.error;
-            o[QStringLiteral("rows")] = int(r.table.rows.size());
-            o[QStringLiteral("work")] = double(r.work);
-            o[QStringLiteral("ns")] = ns;
-            o[QStringLiteral("referenceNs")] = referenceNs;
-            return QJsonDocument(o).toJson(QJsonDocument::Compact);
+            extra[QStringLiteral("ns")] = timed(path, r);
+            return r;
         },
-        60000);
-    Probe out;
-    const QJsonObject o = QJsonDocument::fromJson(cost.output).object();
-    if (!cost.finished || o.isEmpty())
-        return out;
-    out.reported = true;
-    out.ok = o[QStringLiteral("ok")].toBool();
-    out.error = o[QStringLiteral("error")].toString();
-    out.rows = o[QStringLiteral("rows")].toInt();
-    out.cells = o[QStringLiteral("cells")].toInt();
-    for (const QJsonValue &t : o[QStringLiteral("texts")].toArray())
-        out.texts << t.toString();
-    out.work = qint64(o[QStringLiteral("work")].toDouble());
-    out.nsPerUnit = o[QStringLiteral("ns")].toDouble();
-    out.referenceNsPerUnit = o[QStringLiteral("referenceNs")].toDouble();
-    out.peakMB = cost.peakMB;
-    return out;
+        3);
+    return Probe{read, read.extra[QStringLiteral("ns")].toDouble(), read.extra[QStringLiteral("referenceNs")].toDouble()};
 }
 
 // A hostile CSV file and what reading it must give: refused with a reason

@@ -7,16 +7,12 @@
 #include "platform/sheet/values.h"
 #include "platform/xlsxexport.h"
 #include "tests/common/biffwrite.h"
-#include "tests/common/childcost.h"
+#include "tests/common/readprobe.h"
 #include "tests/common/sheetwrite.h"
-#include "tests/common/tablesummary.h"
 #include "tests/common/testenv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
@@ -106,45 +102,10 @@ std::vector<ZipPart> xlsxParts(const QByteArray &sheet, const QByteArray &string
 
 // ------------------------------------------------------------ measured reads
 
-// What reading a file gave and took. The read runs in a child process, so
-// that the growth of that process's resident set is the read's peak memory
-// and its processor time is the read's alone (the machine may be busy).
-struct Probe {
-    bool reported = false; // false: the child crashed or ran past the deadline
-    bool ok = false;
-    QString error;
-    int cells = 0;     // non-empty cells
-    QStringList texts; // their distinct texts, sorted (at most five)
-    qint64 work = 0;   // the work units the read was charged
-    double seconds = 0;
-    double peakMB = 0;
-};
-
-Probe probe(const QString &path) {
-    const testenv::ChildCost cost = testenv::runInChild(
-        [&path] {
-            const Result r = readBook(path);
-            QJsonObject o = testenv::tableSummary(r.table, 5);
-            o[QStringLiteral("ok")] = r.ok;
-            o[QStringLiteral("error")] = r.error;
-            o[QStringLiteral("work")] = QString::number(r.work);
-            return QJsonDocument(o).toJson(QJsonDocument::Compact);
-        },
-        60000);
-    Probe p;
-    const QJsonObject o = QJsonDocument::fromJson(cost.output).object();
-    if (!cost.finished || o.isEmpty())
-        return p;
-    p.reported = true;
-    p.ok = o[QStringLiteral("ok")].toBool();
-    p.error = o[QStringLiteral("error")].toString();
-    p.cells = o[QStringLiteral("cells")].toInt();
-    p.work = o[QStringLiteral("work")].toString().toLongLong();
-    for (const QJsonValue &t : o[QStringLiteral("texts")].toArray())
-        p.texts << t.toString();
-    p.seconds = cost.cpuSeconds;
-    p.peakMB = cost.peakMB;
-    return p;
+// What reading a file gave and took, the read in a child process of its
+// own (the machine may be busy).
+testenv::ReadProbe probe(const QString &path) {
+    return testenv::readInChild([&path](QJsonObject &) { return readBook(path); }, 5);
 }
 
 // A hostile file (a copy of a reproducer, or one written by `make`) and what
@@ -278,11 +239,11 @@ class HostileWorkbooks : public ::testing::TestWithParam<Hostile> {};
 TEST_P(HostileWorkbooks, AreReadOrRefusedWithinTheirBudget) {
     const Hostile &h = GetParam();
     QTemporaryDir dir;
-    const Probe p = probe(h.make(dir.path()));
+    const testenv::ReadProbe p = probe(h.make(dir.path()));
     ASSERT_TRUE(p.reported) << "the read crashed or did not end within a minute";
-    std::printf("%s: %.2f s, %.0f MB, %lld units, %s\n", h.name, p.seconds, p.peakMB, qlonglong(p.work),
+    std::printf("%s: %.2f s, %.0f MB, %lld units, %s\n", h.name, p.cpuSeconds, p.peakMB, qlonglong(p.work),
                 p.ok ? "read" : qPrintable(p.error));
-    EXPECT_LT(p.seconds, 2 * platform::kReadingCpuSeconds);
+    EXPECT_LT(p.cpuSeconds, 2 * platform::kReadingCpuSeconds);
     EXPECT_LT(p.peakMB, h.peakMB);
     EXPECT_GE(p.work, h.work);
     if (h.refusal) {
@@ -1070,13 +1031,13 @@ TEST(SheetLimits, TheLargestSheetsReadWithinTheBudget) {
         }
         const QString path = QDir(dir.path()).filePath(QStringLiteral("largest%1.xlsx").arg(cols));
         writeZip(path, xlsxParts(xml, {}, "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"0\"/></cellXfs>"));
-        const Probe p = probe(path);
+        const testenv::ReadProbe p = probe(path);
         ASSERT_TRUE(p.reported);
-        std::printf("%d x %d: %.2f s, %.0f MB, %lld units\n", rows, cols, p.seconds, p.peakMB, qlonglong(p.work));
+        std::printf("%d x %d: %.2f s, %.0f MB, %lld units\n", rows, cols, p.cpuSeconds, p.peakMB, qlonglong(p.work));
         ASSERT_TRUE(p.ok) << p.error.toStdString();
         EXPECT_EQ(p.cells, rows * cols);
         EXPECT_GE(p.work, placed(rows * cols));
-        EXPECT_LT(p.seconds, 2 * platform::kReadingCpuSeconds);
+        EXPECT_LT(p.cpuSeconds, 2 * platform::kReadingCpuSeconds);
         EXPECT_LT(p.peakMB, 200.0);
     }
 }
